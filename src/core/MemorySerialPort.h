@@ -1,0 +1,40 @@
+// An in-memory serial port: records every byte written and hands out bytes
+// fed to it, for byte-exact tests of the link and of the transfer.
+#pragma once
+
+#include "SerialPort.h"
+
+#include <deque>
+
+class MemorySerialPort : public SerialPort {
+public:
+    PortOpenError open(const QString& device) override;
+    void write(const QByteArray& bytes) override;
+    void drain() override {}
+    std::optional<std::uint8_t> readByte() override;
+    void clearErrors() override {}
+    void flushTransmit() override {}
+    void flushReceive() override;
+    void close() override;
+
+    // Bytes the converter "sends": they wait until read or flushed.
+    void feed(const QByteArray& bytes);
+    // Everything written so far, and the same with the record cleared.
+    const QByteArray& written() const { return written_; }
+    QByteArray takeWritten();
+    std::size_t waiting() const { return incoming_.size(); }
+    bool isOpen() const { return open_; }
+    QString device() const { return device_; }
+
+    // What the next open() answers (tests of the open failures).
+    PortOpenError nextOpenResult = PortOpenError::None;
+
+private:
+    QByteArray written_;
+    std::deque<std::uint8_t> incoming_;
+    QString device_;
+    bool open_ = false;
+};
+
+// Makes an open in-memory port the current link (CommId) and returns it.
+MemorySerialPort* InstallMemoryLink();

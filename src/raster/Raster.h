@@ -1,0 +1,84 @@
+// Drawing primitives with the pixel semantics the program relies on, on
+// QImage (Format_RGB32). Boxes cover the smaller corner to the larger minus
+// one, lines exclude their end point, pens draw in copy or not-xor mode.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace raster {
+
+// Nearest integer, halves to the even neighbour (190.5 → 190, 191.5 → 192).
+int RoundHalfEven(double value);
+
+enum class PenMode { Copy, NotXor };   // NotXor: pixel := NOT (pen XOR pixel)
+enum class PenStyle { Solid, Dash, Dot };
+
+struct Pen {
+    QColor color = Qt::black;
+    int width = 1;                    // Dash and Dot are drawn 1 pixel wide
+    PenStyle style = PenStyle::Solid;
+    PenMode mode = PenMode::Copy;
+};
+
+struct Brush {
+    bool hollow = true;               // hollow: figures are outlines only
+    QColor color = Qt::white;
+};
+
+// A drawing context on one image, like a device context: pen, brush and a
+// current position. The image must outlive the canvas.
+class Canvas {
+public:
+    explicit Canvas(QImage& image);
+
+    Pen pen;
+    Brush brush;
+
+    QImage& image() { return *image_; }
+
+    void MoveTo(int x, int y);
+    // Line from the current position to (x, y), end point excluded; (x, y)
+    // becomes the current position. Wide pens have round caps of width div 2.
+    void LineTo(int x, int y);
+    // Figures cover x from min(x1,x2) to max(x1,x2) - 1, likewise y; outline
+    // with the pen, inside with the brush unless it is hollow.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
+    // Fills the 4-connected area of exactly the colour at (x, y) with the
+    // brush colour (nothing when the point is outside or already that colour).
+    void FloodFill(int x, int y);
+
+private:
+    QImage* image_;
+    int penX_ = 0;
+    int penY_ = 0;
+};
+
+// Points outside the image are ignored; GetPixel answers nothing there.
+void SetPixel(QImage& image, int x, int y, const QColor& color);
+std::optional<QColor> GetPixel(const QImage& image, int x, int y);
+
+// Copies the source rectangle onto the target rectangle, stretching by
+// nearest neighbour (no smoothing), pixels copied as they are.
+void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, const QRect& targetRect);
+// The whole source stretched onto the whole target.
+void StretchCopy(const QImage& source, QImage& target);
+
+// Font of a pixel height (not points), so text looks the same on every host.
+QFont PixelFont(const QString& family, int pixelHeight, bool bold);
+
+// Text with its top-left corner at (x, y). With a background colour the text
+// cell is filled first (opaque output), otherwise only the glyphs are drawn.
+void TextOut(QImage& image, int x, int y, const QString& text, const QFont& font, const QColor& color,
+             std::optional<QColor> background = std::nullopt);
+// Width and height of the text as TextOut draws it.
+QSize TextExtent(const QString& text, const QFont& font);
+
+}  // namespace raster
