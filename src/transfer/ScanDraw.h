@@ -119,7 +119,7 @@ public:
     void FormKeyDown(QKeyEvent& event);
     void FormKeyPress(QKeyEvent& event);
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers);
-    void PaintBox1MouseMove(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers);
+    void PaintBox1MouseMove(Qt::MouseButtons buttons, int x, int y, Qt::KeyboardModifiers modifiers);
     void PaintBox1MouseUp(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers);
 
     // File drops on any picture window go to one handler (the editing code

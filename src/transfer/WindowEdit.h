@@ -11,9 +11,10 @@ class WindowEdit {
 public:
     virtual ~WindowEdit() = default;
 
-    // Positions are client pixels of the window (not picture pixels).
+    // Positions are client pixels of the window (not picture pixels). A move
+    // gets the buttons held down (none while the pointer only hovers).
     virtual void MouseDown(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) = 0;
-    virtual void MouseMove(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) = 0;
+    virtual void MouseMove(Qt::MouseButtons buttons, int x, int y, Qt::KeyboardModifiers modifiers) = 0;
     virtual void MouseUp(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers) = 0;
     // Every key pressed (Esc, arrows, …), then, for keys that type a
     // character (Enter, Backspace and Esc included), the same event again.
