@@ -1,11 +1,28 @@
 #!/bin/sh
 # Installs what is missing, builds everything with warnings as errors and runs
-# every test. Exits non-zero on any failure.
+# every test: the unit and end-to-end tests, then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
+# fuzz target. Exits non-zero on any failure.
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== build and test"
 cmake -S . -B build -G Ninja -DPELMAR_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== sanitizers"
+cmake -S . -B build-asan -G Ninja -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e
+
+if [ -x ./fuzz.sh ]; then
+    echo "== fuzz (short)"
+    ./fuzz.sh 20
+fi

@@ -1,0 +1,21 @@
+# Installation of both programs with a desktop entry and an icon, and a Debian
+# package through CPack (cpack -G DEB in the build directory).
+include(GNUInstallDirs)
+
+foreach(program pelmar kt9modem)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+install(FILES packaging/pelmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/pelmar.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_PACKAGE_NAME pelmar)
+set(CPACK_PACKAGE_VENDOR "Pelmar developers")
+set(CPACK_PACKAGE_CONTACT "Pelmar developers <pelmar@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SSTV picture transfer with a software converter")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_GENERATOR DEB)
+include(CPack)
