@@ -9,9 +9,11 @@
 
 #include <optional>
 
-enum class MessageKind { Information, Warning, Error, Problem };
+// Plain: the application title as caption and no icon (the file-drop messages).
+enum class MessageKind { Information, Warning, Error, Problem, Plain };
 
-// Caption of a message box of this kind: "Information", "Warnung", "Fehler", "Problem".
+// Caption of a message box of this kind: "Information", "Warnung", "Fehler",
+// "Problem", or the application title "Pelmar16" for a plain one.
 QString CaptionOf(MessageKind kind);
 inline const QString QuestionCaption = QStringLiteral("Frage");
 
