@@ -1,0 +1,73 @@
+#pragma once
+// Streaming SSTV decoder: audio in, picture lines out on the protocol grid.
+//
+// The decoder finds a picture by its VIS header (the leader also gives the receiver's
+// mistuning, applied to everything after) or, when the VIS was missed, by several
+// sync pulses in a row at the current mode's line time. It then times every line from
+// a least-squares fit of the sync pulses against the line number (slant correction),
+// runs on by the fit through lost syncs, and always delivers 256 lines.
+
+#include "AirModes.h"
+#include "ProtocolLine.h"
+
+#include <QImage>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kt9 {
+
+struct DecoderEvent {
+    enum Kind { PictureStart, Line, PictureEnd } kind;
+    const AirMode* mode;   // mode of the picture
+    bool viaVis;           // PictureStart: a VIS was seen (false: sync lock on the current mode)
+    double mistuningHz;    // PictureStart: how far the sender lies above our tones
+    int lineIndex;         // Line: 0..255. PictureEnd: lines delivered (256 unless cut short)
+    ProtocolLine samples;  // Line: protocol plane order, values v & 0xFE
+};
+
+class Decoder {
+public:
+    explicit Decoder(double sampleRate);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // A VIS of another mode is ignored; sync lock uses this mode. Switching modes
+    // during a picture ends it (a partly demodulated line is dropped). Default: Martin1.
+    void SetCurrentMode(const AirMode&);
+    // A VIS of any of the eight modes starts a picture in its mode (file decoding).
+    void SetAnyVis(bool on);
+    // The receive band-pass (about 950..2550 Hz); off, the band is 450..3050 Hz. Default on.
+    void SetFilter(bool on);
+
+    void Push(const float* samples, std::size_t count);
+    // The input has ended: a picture in progress runs on to its 256 lines by its line
+    // clock as far as audio exists, then ends.
+    void Finish();
+    std::optional<DecoderEvent> Poll();   // events in order
+    // Forgets the signal heard so far; mode, filter and VIS setting stay.
+    void Reset();
+
+    double SampleRate() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Whole-file decoding: the first picture in the audio, 341 x 256 as the program draws
+// a reception. Without a forced mode the VIS decides; without a VIS, the mode whose
+// syncs lock best.
+struct DecodedPicture {
+    const AirMode* mode;
+    QImage picture;
+    int lines;                         // lines that had audio (256 for a whole picture)
+    std::vector<ProtocolLine> grid;    // the lines as decoded, protocol plane order
+};
+std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
+                                            const AirMode* forced);
+
+}  // namespace kt9

@@ -1,0 +1,26 @@
+#pragma once
+// Audio files (libsndfile) and resampling (libsamplerate).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kt9 {
+
+struct Audio {
+    std::vector<float> samples;
+    double sampleRate;
+};
+
+// Any format libsndfile reads. Of several channels the one carrying the most signal
+// in the SSTV band is taken. Returns nothing and sets *error on failure.
+std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error);
+
+// 16-bit PCM mono, clipped to full scale; written to a temporary file and renamed.
+bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate,
+                std::string* error);
+
+// Resamples by `ratio` (output rate / input rate).
+std::vector<float> Resample(const std::vector<float>& samples, double ratio);
+
+}  // namespace kt9
