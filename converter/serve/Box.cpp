@@ -1,0 +1,335 @@
+#include "Box.h"
+
+#include "TestPicture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace kt9 {
+
+namespace {
+
+namespace Cmd {
+constexpr std::uint8_t RxStart = 0x01;
+constexpr std::uint8_t RxStop = 0x02;
+constexpr std::uint8_t TxEnd = 0x04;
+constexpr std::uint8_t FilterOff = 0x05;
+constexpr std::uint8_t FilterOn = 0x06;
+constexpr std::uint8_t Init = 0x0B;
+constexpr std::uint8_t Shutdown2 = 0x0C;
+constexpr std::uint8_t TxStart = 0x0D;
+constexpr std::uint8_t Shutdown1 = 0x0F;
+}  // namespace Cmd
+
+const AirMode& MartinOne()
+{
+    return *FindAirMode("m1");
+}
+
+std::string Hex(std::uint8_t byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", byte);
+    return text;
+}
+
+}  // namespace
+
+Box::Box(BoxConfig config, Log verbose, Log warning)
+    : config_(std::move(config))
+    , verbose_(std::move(verbose))
+    , warning_(std::move(warning))
+    , mode_(&MartinOne())
+    , transmitter_(config_.txRate)
+{
+    if (config_.rxRate > 0.0) {
+        decoder_.emplace(config_.rxRate);
+        decoder_->SetCurrentMode(*mode_);
+        decoder_->SetFilter(filterOn_);
+        if (config_.snrDb)
+            noise_.emplace(*config_.snrDb, config_.rxRate);
+    }
+    if (!config_.saveDir.empty())
+        saver_.emplace(config_.saveDir);
+}
+
+void Box::Report(const std::string& text) const
+{
+    if (verbose_)
+        verbose_(text);
+}
+
+void Box::FromProgram(std::string_view bytes, double now)
+{
+    ExpireReceiveSession(now);
+    for (const char c : bytes)
+        Handle(parser_.Feed(static_cast<std::uint8_t>(c)), now);
+}
+
+void Box::Handle(const LinkItem& item, double now)
+{
+    switch (item.kind) {
+    case LinkItem::Kind::Nothing:
+        return;
+    case LinkItem::Kind::Data:
+        transmitter_.LineByte(item.value);
+        return;
+    case LinkItem::Kind::Record:
+        if (item.record)
+            SelectMode(*FindAirMode(item.record->mode));
+        else
+            Report("mode record not recognised; the mode stays " + std::string(mode_->name));
+        return;
+    case LinkItem::Kind::Command:
+        Command(item.value, now);
+        return;
+    }
+}
+
+void Box::Command(std::uint8_t command, double now)
+{
+    switch (command) {
+    case Cmd::RxStart:
+        ReceiveStart(now);
+        return;
+    case Cmd::RxStop:
+        gate_.Close();
+        gateClosedAt_ = now;
+        return;
+    case Cmd::TxStart:
+        // Only the first FF 0D starts; the one of FF 0D 01 finds it running.
+        if (!transmitter_.Active()) {
+            transmitter_.Start(*mode_);
+            ++transmissions_;
+            txRecording_.clear();
+            Report("transmission started in " + std::string(mode_->name));
+        }
+        return;
+    case Cmd::TxEnd:
+        if (transmitter_.Active()) {
+            transmitter_.Stop();
+            EndTransmission(false);
+        }
+        return;
+    case Cmd::FilterOff:
+    case Cmd::FilterOn:
+        filterOn_ = command == Cmd::FilterOn;
+        if (decoder_)
+            decoder_->SetFilter(filterOn_);
+        return;
+    case Cmd::Init:
+        GoIdle();
+        SelectMode(MartinOne());
+        filterOn_ = true;
+        if (decoder_)
+            decoder_->SetFilter(true);
+        Report("reset");
+        return;
+    case Cmd::Shutdown1:
+    case Cmd::Shutdown2:
+        if (command == Cmd::Shutdown1)
+            Report("program shut the box down");
+        GoIdle();
+        return;
+    default:
+        Report("unknown command FF " + Hex(command) + " ignored");
+        return;
+    }
+}
+
+void Box::SelectMode(const AirMode& mode)
+{
+    if (&mode == mode_)
+        return;
+    mode_ = &mode;
+    if (decoder_)
+        decoder_->SetCurrentMode(mode);
+    Report(std::string("mode ") + mode.name);
+}
+
+void Box::GoIdle()
+{
+    if (transmitter_.Active()) {
+        transmitter_.Stop();
+        EndTransmission(false);
+    }
+    gate_.Close();
+    receiveSession_ = false;
+    gateClosedAt_.reset();
+    contentAt_.reset();
+}
+
+void Box::ProgramGone()
+{
+    GoIdle();
+    parser_.Reset();
+    output_.clear();
+}
+
+void Box::ReceiveStart(double now)
+{
+    ExpireReceiveSession(now);
+    gate_.Open();
+    gateClosedAt_.reset();
+    if (receiveSession_)
+        return;
+    receiveSession_ = true;
+    if (HasOwnContent()) {
+        contentPlaying_ = false;
+        contentAt_ = rxPosition_ + static_cast<std::uint64_t>(ContentDelaySeconds * config_.rxRate);
+    }
+}
+
+void Box::ExpireReceiveSession(double now)
+{
+    if (receiveSession_ && !gate_.IsOpen() && gateClosedAt_ && now - *gateClosedAt_ >= ReceiveHoldSeconds) {
+        receiveSession_ = false;
+        contentAt_.reset();
+    }
+}
+
+void Box::StartContent()
+{
+    content_.clear();
+    if (config_.rxFile) {
+        content_ = config_.rxFile->samples;
+    } else if (echoMode_) {
+        Encoder encoder(*echoMode_, config_.rxRate);
+        encoder.Vis(content_);
+        for (const ProtocolLine& line : echoLines_)
+            encoder.Line(line, content_);
+        Report(std::string("echoing the last transmission in ") + echoMode_->name);
+        echoMode_ = nullptr;
+        echoLines_.clear();
+    } else {
+        content_ = EncodePicture(TestPicture(), *mode_, config_.rxRate);
+        Report(std::string("demo picture in ") + mode_->name);
+    }
+    contentPos_ = 0;
+    contentPlaying_ = true;
+}
+
+void Box::ProduceReceive(std::size_t count, double now)
+{
+    if (!decoder_)
+        return;
+    ExpireReceiveSession(now);
+    std::vector<float> air;
+    air.reserve(count);
+    while (air.size() < count) {
+        const std::size_t room = count - air.size();
+        const std::uint64_t position = rxPosition_ + air.size();
+        if (contentPlaying_) {
+            const std::size_t n = std::min(room, content_.size() - contentPos_);
+            air.insert(air.end(), content_.begin() + static_cast<std::ptrdiff_t>(contentPos_),
+                       content_.begin() + static_cast<std::ptrdiff_t>(contentPos_ + n));
+            contentPos_ += n;
+            if (contentPos_ == content_.size()) {
+                contentPlaying_ = false;
+                if (config_.demo && receiveSession_)
+                    contentAt_ = position + n + static_cast<std::uint64_t>(DemoRepeatSeconds * config_.rxRate);
+                else
+                    contentAt_.reset();
+            }
+            continue;
+        }
+        if (contentAt_ && position >= *contentAt_) {
+            if (receiveSession_ && gate_.IsOpen()) {
+                contentAt_.reset();
+                StartContent();
+                continue;
+            }
+            if (!receiveSession_)
+                contentAt_.reset();
+            // Between FF 02 and FF 01: the content waits for the gate.
+        }
+        std::size_t silence = room;
+        if (contentAt_ && *contentAt_ > position)
+            silence = static_cast<std::size_t>(std::min<std::uint64_t>(room, *contentAt_ - position));
+        air.insert(air.end(), silence, 0.0f);
+    }
+    Receive(air.data(), air.size());
+}
+
+void Box::Receive(float* samples, std::size_t count)
+{
+    if (!decoder_)
+        return;
+    rxPosition_ += count;
+    if (noise_)
+        noise_->Add(samples, count);
+    decoder_->Push(samples, count);
+    while (const std::optional<DecoderEvent> event = decoder_->Poll()) {
+        const std::size_t before = output_.size();
+        gate_.Handle(*event, output_);
+        if (output_.size() > before)
+            ++linesSent_;
+        if (event->kind == DecoderEvent::PictureStart)
+            Report(std::string("picture start in ") + event->mode->name + (event->viaVis ? " (VIS)" : " (sync)"));
+        if (event->kind == DecoderEvent::PictureEnd)
+            Report("picture end");
+        if (saver_) {
+            std::string error;
+            if (const auto path = saver_->Handle(*event, &error))
+                Report("saved " + *path);
+            else if (!error.empty())
+                warning_("cannot save the picture: " + error);
+        }
+    }
+}
+
+std::size_t Box::PullTransmit(std::size_t count, std::vector<float>& out)
+{
+    const std::size_t before = out.size();
+    const std::size_t n = transmitter_.Pull(count, out, output_);
+    if (!config_.txWavPrefix.empty())
+        txRecording_.insert(txRecording_.end(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    return n;
+}
+
+void Box::TransmitPlayed(std::uint64_t played)
+{
+    if (transmitter_.Played(played, output_))
+        EndTransmission(true);
+}
+
+void Box::EndTransmission(bool complete)
+{
+    Report(std::string(complete ? "transmission complete: " : "transmission stopped after ")
+           + std::to_string(transmitter_.LinesAired()) + " lines"
+           + (transmitter_.LinesRepeated() ? ", " + std::to_string(transmitter_.LinesRepeated()) + " aired again (late)"
+                                           : std::string()));
+    WriteTransmission();
+    if (complete && config_.demo && config_.rxRate > 0.0) {
+        echoLines_ = transmitter_.AiredLines();
+        echoMode_ = transmitter_.Mode();
+    }
+}
+
+void Box::WriteTransmission()
+{
+    if (config_.txWavPrefix.empty() || txRecording_.empty())
+        return;
+    std::string path;
+    do {
+        std::string number = std::to_string(++txFileNumber_);
+        number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
+        path = config_.txWavPrefix + "-" + number + ".wav";
+    } while (std::filesystem::exists(path));
+    std::string error;
+    if (WriteWav16(path, txRecording_, transmitter_.SampleRate(), &error))
+        Report("transmission written to " + path);
+    else
+        warning_("cannot write the transmission: " + error);
+    txRecording_.clear();
+}
+
+std::string Box::TakeOutput()
+{
+    std::string out;
+    out.swap(output_);
+    return out;
+}
+
+}  // namespace kt9

@@ -1,0 +1,119 @@
+// The box itself: what the program's bytes do, what goes back to it, and
+// the box's own reception content (the demo picture, echoes, a file).
+// Time passes only through the calls, so the serving loop paces it and
+// tests drive it sample by sample.
+#pragma once
+
+#include "CommandParser.h"
+#include "Decoder.h"
+#include "Noise.h"
+#include "PictureSaver.h"
+#include "ReceiveGate.h"
+#include "Transmitter.h"
+#include "Wav.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kt9 {
+
+struct BoxConfig {
+    double rxRate = 0.0;             // 0: the box receives nothing at all
+    bool demo = false;               // test picture and echoes as reception
+    std::optional<Audio> rxFile;     // plays from its start at each receive start
+    std::optional<double> snrDb;     // white noise on what is received
+    double txRate = 48000.0;
+    std::string txWavPrefix;         // every transmission to PREFIX-0001.wav, …
+    std::string saveDir;             // every received picture as a BMP
+};
+
+class Box {
+public:
+    using Log = std::function<void(const std::string&)>;
+
+    // A receive start plays the box's own content this much air time later.
+    static constexpr double ContentDelaySeconds = 1.0;
+    // The demo repeats this much air time after its picture ended.
+    static constexpr double DemoRepeatSeconds = 10.0;
+    // FF 02 … FF 01 within this much wall time continues one reception.
+    static constexpr double ReceiveHoldSeconds = 1.0;
+
+    // `verbose` gets what -v shows, `warning` what always shows.
+    Box(BoxConfig config, Log verbose, Log warning);
+
+    // Bytes from the program, arriving at wall time `now` (seconds).
+    void FromProgram(std::string_view bytes, double now);
+    // The program has closed the line: idle until the next one comes.
+    void ProgramGone();
+
+    bool Receives() const { return decoder_.has_value(); }
+    double RxRate() const { return config_.rxRate; }
+    bool HasOwnContent() const { return config_.demo || config_.rxFile.has_value(); }
+    // `count` more samples of the box's own air (content or silence).
+    void ProduceReceive(std::size_t count, double now);
+    // Received audio (from the card, or produced above) into the demodulator.
+    void Receive(float* samples, std::size_t count);
+
+    bool Transmitting() const { return transmitter_.Active(); }
+    int TransmissionNumber() const { return transmissions_; }
+    double TxRate() const { return transmitter_.SampleRate(); }
+    std::size_t PullTransmit(std::size_t count, std::vector<float>& out);
+    void TransmitPlayed(std::uint64_t played);
+    // All lines pulled: the card may run dry without that being an underrun.
+    bool TransmitAllPulled() const { return transmitter_.AllPulled(); }
+
+    std::string TakeOutput();
+
+    const AirMode& Mode() const { return *mode_; }
+    bool FilterOn() const { return filterOn_; }
+    bool ReceiveOpen() const { return gate_.IsOpen(); }
+    int LinesSent() const { return linesSent_; }
+    std::uint64_t ReceivedSamples() const { return rxPosition_; }
+
+private:
+    void Handle(const LinkItem& item, double now);
+    void Command(std::uint8_t command, double now);
+    void SelectMode(const AirMode& mode);
+    void GoIdle();
+    void ReceiveStart(double now);
+    void ExpireReceiveSession(double now);
+    void StartContent();
+    void EndTransmission(bool complete);
+    void WriteTransmission();
+    void Report(const std::string& text) const;
+
+    BoxConfig config_;
+    Log verbose_;
+    Log warning_;
+    CommandParser parser_;
+    const AirMode* mode_;
+    bool filterOn_ = true;
+    ReceiveGate gate_;
+    Transmitter transmitter_;
+    int transmissions_ = 0;
+    std::vector<float> txRecording_;
+    int txFileNumber_ = 0;
+
+    std::optional<Decoder> decoder_;
+    std::optional<PictureSaver> saver_;
+    std::optional<WhiteNoise> noise_;
+    std::string output_;
+    int linesSent_ = 0;
+
+    // Reception session and the box's own content, on the air clock.
+    bool receiveSession_ = false;
+    std::optional<double> gateClosedAt_;
+    std::uint64_t rxPosition_ = 0;
+    std::optional<std::uint64_t> contentAt_;
+    std::vector<float> content_;
+    std::size_t contentPos_ = 0;
+    bool contentPlaying_ = false;
+    std::vector<ProtocolLine> echoLines_;
+    const AirMode* echoMode_ = nullptr;
+};
+
+}  // namespace kt9

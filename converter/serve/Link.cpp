@@ -1,0 +1,192 @@
+#include "Link.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kt9 {
+
+namespace {
+
+// A program that stops reading must not make the box hoard without bound:
+// beyond this much waiting output, new bytes are dropped and counted.
+constexpr std::size_t MaxPending = 1 << 20;
+
+std::string ErrnoText(int error)
+{
+    return std::strerror(error);
+}
+
+void MakeRaw(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSTOPB | PARENB);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, B57600);
+    cfsetospeed(&tio, B57600);
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+bool SetNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// A symlink left by an earlier run may be replaced; anything else at the
+// path belongs to someone else.
+bool PathFreeForSymlink(const std::string& path, std::string* error)
+{
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0)
+        return true;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    *error = path + ": exists and is not a symlink";
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Link> Link::OpenPty(const std::string& linkPath, std::string* error)
+{
+    if (!PathFreeForSymlink(linkPath, error))
+        return nullptr;
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        *error = "cannot make a pseudo-terminal: " + ErrnoText(errno);
+        return nullptr;
+    }
+    MakeRaw(slave);
+    // The slave is never held open: a program's exclusive lock on it would
+    // outlive the program and refuse the next one.
+    close(slave);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    SetNonBlocking(master);
+
+    const std::string temp = linkPath + ".new";
+    unlink(temp.c_str());
+    if (symlink(name, temp.c_str()) != 0 || rename(temp.c_str(), linkPath.c_str()) != 0) {
+        *error = linkPath + ": " + ErrnoText(errno);
+        unlink(temp.c_str());
+        close(master);
+        return nullptr;
+    }
+    std::unique_ptr<Link> link(new Link);
+    link->fd_ = master;
+    link->isPty_ = true;
+    link->slaveName_ = name;
+    link->symlinkPath_ = linkPath;
+    return link;
+}
+
+std::unique_ptr<Link> Link::OpenDevice(const std::string& device, std::string* error)
+{
+    const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        *error = device + ": " + (e == EBUSY ? std::string("device busy") : ErrnoText(e));
+        return nullptr;
+    }
+    if (!isatty(fd)) {
+        close(fd);
+        *error = device + ": not a serial device";
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        close(fd);
+        *error = device + ": device busy";
+        return nullptr;
+    }
+    MakeRaw(fd);
+    tcflush(fd, TCIOFLUSH);
+    std::unique_ptr<Link> link(new Link);
+    link->fd_ = fd;
+    link->slaveName_ = device;
+    return link;
+}
+
+Link::~Link()
+{
+    if (fd_ >= 0) {
+        if (!isPty_)
+            ioctl(fd_, TIOCNXCL);
+        close(fd_);
+    }
+    if (!symlinkPath_.empty()) {
+        // Remove the symlink only while it still names our slave.
+        char target[256] = {};
+        const ssize_t n = readlink(symlinkPath_.c_str(), target, sizeof target - 1);
+        if (n > 0 && slaveName_ == std::string(target, static_cast<std::size_t>(n)))
+            unlink(symlinkPath_.c_str());
+    }
+}
+
+Link::ReadResult Link::Read(std::string& into, std::string* error)
+{
+    bool gotData = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, static_cast<std::size_t>(n));
+            gotData = true;
+            continue;
+        }
+        if (n == 0)
+            return gotData ? ReadResult::Data : (isPty_ ? ReadResult::NoProgram : ReadResult::Nothing);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return gotData ? ReadResult::Data : ReadResult::Nothing;
+        if (errno == EIO && isPty_)
+            return gotData ? ReadResult::Data : ReadResult::NoProgram;
+        if (gotData)
+            return ReadResult::Data;
+        *error = slaveName_ + ": " + ErrnoText(errno);
+        return ReadResult::Failed;
+    }
+}
+
+void Link::Write(const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    if (pending_.size() + bytes.size() > MaxPending) {
+        dropped_ += bytes.size();
+        return;
+    }
+    pending_ += bytes;
+    Flush();
+}
+
+void Link::Flush()
+{
+    while (!pending_.empty()) {
+        const ssize_t n = write(fd_, pending_.data(), pending_.size());
+        if (n > 0) {
+            pending_.erase(0, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return;   // full (EAGAIN) or no reader: try again later
+    }
+}
+
+}  // namespace kt9

@@ -1,0 +1,99 @@
+#include "PictureSaver.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kt9 {
+
+namespace {
+
+constexpr int PictureLines = 256;
+
+}  // namespace
+
+PictureSaver::PictureSaver(std::string dir, Clock clock)
+    : dir_(std::move(dir))
+    , clock_(std::move(clock))
+{
+}
+
+std::string PictureSaver::FileStem(const AirMode& mode, std::time_t utc)
+{
+    std::string name;
+    for (const char* c = mode.name; *c; ++c)
+        if (*c != ' ')
+            name.push_back(*c);
+    std::tm tm{};
+    gmtime_r(&utc, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return name + "-" + stamp;
+}
+
+std::optional<std::string> PictureSaver::Save(const QImage& picture, const std::string& dir,
+                                              const std::string& stem, std::string* error)
+{
+    std::string temp = dir + "/." + stem + "-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *error = dir + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    // mkstemp makes the file private; the picture gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    bool written = false;
+    {
+        QFile file;
+        written = file.open(fd, QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.flush()
+            && fsync(fd) == 0;
+    }
+    close(fd);
+    if (!written) {
+        *error = temp + ": cannot write the picture";
+        unlink(temp.c_str());
+        return std::nullopt;
+    }
+    // link() never replaces an existing name, so a collision shows as EEXIST.
+    for (int n = 1;; ++n) {
+        const std::string path = dir + "/" + stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".bmp";
+        if (link(temp.c_str(), path.c_str()) == 0) {
+            unlink(temp.c_str());
+            return path;
+        }
+        if (errno != EEXIST) {
+            *error = path + ": " + std::strerror(errno);
+            unlink(temp.c_str());
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<std::string> PictureSaver::Handle(const DecoderEvent& event, std::string* error)
+{
+    switch (event.kind) {
+    case DecoderEvent::PictureStart:
+        mode_ = event.mode;
+        lines_.assign(PictureLines, ProtocolLine(static_cast<std::size_t>(ProtocolLineBytes(*mode_)), 0));
+        return std::nullopt;
+    case DecoderEvent::Line:
+        if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < PictureLines)
+            lines_[static_cast<std::size_t>(event.lineIndex)] = event.samples;
+        return std::nullopt;
+    case DecoderEvent::PictureEnd:
+        break;
+    }
+    if (!mode_)
+        return std::nullopt;
+    const AirMode& mode = *mode_;
+    mode_ = nullptr;
+    return Save(ProtocolLinesToPicture(lines_, mode), dir_, FileStem(mode, clock_()), error);
+}
+
+}  // namespace kt9

@@ -1,0 +1,349 @@
+#include "Serve.h"
+
+#include "Box.h"
+#include "Link.h"
+#include "ServeOptions.h"
+#include "SoundCard.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <poll.h>
+#include <unistd.h>
+
+namespace kt9 {
+
+namespace {
+
+constexpr double DemoSampleRate = 11025.0;
+constexpr double FileSampleRate = 48000.0;
+// Audio queued ahead on the card while transmitting.
+constexpr double CardLeadSeconds = 0.25;
+// At most this much air is produced in one turn of the loop, so that the
+// serial line is served in between even when the loop falls behind.
+constexpr double MaxAirPerTurnSeconds = 2.0;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction action{};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+double WallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// One status line on a terminal; log lines go above it.
+class Console {
+public:
+    explicit Console(bool verbose)
+        : verbose_(verbose)
+        , terminal_(isatty(STDERR_FILENO) == 1)
+    {
+    }
+    void Line(const std::string& text)
+    {
+        ClearStatus();
+        std::fprintf(stderr, "kt9modem: %s\n", text.c_str());
+        std::fflush(stderr);
+    }
+    void Verbose(const std::string& text)
+    {
+        if (verbose_)
+            Line(text);
+    }
+    void Status(const std::string& text)
+    {
+        if (!terminal_ || text == status_)
+            return;
+        status_ = text;
+        std::fprintf(stderr, "\r\033[K%s", text.c_str());
+        std::fflush(stderr);
+    }
+    void ClearStatus()
+    {
+        if (terminal_ && !status_.empty()) {
+            std::fprintf(stderr, "\r\033[K");
+            status_.clear();
+        }
+    }
+
+private:
+    bool verbose_;
+    bool terminal_;
+    std::string status_;
+};
+
+struct Pacer {
+    double startWall = 0.0;
+    double rate = 0.0;
+    double speed = 1.0;
+    std::uint64_t done = 0;
+
+    std::size_t Due(double now) const
+    {
+        const auto target = static_cast<std::uint64_t>((now - startWall) * rate * speed);
+        const auto cap = static_cast<std::uint64_t>(MaxAirPerTurnSeconds * rate * speed);
+        return target > done ? static_cast<std::size_t>(std::min(target - done, cap)) : 0;
+    }
+};
+
+class Server {
+public:
+    Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
+           BoxConfig config, Console& console)
+        : options_(options)
+        , link_(std::move(link))
+        , card_(std::move(card))
+        , console_(console)
+        , cardReceives_(card_ && !options.demo)
+        , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
+               [this](const std::string& t) { console_.Line(t); })
+    {
+    }
+
+    int Run();
+
+private:
+    void ServeLink(double now);
+    void ServeReceive(double now);
+    void ServeTransmit(double now);
+    void ReportTroubles(double now);
+    void ShowStatus();
+
+    const ServeOptions& options_;
+    std::unique_ptr<Link> link_;
+    std::unique_ptr<SoundCard> card_;
+    Console& console_;
+    bool cardReceives_;
+    Box box_;
+    bool programPresent_ = false;
+    bool failed_ = false;
+    Pacer rxPacer_;
+    Pacer txPacer_;
+    int transmission_ = 0;
+    std::uint64_t cardPlayedBase_ = 0;
+    std::vector<float> scratch_;
+    double lastTroubleReport_ = 0.0;
+    std::uint64_t reportedOverruns_ = 0;
+    std::uint64_t reportedUnderruns_ = 0;
+    std::size_t reportedDropped_ = 0;
+};
+
+void Server::ServeLink(double now)
+{
+    std::string bytes;
+    std::string error;
+    const Link::ReadResult result = link_->Read(bytes, &error);
+    if (result == Link::ReadResult::Failed) {
+        console_.Line(error);
+        failed_ = true;
+        return;
+    }
+    if (result == Link::ReadResult::NoProgram) {
+        if (programPresent_) {
+            console_.Verbose("program gone; waiting for the next one");
+            box_.ProgramGone();
+            link_->DropPendingOutput();
+        }
+        programPresent_ = false;
+        return;
+    }
+    if (!programPresent_ && link_->IsPty())
+        console_.Verbose("program connected");
+    programPresent_ = true;
+    if (!bytes.empty())
+        box_.FromProgram(bytes, now);
+}
+
+void Server::ServeReceive(double now)
+{
+    if (card_) {
+        // The card's capture is drained in any case, so it never overruns idly.
+        scratch_.resize(static_cast<std::size_t>(card_->SampleRate() * 0.1));
+        std::size_t n;
+        while ((n = card_->Capture(scratch_.data(), scratch_.size())) > 0)
+            if (cardReceives_)
+                box_.Receive(scratch_.data(), n);
+    }
+    if (box_.Receives() && !cardReceives_) {
+        const std::size_t due = rxPacer_.Due(now);
+        if (due > 0) {
+            box_.ProduceReceive(due, now);
+            rxPacer_.done += due;
+        }
+    }
+}
+
+void Server::ServeTransmit(double now)
+{
+    if (box_.TransmissionNumber() != transmission_) {
+        transmission_ = box_.TransmissionNumber();
+        txPacer_.startWall = now;
+        txPacer_.done = 0;
+        if (card_)
+            cardPlayedBase_ = card_->Played();
+    }
+    if (!box_.Transmitting()) {
+        if (card_)
+            card_->SetTransmitting(false);
+        return;
+    }
+    scratch_.clear();
+    if (card_) {
+        const auto lead = static_cast<std::size_t>(CardLeadSeconds * card_->SampleRate());
+        const std::size_t queued = card_->Queued();
+        if (queued < lead) {
+            box_.PullTransmit(lead - queued, scratch_);
+            card_->Play(scratch_.data(), scratch_.size());
+        }
+        card_->SetTransmitting(!box_.TransmitAllPulled());
+        box_.TransmitPlayed(card_->Played() - cardPlayedBase_);
+        return;
+    }
+    const std::size_t due = txPacer_.Due(now);
+    if (due > 0)
+        txPacer_.done += box_.PullTransmit(due, scratch_);
+    box_.TransmitPlayed(txPacer_.done);
+}
+
+void Server::ReportTroubles(double now)
+{
+    if (now - lastTroubleReport_ < 5.0)
+        return;
+    const std::uint64_t overruns = card_ ? card_->CaptureOverruns() : 0;
+    const std::uint64_t underruns = card_ ? card_->PlaybackUnderruns() : 0;
+    const std::size_t dropped = link_->DroppedBytes();
+    if (overruns == reportedOverruns_ && underruns == reportedUnderruns_ && dropped == reportedDropped_)
+        return;
+    lastTroubleReport_ = now;
+    if (overruns != reportedOverruns_)
+        console_.Line("sound card capture overruns so far: " + std::to_string(overruns));
+    if (underruns != reportedUnderruns_)
+        console_.Line("sound card playback underruns so far: " + std::to_string(underruns));
+    if (dropped != reportedDropped_)
+        console_.Line("bytes dropped because the program does not read: " + std::to_string(dropped));
+    reportedOverruns_ = overruns;
+    reportedUnderruns_ = underruns;
+    reportedDropped_ = dropped;
+}
+
+void Server::ShowStatus()
+{
+    std::string text;
+    if (!programPresent_)
+        text = "waiting for a program on " + (options_.linkPath.empty() ? options_.device : options_.linkPath);
+    else if (box_.Transmitting())
+        text = std::string(box_.Mode().name) + ": transmitting";
+    else
+        text = std::string(box_.Mode().name) + (box_.ReceiveOpen() ? ": receiving, " : ": idle, ")
+            + std::to_string(box_.LinesSent()) + " lines sent";
+    console_.Status(text);
+}
+
+int Server::Run()
+{
+    const double start = WallSeconds();
+    rxPacer_.startWall = start;
+    rxPacer_.rate = box_.RxRate();
+    rxPacer_.speed = options_.speed;
+    txPacer_.rate = box_.TxRate();
+    txPacer_.speed = options_.speed;
+    while (!stopRequested && !failed_) {
+        const bool busy = box_.Transmitting() || (box_.Receives() && box_.HasOwnContent());
+        const int timeoutMs = busy ? 5 : 20;
+        if (programPresent_ || !link_->IsPty()) {
+            pollfd fd{link_->Fd(), static_cast<short>(POLLIN | (link_->HasPendingOutput() ? POLLOUT : 0)), 0};
+            poll(&fd, 1, timeoutMs);
+        } else {
+            // No program: the master reports hang-up at once, so wait instead.
+            poll(nullptr, 0, timeoutMs);
+        }
+        const double now = WallSeconds();
+        ServeLink(now);
+        ServeReceive(now);
+        ServeTransmit(now);
+        if (programPresent_)
+            link_->Write(box_.TakeOutput());
+        else
+            box_.TakeOutput();
+        link_->Flush();
+        ReportTroubles(now);
+        ShowStatus();
+    }
+    console_.ClearStatus();
+    return failed_ ? 1 : 0;
+}
+
+}  // namespace
+
+int RunServe(const std::vector<std::string>& args)
+{
+    std::string error;
+    const std::optional<ServeOptions> options = ParseServeOptions(args, &error);
+    Console console(options ? options->verbose : false);
+    if (!options) {
+        console.Line(error);
+        return 2;
+    }
+    BoxConfig config;
+    config.demo = options->demo;
+    config.snrDb = options->snrDb;
+    config.txWavPrefix = options->txWavPrefix;
+    config.saveDir = options->saveDir;
+    if (!options->rxWav.empty()) {
+        std::optional<Audio> audio = ReadAudioFile(options->rxWav, &error);
+        if (!audio) {
+            console.Line(options->rxWav + ": " + error);
+            return 2;
+        }
+        config.rxRate = audio->sampleRate;
+        config.rxFile = std::move(audio);
+    }
+    std::unique_ptr<SoundCard> card;
+    if (options->sound) {
+        card = SoundCard::Open(options->soundName, &error);
+        if (!card) {
+            console.Line(error);
+            return 1;
+        }
+        config.txRate = card->SampleRate();
+        if (!options->demo)
+            config.rxRate = card->SampleRate();
+        console.Verbose("sound card " + card->DeviceName() + " at " + std::to_string(int(card->SampleRate())) + " Hz");
+    } else {
+        config.txRate = FileSampleRate;
+    }
+    if (options->demo)
+        config.rxRate = DemoSampleRate;
+
+    std::unique_ptr<Link> link = options->linkPath.empty() ? Link::OpenDevice(options->device, &error)
+                                                           : Link::OpenPty(options->linkPath, &error);
+    if (!link) {
+        console.Line(error);
+        return 1;
+    }
+    if (link->IsPty())
+        console.Line("serving on " + options->linkPath + " (" + link->SlaveName() + ")");
+    else
+        console.Line("serving on " + options->device);
+
+    InstallSignalHandlers();
+    Server server(*options, std::move(link), std::move(card), std::move(config), console);
+    return server.Run();
+}
+
+}  // namespace kt9

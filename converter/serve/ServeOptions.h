@@ -1,0 +1,28 @@
+// The serve command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kt9 {
+
+struct ServeOptions {
+    std::string linkPath;        // --link: symlink to a new pseudo-terminal
+    std::string device;          // --device: a real serial port
+    bool sound = false;          // --sound [NAME]
+    std::string soundName;
+    std::string rxWav;           // --rx-wav FILE
+    std::string txWavPrefix;     // --tx-wav PREFIX
+    bool demo = false;
+    std::optional<double> snrDb;
+    double speed = 1.0;
+    std::string saveDir;
+    bool verbose = false;
+};
+
+// `args` begins with "serve". On a bad command line returns nothing and the
+// one-line reason in `error`.
+std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& args, std::string* error);
+
+}  // namespace kt9
