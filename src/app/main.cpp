@@ -1,0 +1,41 @@
+// Program start: the toolkit, the tool state and settings, the title, then
+// the windows in their order; the main window runs the rest from its first
+// paint (start-up dialog, reception on) until it is closed.
+#include "AboutBox.h"
+#include "Editor.h"
+#include "Globals.h"
+#include "InsetSizeDialog.h"
+#include "MainFenster.h"
+#include "ModeDialog.h"
+#include "PenWidthDialog.h"
+#include "PictureEditing.h"
+#include "Setup1.h"
+#include "Translations.h"
+#include "Vorschau.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    InstallGermanTranslations(app);
+    InitToolState();
+    InitSettings();
+    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    RegisterPictureEditing();
+
+    TMainFenster mainWindow;
+    TBtnBottomDlg1 about(&mainWindow);
+    CreateVorschau2(&mainWindow);
+    CreateForm5(&mainWindow);
+    TForm3 mode(&mainWindow);
+    CreateBildBildSize(&mainWindow);
+    auto* setup = new TSetup1(&mainWindow);
+    CreateForm1(&mainWindow);
+
+    mainWindow.AboutBox = &about;
+    mainWindow.ModeDialog = &mode;
+    mainWindow.SetupDialog = setup;
+    mainWindow.showMaximized();
+    return app.exec();
+}
