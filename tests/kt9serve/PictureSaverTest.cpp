@@ -1,0 +1,77 @@
+#include "PictureSaver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace kt9 {
+namespace {
+
+const std::time_t Noon = 1798200000;   // 2026-12-25 12:00:00 UTC
+
+DecoderEvent Event(DecoderEvent::Kind kind, const AirMode& mode, int line = 0, ProtocolLine samples = {})
+{
+    return {kind, &mode, true, 0.0, line, std::move(samples)};
+}
+
+TEST(PictureSaver, NamesByModeAndUtcTime)
+{
+    EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("m1"), Noon), "Martin1-20261225-120000");
+    EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("sdx"), Noon + 59), "ScottieDX-20261225-120059");
+    EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("t180"), Noon), "Tolvek180-20261225-120000");
+}
+
+TEST(PictureSaver, PicturesInTheSameSecondGetASuffixAndNothingIsLeftAside)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    QImage red(341, 256, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    std::string error;
+    const auto first = PictureSaver::Save(red, d, "Martin1-20261225-120000", &error);
+    const auto second = PictureSaver::Save(blue, d, "Martin1-20261225-120000", &error);
+    const auto third = PictureSaver::Save(blue, d, "Martin1-20261225-120000", &error);
+    ASSERT_TRUE(first && second && third) << error;
+    EXPECT_EQ(*first, d + "/Martin1-20261225-120000.bmp");
+    EXPECT_EQ(*second, d + "/Martin1-20261225-120000-2.bmp");
+    EXPECT_EQ(*third, d + "/Martin1-20261225-120000-3.bmp");
+    EXPECT_EQ(QImage(QString::fromStdString(*first), "BMP").pixel(5, 5), QColor(Qt::red).rgb());
+    EXPECT_EQ(QImage(QString::fromStdString(*second), "BMP").pixel(5, 5), QColor(Qt::blue).rgb());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST(PictureSaver, WritesTheDemodulatedLinesAsTheProgramWouldDrawThem)
+{
+    QTemporaryDir dir;
+    const AirMode& m2 = *FindAirMode("m2");
+    PictureSaver saver(dir.path().toStdString(), [] { return Noon; });
+    std::string error;
+    std::vector<ProtocolLine> lines;
+    EXPECT_FALSE(saver.Handle(Event(DecoderEvent::PictureStart, m2), &error));
+    for (int row = 0; row < 256; ++row) {
+        ProtocolLine line(510);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            line[i] = static_cast<std::uint8_t>((row + i) & 0xFE);
+        lines.push_back(line);
+        EXPECT_FALSE(saver.Handle(Event(DecoderEvent::Line, m2, row, line), &error));
+    }
+    const auto path = saver.Handle(Event(DecoderEvent::PictureEnd, m2, 256), &error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(*path, dir.path().toStdString() + "/Martin2-20261225-120000.bmp");
+    const QImage saved(QString::fromStdString(*path), "BMP");
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), ProtocolLinesToPicture(lines, m2));
+}
+
+TEST(PictureSaver, ReportsADirectoryItCannotWriteTo)
+{
+    std::string error;
+    QImage picture(341, 256, QImage::Format_RGB32);
+    EXPECT_FALSE(PictureSaver::Save(picture, "/nonexistent/dir", "x", &error));
+    EXPECT_NE(error.find("/nonexistent/dir"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kt9

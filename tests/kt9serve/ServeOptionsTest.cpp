@@ -1,0 +1,76 @@
+#include "ServeOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace kt9 {
+namespace {
+
+std::vector<std::string> Args(std::initializer_list<std::string> rest)
+{
+    std::vector<std::string> args{"serve"};
+    args.insert(args.end(), rest);
+    return args;
+}
+
+TEST(ServeOptions, ReadsEveryOption)
+{
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    std::string error;
+    const auto o = ParseServeOptions(Args({"--link", d + "/kt9", "--sound", "USB", "--tx-wav", d + "/tx", "--demo",
+                                           "--snr", "-3.5", "--save-dir", d, "-v"}),
+                                     &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->linkPath, d + "/kt9");
+    EXPECT_TRUE(o->sound);
+    EXPECT_EQ(o->soundName, "USB");
+    EXPECT_EQ(o->txWavPrefix, d + "/tx");
+    EXPECT_TRUE(o->demo);
+    EXPECT_DOUBLE_EQ(*o->snrDb, -3.5);
+    EXPECT_EQ(o->saveDir, d);
+    EXPECT_TRUE(o->verbose);
+
+    const auto p = ParseServeOptions(Args({"--sound", "--device", "/dev/ttyUSB0"}), &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_TRUE(p->sound);
+    EXPECT_EQ(p->soundName, "");
+    EXPECT_EQ(p->device, "/dev/ttyUSB0");
+    EXPECT_DOUBLE_EQ(p->speed, 1.0);
+
+    const auto q = ParseServeOptions(Args({"--link", "x", "--rx-wav", "in.wav", "--speed", "25"}), &error);
+    ASSERT_TRUE(q) << error;
+    EXPECT_EQ(q->rxWav, "in.wav");
+    EXPECT_DOUBLE_EQ(q->speed, 25.0);
+}
+
+TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
+{
+    const struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {Args({}), "either --link PATH or --device DEV"},
+        {Args({"--link", "a", "--device", "b"}), "either --link PATH or --device DEV"},
+        {Args({"--link"}), "--link needs a value"},
+        {Args({"--link", "a", "--speed", "0"}), "--speed needs a number"},
+        {Args({"--link", "a", "--speed", "fast"}), "--speed needs a number"},
+        {Args({"--link", "a", "--snr", "10dB"}), "--snr needs a number"},
+        {Args({"--link", "a", "--sound", "--rx-wav", "f.wav"}), "--sound and --rx-wav"},
+        {Args({"--link", "a", "--demo", "--rx-wav", "f.wav"}), "--demo and --rx-wav"},
+        {Args({"--link", "a", "--sound", "--speed", "4"}), "--speed is for files"},
+        {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
+        {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
+        {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseServeOptions(c.args, &error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace kt9
