@@ -1,0 +1,47 @@
+// TForm1: "Bild laden" and "Bild speichern".
+#include "Editor.h"
+
+#include "BitmapFiles.h"
+#include "Dialogs.h"
+#include "FitPicture.h"
+#include "Globals.h"
+#include "Vorschau.h"
+#include "WaitCursor.h"
+
+void TForm1::Laden1Click()
+{
+    if (EditorInsetFloating)
+        blattPaint();
+    if (EditorModified && Dialogs().AskYesNo(QStringLiteral("Möchten Sie die Änderungen speichern?")))
+        Sichern1Click();
+    if (!ChoosePictureFile())
+        return;
+    WaitCursor wait;
+    const auto picture = bitmapfile::Read(PictureFileName);
+    if (!picture) {
+        wait.Restore();
+        Dialogs().ShowMessage(MessageKind::Error, QStringLiteral("Bild konnte nicht gelesen werden!"));
+        return;
+    }
+    // The editor keeps the aspect whatever Format4x3 says; the old picture stays around it.
+    raster::FitPicture(*picture, EditorBitmap, true);
+    EditorModified = false;
+    blattPaint();
+}
+
+void TForm1::Sichern1Click()
+{
+    const auto name = Dialogs().ChooseSaveFile(SaveFileRequest{
+        QStringLiteral("Bild sichern unter ..."), QStringLiteral("Bitmap *.bmp (*.bmp)"), QStringLiteral("bmp"),
+        saveDialogName_});
+    if (!name)
+        return;
+    saveDialogName_ = *name;
+    SaveFileName = *name;
+    const QString error = bitmapfile::Write(EditorBitmap, SaveFileName);
+    if (!error.isEmpty()) {
+        Dialogs().ShowMessage(MessageKind::Error, error);
+        return;
+    }
+    EditorModified = false;
+}

@@ -1,0 +1,74 @@
+#include "BitmapFiles.h"
+#include "TestPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BitmapFiles : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(BitmapFiles, WrittenPictureReadsBackPixelForPixel)
+{
+    QImage picture = Filled(341, 256, QColor(10, 20, 30));
+    picture.setPixelColor(340, 255, QColor(255, 0, 255));
+    picture.setPixelColor(0, 0, QColor(1, 2, 3));
+    ASSERT_EQ(bitmapfile::Write(picture, Path("round.bmp")), QString());
+    const auto read = bitmapfile::Read(Path("round.bmp"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->format(), QImage::Format_RGB32);
+    EXPECT_EQ(*read, picture);
+}
+
+TEST_F(BitmapFiles, WritesTwentyFourBitsPerPixel)
+{
+    ASSERT_EQ(bitmapfile::Write(Filled(4, 2, Qt::red), Path("depth.bmp")), QString());
+    QFile file(Path("depth.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(30);
+    EXPECT_EQ(static_cast<int>(head[28]), 24);
+}
+
+TEST_F(BitmapFiles, UnreadableFilesGiveNothing)
+{
+    WriteBmp(Filled(64, 64, Qt::green), Path("whole.bmp"));
+    QFile whole(Path("whole.bmp"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"empty.bmp", {}},
+        {"header.bmp", bytes.left(54)},
+        {"half.bmp", bytes.left(bytes.size() / 2)},
+        {"short-by-one.bmp", bytes.left(bytes.size() - 1)},
+        {"garbage.bmp", QByteArray(4000, 'x')},
+    };
+    for (const Case& c : cases) {
+        QFile file(Path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        EXPECT_FALSE(bitmapfile::Read(Path(c.name))) << c.name;
+    }
+    EXPECT_FALSE(bitmapfile::Read(Path("missing.bmp")));
+    EXPECT_TRUE(bitmapfile::Read(Path("whole.bmp")));
+}
+
+TEST_F(BitmapFiles, FailedWriteReportsAndCreatesNothing)
+{
+    const QString path = Path("no/such/folder/x.bmp");
+    EXPECT_NE(bitmapfile::Write(Filled(4, 4, Qt::red), path), QString());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+}  // namespace
