@@ -2,7 +2,7 @@
 // positions, hints, captions and keys.
 #include "MainFenster.h"
 
-#include "ColorSwatch.h"
+#include "ShadowSwatch.h"
 #include "Globals.h"
 #include "ToolGlyphs.h"
 
@@ -85,7 +85,7 @@ void TMainFenster::BuildToolBar()
     SpeedQrm->setEnabled(false);
     SchattenFarbe1->setEnabled(false);
 
-    Shape1 = new ColorSwatch(Panel1);
+    Shape1 = new ShadowSwatch(Panel1);
     Shape1->setGeometry(547, 8, 17, 17);
     Shape1->setToolTip(QStringLiteral("Textschattenfarbe"));
     Shape1->raise();
@@ -113,7 +113,7 @@ void TMainFenster::BuildToolBar()
     connectButton(Schatten1, [this](QObject* s) { SpeedTextClick(s); });
     connectButton(SpeedPaint3, [this](QObject*) { SpeedPaint3Click(); });
     connectButton(SpeedButtonBlaettern3, [this](QObject*) { Blattern1Click(); });
-    connect(Shape1, &ColorSwatch::MouseUp, this, &TMainFenster::Shape1MouseUp);
+    connect(Shape1, &ShadowSwatch::MouseUp, this, &TMainFenster::Shape1MouseUp);
 }
 
 namespace {

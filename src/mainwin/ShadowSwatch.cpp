@@ -1,4 +1,4 @@
-#include "ColorSwatch.h"
+#include "ShadowSwatch.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,22 +7,22 @@ namespace {
 constexpr int BorderWidth = 2;
 }
 
-ColorSwatch::ColorSwatch(QWidget* parent) : QWidget(parent) {}
+ShadowSwatch::ShadowSwatch(QWidget* parent) : QWidget(parent) {}
 
-void ColorSwatch::SetColor(const QColor& color)
+void ShadowSwatch::SetColor(const QColor& color)
 {
     color_ = color;
     update();
 }
 
-void ColorSwatch::paintEvent(QPaintEvent*)
+void ShadowSwatch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     p.fillRect(rect().adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth), color_);
 }
 
-void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
+void ShadowSwatch::mouseReleaseEvent(QMouseEvent* event)
 {
     if (rect().contains(event->position().toPoint()))
         emit MouseUp();

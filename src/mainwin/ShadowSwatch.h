@@ -1,14 +1,14 @@
-// Shape1: a square filled with a colour inside a 2-pixel border; releasing
+// Shape1, the text shadow colour: a square inside a 2-pixel border; releasing
 // any mouse button over it asks for a new colour.
 #pragma once
 
 #include <QColor>
 #include <QWidget>
 
-class ColorSwatch : public QWidget {
+class ShadowSwatch : public QWidget {
     Q_OBJECT
 public:
-    explicit ColorSwatch(QWidget* parent);
+    explicit ShadowSwatch(QWidget* parent);
     void SetColor(const QColor& color);
     QColor Color() const { return color_; }
 
