@@ -32,7 +32,9 @@ struct Brush {
 };
 
 // A drawing context on one image, like a device context: pen, brush and a
-// current position. The image must outlive the canvas.
+// current position. The image must outlive the canvas. Images that are not
+// 32 bits per pixel are converted to Format_RGB32 when first drawn on.
+// Coordinates beyond ±16384 are clamped.
 class Canvas {
 public:
     explicit Canvas(QImage& image);
@@ -44,15 +46,20 @@ public:
 
     void MoveTo(int x, int y);
     // Line from the current position to (x, y), end point excluded; (x, y)
-    // becomes the current position. Wide pens have round caps of width div 2.
+    // becomes the current position. Wide pens have round caps of width div 2
+    // at both ends. Dash and dot patterns start afresh with every line.
     void LineTo(int x, int y);
     // Figures cover x from min(x1,x2) to max(x1,x2) - 1, likewise y; outline
-    // with the pen, inside with the brush unless it is hollow.
+    // with the pen, inside with the brush unless it is hollow, both in the
+    // pen's mode and each pixel once. A wide pen is centred on the outline.
+    // Dashes and dots run clockwise from the top-left corner; their gaps are
+    // left as they were.
     void Rectangle(int x1, int y1, int x2, int y2);
     void Ellipse(int x1, int y1, int x2, int y2);
     void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
     // Fills the 4-connected area of exactly the colour at (x, y) with the
-    // brush colour (nothing when the point is outside or already that colour).
+    // brush colour in the pen's mode (nothing when the point is outside, the
+    // area is already that colour or the brush is hollow).
     void FloodFill(int x, int y);
 
 private:
@@ -66,7 +73,8 @@ void SetPixel(QImage& image, int x, int y, const QColor& color);
 std::optional<QColor> GetPixel(const QImage& image, int x, int y);
 
 // Copies the source rectangle onto the target rectangle, stretching by
-// nearest neighbour (no smoothing), pixels copied as they are.
+// nearest neighbour (no smoothing), pixels copied as they are. Each target
+// pixel takes the source pixel under its centre.
 void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, const QRect& targetRect);
 // The whole source stretched onto the whole target.
 void StretchCopy(const QImage& source, QImage& target);

@@ -1,0 +1,57 @@
+// Nearest-neighbour stretching: every target pixel takes the source pixel
+// under its centre, so rows and columns are repeated or dropped, never
+// blended. Enlarging by 1.5 repeats every odd row, as rows drawn one by one
+// at that scale do.
+#include "PixelOps.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace raster {
+
+namespace {
+
+// Source index under the centre of target index t of a span of n that maps
+// onto a source span of m.
+int SourceIndex(int t, int n, int m)
+{
+    return int((2 * std::int64_t(t) + 1) * m / (2 * std::int64_t(n)));
+}
+
+}  // namespace
+
+void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, const QRect& targetRect)
+{
+    if (source.isNull() || sourceRect.isEmpty() || targetRect.isEmpty())
+        return;
+    detail::EnsureWritable(target);
+    const QRect visible = targetRect.intersected(target.rect());
+    if (visible.isEmpty())
+        return;
+    const QImage pixels = source.format() == target.format() ? source : source.convertToFormat(target.format());
+
+    // Target columns whose source lies outside the source image stay as they are.
+    std::vector<int> columns(std::size_t(visible.width()));
+    for (int x = visible.left(); x <= visible.right(); ++x)
+        columns[std::size_t(x - visible.left())] =
+            sourceRect.left() + SourceIndex(x - targetRect.left(), targetRect.width(), sourceRect.width());
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const int sy = sourceRect.top() + SourceIndex(y - targetRect.top(), targetRect.height(), sourceRect.height());
+        if (sy < 0 || sy >= pixels.height())
+            continue;
+        const QRgb* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
+        QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y));
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            const int sx = columns[std::size_t(x - visible.left())];
+            if (sx >= 0 && sx < pixels.width())
+                to[x] = from[sx];
+        }
+    }
+}
+
+void StretchCopy(const QImage& source, QImage& target)
+{
+    StretchCopy(source, source.rect(), target, target.rect());
+}
+
+}  // namespace raster
