@@ -1,0 +1,15 @@
+#include "EditCommands.h"
+
+namespace {
+EditCommandControls* controls = nullptr;
+}
+
+EditCommandControls* EditCommands()
+{
+    return controls;
+}
+
+void SetEditCommandControls(EditCommandControls* newControls)
+{
+    controls = newControls;
+}

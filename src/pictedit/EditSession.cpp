@@ -1,0 +1,101 @@
+#include "EditSession.h"
+
+#include "EditCommands.h"
+#include "Globals.h"
+#include "MainWindowLink.h"
+#include "PictureFiles.h"
+#include "Raster.h"
+#include "ScanDraw.h"
+
+namespace {
+
+using Command = EditCommandControls::Command;
+
+void SetCommand(Command command, bool enabled)
+{
+    if (EditCommandControls* controls = EditCommands())
+        controls->SetEditCommandEnabled(command, enabled);
+}
+
+void SetTextCommands(bool enabled)
+{
+    if (MainWindowLink* main = MainWindow())
+        main->SetTextCommandsEnabled(enabled);
+}
+
+}  // namespace
+
+void DisableEditCommands()
+{
+    for (Command command : {Command::CloseAll, Command::Save, Command::Copy, Command::Paste, Command::Inset,
+                            Command::InsetLoad, Command::Edit})
+        SetCommand(command, false);
+    SetTextCommands(false);
+}
+
+void EnableCommandsAfterEdit()
+{
+    if (ClipboardHoldsPicture()) {
+        SetCommand(Command::Inset, true);
+        SetCommand(Command::Paste, true);
+    }
+    if (PictureWindowCount > 1 && !ReceiveWindow)
+        SetCommand(Command::CloseAll, true);
+    for (Command command : {Command::Copy, Command::Save, Command::Edit, Command::InsetLoad})
+        SetCommand(command, true);
+    SetTextCommands(true);
+}
+
+void TakeWorkCopy(const TScanDraw& window)
+{
+    WorkCopy = window.Picture.copy();
+}
+
+void RestoreFromWorkCopy(TScanDraw& window)
+{
+    if (WorkCopy)
+        window.Picture = WorkCopy->copy();
+}
+
+void ShowEditHint(TScanDraw& window, const QString& hint)
+{
+    window.SavedCaption = window.windowTitle();
+    window.setWindowTitle(hint);
+}
+
+void RestoreCaption(TScanDraw& window)
+{
+    window.setWindowTitle(window.SavedCaption);
+}
+
+void SetPointer(TScanDraw& window, const QCursor& cursor)
+{
+    if (window.PaintBox1)
+        window.PaintBox1->setCursor(cursor);
+}
+
+void DrawEditFrame(TScanDraw& window, QPoint corner, QSize size)
+{
+    raster::Canvas canvas(window.Surface());
+    canvas.pen = raster::Pen{Qt::black, 1, raster::PenStyle::Dash, raster::PenMode::NotXor};
+    canvas.brush.hollow = true;
+    const QPoint far = corner + QPoint(size.width(), size.height());
+    canvas.Rectangle(corner.x(), corner.y(), far.x(), far.y());
+    window.UpdateSurface(QRect(corner, far).normalized().adjusted(-1, -1, 1, 1));
+}
+
+void EndEditAbruptly(TScanDraw& window)
+{
+    window.TextEntryOpen = false;
+    window.CaretPlaced = false;
+    EditWindow = nullptr;
+    window.FormPaint();
+    SetPointer(window, Qt::ArrowCursor);
+    SetTextCommands(true);
+    window.DestroyCaret();
+    EditMode = EditModeNone;
+    WorkCopy.reset();
+    window.InsetScaled.reset();
+    window.InsetSource.reset();
+    RestoreCaption(window);
+}
