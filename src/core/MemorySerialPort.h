@@ -5,6 +5,7 @@
 #include "SerialPort.h"
 
 #include <deque>
+#include <memory>
 
 class MemorySerialPort : public SerialPort {
 public:
@@ -20,8 +21,10 @@ public:
     // Bytes the converter "sends": they wait until read or flushed.
     void feed(const QByteArray& bytes);
     // Everything written so far, and the same with the record cleared.
-    const QByteArray& written() const { return written_; }
+    const QByteArray& written() const { return *written_; }
     QByteArray takeWritten();
+    // The same record, kept alive after the link has closed and deleted the port.
+    std::shared_ptr<const QByteArray> record() const { return written_; }
     std::size_t waiting() const { return incoming_.size(); }
     bool isOpen() const { return open_; }
     QString device() const { return device_; }
@@ -30,7 +33,7 @@ public:
     PortOpenError nextOpenResult = PortOpenError::None;
 
 private:
-    QByteArray written_;
+    std::shared_ptr<QByteArray> written_ = std::make_shared<QByteArray>();
     std::deque<std::uint8_t> incoming_;
     QString device_;
     bool open_ = false;

@@ -1,0 +1,240 @@
+#include "SettingsFile.h"
+
+#include "Dialogs.h"
+#include "Globals.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int PortReferenceSize = 4;
+constexpr int CallSignCapacity = 15;
+constexpr int PictureFileCapacity = 80;
+constexpr int BannerFieldSize = 256;
+
+// The banner field is carried as it was read, so a file written by another
+// build keeps its banner.
+std::array<char, BannerFieldSize> Banner;
+
+const char OwnBanner[] = "Pelmar 3.0 - SSTV mit dem KT9";
+
+// Windows-1252 in 0x80 … 0x9F; the rest of the code page is Latin-1.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+QByteArray ToCp1252(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar ch : text) {
+        const char16_t code = ch.unicode();
+        char byte = '?';
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            byte = char(code);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                if (Cp1252High[i] == code && code != 0xFFFD)
+                    byte = char(0x80 + i);
+            }
+        }
+        bytes.append(byte);
+    }
+    return bytes;
+}
+
+QString FromCp1252(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes) {
+        const auto code = std::uint8_t(byte);
+        text.append(code >= 0x80 && code < 0xA0 ? QChar(Cp1252High[code - 0x80]) : QChar(code));
+    }
+    return text;
+}
+
+class RecordWriter {
+public:
+    void bytes(QByteArrayView data) { record_.append(data); }
+    void flag(bool on) { record_.append(char(on ? 1 : 0)); }
+    void int16(std::int16_t value) { uint32(std::uint16_t(value), 2); }
+    void uint32(std::uint32_t value, int size = 4)
+    {
+        for (int i = 0; i < size; ++i)
+            record_.append(char((value >> (8 * i)) & 0xFF));
+    }
+    // Length byte, then the capacity filled up with zeros.
+    void text(QByteArray data, int capacity)
+    {
+        data.truncate(capacity);
+        record_.append(char(data.size()));
+        record_.append(data);
+        record_.append(capacity - data.size(), '\0');
+    }
+    const QByteArray& record() const { return record_; }
+
+private:
+    QByteArray record_;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(const QByteArray& record) : record_(record) {}
+
+    // False, leaving `out` alone, once a field is cut off by the end.
+    bool bytes(int size, QByteArrayView& out)
+    {
+        if (record_.size() - pos_ < size)
+            return false;
+        out = QByteArrayView(record_).sliced(pos_, size);
+        pos_ += size;
+        return true;
+    }
+    bool flag(bool& out)
+    {
+        QByteArrayView field;
+        if (!bytes(1, field))
+            return false;
+        out = field[0] != 0;
+        return true;
+    }
+    bool int16(std::int16_t& out)
+    {
+        std::uint32_t value = 0;
+        if (!unsignedValue(2, value))
+            return false;
+        out = std::int16_t(std::uint16_t(value));
+        return true;
+    }
+    bool uint32(std::uint32_t& out) { return unsignedValue(4, out); }
+    // The meaningful part of a text field; a length above the capacity is cut to it.
+    bool text(int capacity, QByteArrayView& out)
+    {
+        QByteArrayView field;
+        if (!bytes(capacity + 1, field))
+            return false;
+        const int length = qMin(int(std::uint8_t(field[0])), capacity);
+        out = field.sliced(1, length);
+        return true;
+    }
+
+private:
+    bool unsignedValue(int size, std::uint32_t& out)
+    {
+        QByteArrayView field;
+        if (!bytes(size, field))
+            return false;
+        out = 0;
+        for (int i = 0; i < size; ++i)
+            out |= std::uint32_t(std::uint8_t(field[i])) << (8 * i);
+        return true;
+    }
+
+    const QByteArray& record_;
+    qsizetype pos_ = 0;
+};
+
+const QString LoadFailedText = QStringLiteral("Fehler beim laden der Datei PELMAR.KT9\r\nDatei beschädigt oder nicht vorhanden.");
+const QString SaveFailedText = QStringLiteral("Fehler bei schreiben der Datei PELMAR.KT9");
+
+}  // namespace
+
+QString SettingsFilePath()
+{
+    return StartDirectory + QLatin1String(SettingsFileName);
+}
+
+void ResetSettingsBanner()
+{
+    Banner.fill('\0');
+    Banner[0] = char(std::strlen(OwnBanner));
+    std::memcpy(Banner.data() + 1, OwnBanner, std::strlen(OwnBanner));
+}
+
+QByteArray EncodeSettings()
+{
+    // A path that does not fit its field is stored empty rather than cut.
+    QByteArray pictureFile = QFile::encodeName(PictureFileName);
+    if (pictureFile.size() > PictureFileCapacity)
+        pictureFile.clear();
+
+    RecordWriter w;
+    w.uint32(0);  // port-name reference: never read back
+    w.int16(PortNumber);
+    w.text(ToCp1252(CallSign), CallSignCapacity);
+    w.text(pictureFile, PictureFileCapacity);
+    w.flag(StampCallSign);
+    w.flag(MultiWindow);
+    w.int16(WindowSizeCode);
+    w.int16(SettingsReserved);
+    w.flag(OverlapWindows);
+    w.bytes(QByteArrayView(Banner.data(), BannerFieldSize));
+    w.uint32(TextShadowColor);
+    w.flag(Format4x3);
+    w.flag(FreeInsetScaling);
+    w.flag(ReceiveAfterTransmit);
+    w.flag(NewWindowPerReceive);
+    return w.record();
+}
+
+bool DecodeSettings(const QByteArray& record)
+{
+    RecordReader r(record);
+    QByteArrayView field;
+    return r.bytes(PortReferenceSize, field)
+        && r.int16(PortNumber)
+        && r.text(CallSignCapacity, field) && (CallSign = FromCp1252(field), true)
+        && r.text(PictureFileCapacity, field) && (PictureFileName = QFile::decodeName(field.toByteArray()), true)
+        && r.flag(StampCallSign)
+        && r.flag(MultiWindow)
+        && r.int16(WindowSizeCode)
+        && r.int16(SettingsReserved)
+        && r.flag(OverlapWindows)
+        && r.bytes(BannerFieldSize, field) && (std::memcpy(Banner.data(), field.data(), BannerFieldSize), true)
+        && r.uint32(TextShadowColor)
+        && r.flag(Format4x3)
+        && r.flag(FreeInsetScaling)
+        && r.flag(ReceiveAfterTransmit)
+        && r.flag(NewWindowPerReceive);
+}
+
+void LoadSettings()
+{
+    QFile file(SettingsFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        Dialogs().ShowMessage(MessageKind::Information, LoadFailedText);
+        return;
+    }
+    const QByteArray record = file.read(SettingsRecordSize);
+    file.close();
+    if (!DecodeSettings(record))
+        Dialogs().ShowMessage(MessageKind::Information, LoadFailedText);
+}
+
+void SaveSettings()
+{
+    QSaveFile file(SettingsFilePath());
+    // A directory we may not create in, holding a file we may write: in place.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
+        return;
+    }
+    const QByteArray record = EncodeSettings();
+    // commit() alone does not see a write that the disk cut short.
+    if (file.write(record) != record.size() || !file.flush()) {
+        file.cancelWriting();
+        file.commit();
+        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
+        return;
+    }
+    if (!file.commit())
+        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
+}

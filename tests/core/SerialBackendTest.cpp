@@ -1,0 +1,208 @@
+#include "CoreFixture.h"
+#include "QSerialPortBackend.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray InitSequence = QByteArray::fromHex(
+    "FF0B" "FF01" "FF21FE7CFF22F180FF230401FF24FBF6FF253500FF06FF08" "FF06" "FF02");
+
+// A pseudo-terminal whose slave side is COM2; the test plays the converter on
+// the master side.
+class SerialBackend : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        int slave = -1;
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios raw {};
+        ::tcgetattr(master, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(master, TCSANOW, &raw);
+        ::close(slave);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        device = QString::fromLocal8Bit(name);
+        qputenv("PELMAR_COM2", device.toLocal8Bit());
+        PortName = "COM2";
+    }
+    void TearDown() override
+    {
+        CloseConverterLink();
+        if (master >= 0)
+            ::close(master);
+        qunsetenv("PELMAR_COM2");
+        CoreTest::TearDown();
+    }
+
+    // What the master side can read now, without waiting.
+    QByteArray readNow() const
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                return bytes;
+            bytes.append(buffer, n);
+        }
+    }
+    // Reads until `count` bytes came or two seconds passed.
+    QByteArray readMaster(int count) const
+    {
+        QByteArray bytes;
+        const QDeadlineTimer deadline(2000);
+        while (bytes.size() < count && !deadline.hasExpired()) {
+            pollfd fd {master, POLLIN, 0};
+            ::poll(&fd, 1, 20);
+            bytes += readNow();
+        }
+        return bytes;
+    }
+    void writeMaster(const QByteArray& bytes) const
+    {
+        ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
+    // Reads from the link until `count` bytes came or two seconds passed.
+    static QByteArray readLink(int count)
+    {
+        QByteArray bytes;
+        const QDeadlineTimer deadline(2000);
+        while (bytes.size() < count && !deadline.hasExpired()) {
+            ClearLinkErrors();
+            if (auto byte = ReadConverterByte())
+                bytes.append(char(*byte));
+            else
+                QThread::msleep(1);
+        }
+        return bytes;
+    }
+
+    int master = -1;
+    QString device;
+};
+
+TEST_F(SerialBackend, InitialisationArrivesWhenOpenReturns)
+{
+    ASSERT_TRUE(OpenConverterLink());
+    EXPECT_TRUE(dialogs.shown.empty());
+    // Every pause came after its bytes had left: nothing is still queued.
+    EXPECT_EQ(readNow(), InitSequence);
+}
+
+TEST_F(SerialBackend, EveryByteValuePassesBothWays)
+{
+    ASSERT_TRUE(OpenConverterLink());
+    readMaster(32);
+    QByteArray all;
+    for (int value = 0; value < 256; ++value)
+        all.append(char(value));
+    SendCommand(all);
+    EXPECT_EQ(readMaster(256), all);
+    writeMaster(all);
+    EXPECT_EQ(readLink(256), all);
+}
+
+TEST_F(SerialBackend, FlushDropsWaitingInput)
+{
+    ASSERT_TRUE(OpenConverterLink());
+    writeMaster(QByteArray(50, '\x02'));
+    QThread::msleep(20);
+    FlushReceiveQueue();
+    EXPECT_FALSE(ReadConverterByte().has_value());
+    writeMaster(QByteArray::fromHex("FF"));
+    EXPECT_EQ(readLink(1), QByteArray::fromHex("FF"));
+}
+
+TEST_F(SerialBackend, CloseSendsTheShutdownBeforeClosing)
+{
+    ASSERT_TRUE(OpenConverterLink());
+    readMaster(32);
+    CloseConverterLink();
+    EXPECT_FALSE(ConverterLinkOpen());
+    EXPECT_EQ(readNow(), QByteArray::fromHex("FF0FFF0C"));
+}
+
+TEST_F(SerialBackend, HeldDeviceIsRefusedAsBusy)
+{
+    QSerialPortBackend other;
+    ASSERT_EQ(other.open(device), PortOpenError::None);
+    EXPECT_FALSE(OpenConverterLink());
+    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Fehler", "COM2\r\nGerät bereits geöffnet."}}));
+    EXPECT_FALSE(ConverterLinkOpen());
+    // Once the other holder lets go, the next try succeeds.
+    other.close();
+    EXPECT_TRUE(OpenConverterLink());
+}
+
+TEST_F(SerialBackend, SecondOpenThroughASymlinkIsRefused)
+{
+    QTemporaryDir dir;
+    const QString link = dir.path() + "/converter";
+    ASSERT_TRUE(QFile::link(device, link));
+    QSerialPortBackend first;
+    QSerialPortBackend second;
+    ASSERT_EQ(first.open(link), PortOpenError::None);
+    EXPECT_EQ(second.open(device), PortOpenError::AlreadyOpen);
+    EXPECT_EQ(second.open(link), PortOpenError::AlreadyOpen);
+}
+
+TEST_F(SerialBackend, UnusableDevicesShowTheirMessage)
+{
+    QTemporaryDir dir;
+    const QString plainFile = dir.path() + "/plain";
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    struct Case {
+        QString device;
+        QString text;
+    };
+    const Case cases[] = {
+        {dir.path() + "/missing", "COM2\r\nHardware nicht vorhanden\r\noder wird von einem anderen Gerät gesperrt."},
+        {plainFile, "COM2\r\nGerät nicht bereit."},
+        {"/dev/null", "COM2\r\nGerät nicht bereit."},
+    };
+    for (const Case& c : cases) {
+        dialogs.shown.clear();
+        qputenv("PELMAR_COM2", c.device.toLocal8Bit());
+        EXPECT_FALSE(OpenConverterLink()) << c.device.toStdString();
+        EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Fehler", c.text}})) << c.device.toStdString();
+        EXPECT_FALSE(ConverterLinkOpen());
+    }
+}
+
+// The converter going away must end reading, not leave a port that reports
+// itself readable forever.
+TEST_F(SerialBackend, LostDeviceStopsReading)
+{
+    QSerialPortBackend port;
+    ASSERT_EQ(port.open(device), PortOpenError::None);
+    ::close(master);
+    master = -1;
+    const QDeadlineTimer deadline(2000);
+    while (!port.lost() && !deadline.hasExpired()) {
+        port.clearErrors();
+        EXPECT_FALSE(port.readByte().has_value());
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_TRUE(port.lost());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(port.readByte().has_value());
+    port.write(Cmd::Shutdown1);
+    port.drain();
+    port.close();
+}
+
+}  // namespace
