@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <type_traits>
 
 class TScanDraw;
 class TForm1;
@@ -38,8 +39,19 @@ inline constexpr int FromFile = 306;
 // windows, the editor) register here; transfer handles its own directly.
 using PictureMessageHandler = std::function<void(TScanDraw& window, int param)>;
 void RegisterPictureMessage(int message, PictureMessageHandler handler);
-using EditorMessageHandler = std::function<void(TForm1& editor)>;
-void RegisterEditorMessage(EditorMessageHandler handler);
 
 void SendPictureMessage(const QPointer<TScanDraw>& target, int message, int param = 0);
 void SendEditorMessage(const QPointer<TForm1>& target, int message);
+
+// The editor's class is complete only in the editor's own files, so its
+// handler is wrapped there (a template) into one that takes the reference.
+using EditorMessageDelivery = std::function<void(const QPointer<TForm1>& target)>;
+void RegisterEditorDelivery(EditorMessageDelivery delivery);
+template <typename Editor = TForm1>
+void RegisterEditorMessage(std::type_identity_t<std::function<void(Editor& editor)>> handler)
+{
+    RegisterEditorDelivery([handler](const QPointer<Editor>& target) {
+        if (Editor* editor = target.data())
+            handler(*editor);
+    });
+}

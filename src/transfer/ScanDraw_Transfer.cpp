@@ -1,0 +1,201 @@
+// Transfer control: starting and stopping a reception or a transmission, the
+// end of a received picture, the QRM undo and the 50 ms tick that drives both.
+#include "ScanDraw.h"
+
+#include "ConverterLink.h"
+#include "Dialogs.h"
+#include "Globals.h"
+#include "MainWindowLink.h"
+
+namespace {
+
+std::function<QTime()>& Clock()
+{
+    static std::function<QTime()> clock;
+    return clock;
+}
+
+QTime TimeOfDay() { return Clock() ? Clock()() : QTime::currentTime(); }
+
+void SetQrmCommands(bool enabled)
+{
+    if (MainWindowLink* main = MainWindow())
+        main->SetQrmCommandsEnabled(enabled);
+}
+
+void StopWatchdog()
+{
+    if (MainWindowLink* main = MainWindow())
+        main->QrmTimer1().stop();
+}
+
+void RefreshCommandsFor(std::int16_t role)
+{
+    if (MainWindowLink* main = MainWindow())
+        main->RefreshCommands(role);
+}
+
+void FreshShadowPicture()
+{
+    if (ShadowPicture)
+        ShadowPicture->fill(Qt::black);
+    else
+        ShadowPicture = NewPicture();
+}
+
+}  // namespace
+
+void TScanDraw::SetClock(std::function<QTime()> clock) { Clock() = std::move(clock); }
+
+void TScanDraw::TransferTick()
+{
+    const std::optional<LineLayout> layout = LayoutOfMode(ModeId);
+    if (!layout)
+        return;
+    if (Role == RoleTransmitting)
+        TransmitTick(*layout);
+    else if (Role == RoleReceiving)
+        ReceiveTick(*layout);
+}
+
+void TScanDraw::StartReceive()
+{
+    ReceiveNeedsNewWindow = false;
+    ShadowPicture = NewPicture();
+    TransferState = StateReceiving;
+    Role = RoleReceiving;
+    RefreshCommandsFor(RoleReceiving);
+    DisplayRow = TxColumn = CurrentLine = RxCount = ShadowRow = 0;
+    TransferWindow = this;
+    ReceiveWindow = this;
+    ShadowActive = false;
+    setWindowTitle(Title + QStringLiteral(" Empfang"));
+    FlushTransmitQueue();
+    FlushReceiveQueue();
+    SendCommand(Cmd::RxStart);
+    ModeTimer1.start();
+}
+
+// A window created while NextWindowReceives is set takes over the reception
+// that the previous window has just handed on.
+void TScanDraw::BecomeReceiving()
+{
+    NextWindowReceives = false;
+    SendCommand(Cmd::RxStart);
+    TransferState = StateReceiving;
+    Role = RoleReceiving;
+    RefreshCommandsFor(RoleReceiving);
+    DisplayRow = TxColumn = CurrentLine = ProgressTicks = RxCount = ShortLines = ShadowRow = 0;
+    SetQrmCommands(false);
+    ShadowActive = false;
+    TransferWindow = this;
+    ReceiveWindow = this;
+    setWindowTitle(Title + QStringLiteral(" Empfang"));
+    if (!ShadowPicture)
+        ShadowPicture = NewPicture();
+    ModeTimer1.start();
+}
+
+void TScanDraw::StopReceive()
+{
+    // Only the receiving window has a reception to stop; anywhere else the
+    // stop would tear down another window's transfer.
+    if (ReceiveWindow != this || Role != RoleReceiving)
+        return;
+    ModeTimer1.stop();
+    FlushTransmitQueue();
+    FlushReceiveQueue();
+    SendCommand(Cmd::RxStop);
+    StopWatchdog();
+    SetQrmCommands(false);
+    TransferWindow = nullptr;
+    ReceiveWindow = nullptr;
+    TxColumn = CurrentLine = RxCount = DisplayRow = 0;
+    TransferState = StateIdle;
+    Role = RoleIdle;
+    RefreshCommandsFor(RoleIdle);
+    // An idle window shows its title, not " Empfang"; the time stamp follows.
+    setWindowTitle(Title);
+    AppendTimeStamp();
+    ShadowPicture.reset();
+}
+
+void TScanDraw::EndOfPicture()
+{
+    if (ReceiveWindow != this || Role != RoleReceiving)
+        return;
+    if (!MultiWindow) {
+        StopWatchdog();
+        AppendTimeStamp();
+        FormPaint();
+        SendCommand(Cmd::RxStop);
+        CurrentLine = DisplayRow = ShadowRow = TxColumn = 0;
+        SendCommand(Cmd::RxStart);
+        ShadowActive = false;
+        SetQrmCommands(false);
+        FreshShadowPicture();
+        return;
+    }
+    ModeTimer1.stop();
+    StopWatchdog();
+    AppendTimeStamp();
+    SendCommand(Cmd::RxStop);
+    SetQrmCommands(false);
+    TransferState = StateIdle;
+    Role = RoleIdle;
+    RefreshCommandsFor(RoleIdle);
+    FreshShadowPicture();
+    TransferWindow = nullptr;
+    ReceiveWindow = nullptr;
+    NextWindowReceives = true;
+    FormPaint();
+    if (MainWindowLink* main = MainWindow())
+        main->Neu1Click();
+}
+
+void TScanDraw::AppendTimeStamp()
+{
+    if (!MultiWindow)
+        return;
+    setWindowTitle(Title + QLatin1Char(' ') + TimeOfDay().toString(QStringLiteral("hh:mm")));
+}
+
+void TScanDraw::EndOfTransmission()
+{
+    if (TransmitWindow != this || Role != RoleTransmitting)
+        return;
+    ModeTimer1.stop();
+    FlushTransmitQueue();
+    FlushReceiveQueue();
+    SendCommand(Cmd::TxEnd);
+    Dialogs().Beep();
+    if (TextEntryOpen || OpenEdit)
+        EndOpenEdit();
+    if (ShadowPicture) {
+        Picture = *ShadowPicture;
+        ShadowPicture.reset();
+    }
+    Role = RoleIdle;
+    ReceiveNeedsNewWindow = true;
+    TransferState = StateIdle;
+    TransferWindow = nullptr;
+    TransmitWindow = nullptr;
+    setWindowTitle(Title);
+    RefreshCommandsFor(RoleIdle);
+    FormPaint();
+    if (ReceiveAfterTransmit)
+        if (MainWindowLink* main = MainWindow())
+            main->SpeedEmpfangClick(this);
+}
+
+void TScanDraw::QrmUndo()
+{
+    if (Role != RoleReceiving || !ShadowActive)
+        return;
+    ShortLines = 0;
+    if (ShadowPicture)
+        Picture = *ShadowPicture;
+    CurrentLine = ShadowRow;
+    DisplayRow = static_cast<std::int16_t>(raster::RoundHalfEven(ZoomY * CurrentLine));
+    FormPaint();
+}
