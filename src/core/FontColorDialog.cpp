@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -24,11 +26,25 @@ constexpr NamedColor NamedColors[] = {
     {"Blau", 0x0000FF}, {"Fuchsie", 0xFF00FF}, {"Aquamarin", 0x00FFFF}, {"Weiß", 0xFFFFFF},
 };
 
+// The font's style under its name in the font database. The dialog matches
+// styles by name, and a translated program names "Bold" otherwise ("Fett").
+QString DatabaseStyle(const QFont& font)
+{
+    const QString family = QFontInfo(font).family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::weight(family, style) == font.weight()
+            && QFontDatabase::italic(family, style) == font.italic())
+            return style;
+    }
+    return {};
+}
+
 // Texts on pictures are sized in pixels; the dialog speaks points (at 96 dpi).
 QFont InPoints(QFont font)
 {
     if (font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+    font.setStyleName(DatabaseStyle(font));
     return font;
 }
 
@@ -36,6 +52,8 @@ QFont InPixels(QFont font)
 {
     if (font.pointSizeF() > 0)
         font.setPixelSize(qMax(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0))));
+    // Weight and slant carry the style from here on.
+    font.setStyleName(QString());
     return font;
 }
 
