@@ -4,6 +4,7 @@
 // at that scale do.
 #include "PixelOps.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,17 +36,25 @@ void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, 
     for (int x = visible.left(); x <= visible.right(); ++x)
         columns[std::size_t(x - visible.left())] =
             sourceRect.left() + SourceIndex(x - targetRect.left(), targetRect.width(), sourceRect.width());
+    int previousSource = -1;
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
         const int sy = sourceRect.top() + SourceIndex(y - targetRect.top(), targetRect.height(), sourceRect.height());
         if (sy < 0 || sy >= pixels.height())
             continue;
-        const QRgb* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
         QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y));
+        if (sy == previousSource) {
+            // A repeated row: copy the row just made.
+            const QRgb* above = reinterpret_cast<const QRgb*>(target.constScanLine(y - 1));
+            std::copy(above + visible.left(), above + visible.right() + 1, to + visible.left());
+            continue;
+        }
+        const QRgb* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
         for (int x = visible.left(); x <= visible.right(); ++x) {
             const int sx = columns[std::size_t(x - visible.left())];
             if (sx >= 0 && sx < pixels.width())
                 to[x] = from[sx];
         }
+        previousSource = sy;
     }
 }
 
