@@ -158,6 +158,19 @@ void Box::GoIdle()
     receiveSession_ = false;
     gateClosedAt_.reset();
     contentAt_.reset();
+    SilenceOwnAir();
+}
+
+void Box::SilenceOwnAir()
+{
+    // The box's own content plays for a reception only; when it stops, the
+    // demodulator forgets it, so that the next reception starts clean
+    // instead of inside a leftover picture. Live air is never cut.
+    if (!HasOwnContent() || !decoder_)
+        return;
+    contentPlaying_ = false;
+    decoder_->Reset();
+    gate_.Reset();
 }
 
 void Box::ProgramGone()
@@ -176,7 +189,8 @@ void Box::ReceiveStart(double now)
         return;
     receiveSession_ = true;
     if (HasOwnContent()) {
-        contentPlaying_ = false;
+        SilenceOwnAir();
+        gate_.Open();
         contentAt_ = rxPosition_ + static_cast<std::uint64_t>(ContentDelaySeconds * config_.rxRate);
     }
 }

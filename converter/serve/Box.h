@@ -79,6 +79,7 @@ private:
     void Command(std::uint8_t command, double now);
     void SelectMode(const AirMode& mode);
     void GoIdle();
+    void SilenceOwnAir();
     void ReceiveStart(double now);
     void ExpireReceiveSession(double now);
     void StartContent();

@@ -175,6 +175,21 @@ void Link::Write(const std::string& bytes)
     Flush();
 }
 
+void Link::ProgramGone()
+{
+    pending_.clear();
+    if (!isPty_)
+        return;
+    tcflush(fd_, TCIOFLUSH);
+    // Lines the program left unread stay in the slave's input and would
+    // greet the next program: a brief open of the slave drops them.
+    const int slave = open(slaveName_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave >= 0) {
+        tcflush(slave, TCIOFLUSH);
+        close(slave);
+    }
+}
+
 void Link::Flush()
 {
     while (!pending_.empty()) {

@@ -35,8 +35,9 @@ public:
     void Write(const std::string& bytes);
     void Flush();
     bool HasPendingOutput() const { return !pending_.empty(); }
-    // Output nobody will read (no program) is dropped.
-    void DropPendingOutput() { pending_.clear(); }
+    // The program has gone: what it did not read is dropped, also what
+    // waits in the pseudo-terminal, or the next program would get it.
+    void ProgramGone();
     std::size_t DroppedBytes() const { return dropped_; }
 
 private:

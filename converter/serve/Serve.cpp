@@ -157,7 +157,7 @@ void Server::ServeLink(double now)
         if (programPresent_) {
             console_.Verbose("program gone; waiting for the next one");
             box_.ProgramGone();
-            link_->DropPendingOutput();
+            link_->ProgramGone();
         }
         programPresent_ = false;
         return;

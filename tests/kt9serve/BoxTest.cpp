@@ -1,0 +1,82 @@
+#include "Box.h"
+
+#include "ModeRecords.h"
+
+#include <gtest/gtest.h>
+
+namespace kt9 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes RecordOf(const char* mode)
+{
+    for (const ModeRecord& r : ModeRecords())
+        if (std::string(r.mode) == mode)
+            return {r.bytes.begin(), r.bytes.end()};
+    return {};
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::string_view View(const Bytes& b)
+{
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+TEST(Box, CommandsSetModeAndFilterAndSayNothing)
+{
+    Bytes damaged = RecordOf("s1");
+    damaged[6] = 0x00;
+    const struct Case {
+        Bytes bytes;
+        const char* mode;
+        bool filter;
+        const char* reported;
+    } cases[] = {
+        {Join({{0xFF, 0x0B, 0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}}), "Martin1", true, "reset"},
+        {RecordOf("sdx"), "Scottie DX", true, "mode Scottie DX"},
+        {Join({RecordOf("t2"), {0xFF, 0x05}}), "Tolvek 2", false, "mode Tolvek 2"},
+        {Join({RecordOf("s2"), damaged}), "Scottie 2", true, "mode record not recognised; the mode stays Scottie 2"},
+        {Join({{0xFF, 0x05}, RecordOf("m2")}), "Martin 2", true, "mode Martin 2"},   // the record's FF 06
+        {Join({RecordOf("t180"), {0xFF, 0x05, 0xFF, 0x0B}}), "Martin1", true, "reset"},
+        {{0xFF, 0x33}, "Martin1", true, "unknown command FF 33 ignored"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        Box box(BoxConfig{}, [&](const std::string& t) { log.push_back(t); }, nullptr);
+        box.FromProgram(View(c.bytes), 0.0);
+        EXPECT_STREQ(box.Mode().name, c.mode) << c.reported;
+        EXPECT_EQ(box.FilterOn(), c.filter) << c.reported;
+        ASSERT_FALSE(log.empty()) << c.reported;
+        EXPECT_EQ(log.back(), c.reported);
+        EXPECT_EQ(box.TakeOutput(), "") << c.reported;
+    }
+}
+
+TEST(Box, AModeRecordDuringATransmissionTakesEffectAfterIt)
+{
+    Box box(BoxConfig{}, nullptr, nullptr);
+    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}})), 0.0);
+    ASSERT_TRUE(box.Transmitting());
+    std::vector<float> audio;
+    box.PullTransmit(1000, audio);
+    box.FromProgram(View(RecordOf("s1")), 0.0);
+    EXPECT_STREQ(box.Mode().name, "Scottie1");
+    // The picture on air keeps the timing its VIS announced.
+    EXPECT_TRUE(box.Transmitting());
+    box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
+    EXPECT_FALSE(box.Transmitting());
+    box.FromProgram(View(Bytes{0xFF, 0x0D}), 0.0);
+    ASSERT_TRUE(box.Transmitting());
+    EXPECT_EQ(box.TransmissionNumber(), 2);
+}
+
+}  // namespace
+}  // namespace kt9

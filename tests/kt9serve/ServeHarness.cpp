@@ -1,0 +1,252 @@
+#include "ServeHarness.h"
+
+#include "ModeRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kt9::test {
+
+namespace {
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
+{
+    std::vector<char*> argv;
+    std::vector<std::string> all{KT9MODEM_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to `seconds` for the child; its exit code, or -1 if still running.
+int WaitFor(pid_t pid, double seconds)
+{
+    const double end = Now() + seconds;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (Now() > end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Bytes RecordOf(const char* shortName)
+{
+    for (const ModeRecord& r : ModeRecords())
+        if (std::string(r.mode) == shortName)
+            return {r.bytes.begin(), r.bytes.end()};
+    ADD_FAILURE() << shortName;
+    return {};
+}
+
+std::vector<Bytes> InitSequence()
+{
+    return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}};
+}
+
+ServeProcess::ServeProcess(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{"serve", "--link", LinkPath()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr");
+    const double end = Now() + 10.0;
+    struct stat st{};
+    while (Now() < end) {
+        if (lstat(LinkPath().c_str(), &st) == 0) {
+            started_ = true;
+            return;
+        }
+        if (WaitFor(pid_, 0.01) != -1) {
+            pid_ = -1;
+            return;
+        }
+    }
+}
+
+ServeProcess::~ServeProcess()
+{
+    Stop();
+}
+
+int ServeProcess::Stop()
+{
+    if (pid_ < 0)
+        return -1;
+    kill(pid_, SIGTERM);
+    int code = WaitFor(pid_, 5.0);
+    if (code == -1) {
+        kill(pid_, SIGKILL);
+        WaitFor(pid_, 5.0);
+    }
+    pid_ = -1;
+    return code;
+}
+
+std::string ServeProcess::Stderr() const
+{
+    return ReadWhole(Dir() + "/stderr");
+}
+
+int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err)
+{
+    QTemporaryDir dir;
+    const std::string outPath = dir.filePath("out").toStdString();
+    const std::string errPath = dir.filePath("err").toStdString();
+    const pid_t pid = Spawn(args, outPath, errPath);
+    int code = WaitFor(pid, 30.0);
+    if (code == -1) {
+        kill(pid, SIGKILL);
+        WaitFor(pid, 5.0);
+    }
+    if (out)
+        *out = ReadWhole(outPath);
+    if (err)
+        *err = ReadWhole(errPath);
+    return code;
+}
+
+ProgramPort::ProgramPort(const std::string& path)
+{
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        openError_ = errno;
+        return;
+    }
+    if (ioctl(fd_, TIOCEXCL) != 0) {
+        openError_ = errno;
+        Close();
+        return;
+    }
+    termios tio{};
+    tcgetattr(fd_, &tio);
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&tio, B57600);
+    cfsetospeed(&tio, B57600);
+    tcsetattr(fd_, TCSANOW, &tio);
+}
+
+ProgramPort::~ProgramPort()
+{
+    Close();
+}
+
+void ProgramPort::Close()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+}
+
+void ProgramPort::Send(const Bytes& bytes)
+{
+    std::size_t done = 0;
+    const double end = Now() + 5.0;
+    while (done < bytes.size() && Now() < end) {
+        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 10);
+    }
+    ASSERT_EQ(done, bytes.size()) << "the box stopped reading";
+}
+
+void ProgramPort::SendInit()
+{
+    for (const Bytes& command : InitSequence()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        Send(command);
+    }
+}
+
+Bytes ProgramPort::Read(std::size_t count, double timeout)
+{
+    Bytes got;
+    const double end = Now() + timeout;
+    std::uint8_t buffer[4096];
+    while (got.size() < count) {
+        const double left = end - Now();
+        if (left <= 0)
+            break;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(std::ceil(left * 1000))) <= 0)
+            continue;
+        const ssize_t n = read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n > 0)
+            got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+}
+
+Bytes ProgramPort::ReadFor(double seconds)
+{
+    return Read(static_cast<std::size_t>(-1), seconds);
+}
+
+double Psnr(const Bytes& got, const Bytes& want)
+{
+    if (got.size() != want.size() || got.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double d = double(got[i]) - double(want[i]);
+        sum += d * d;
+    }
+    const double mse = sum / double(got.size());
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace kt9::test

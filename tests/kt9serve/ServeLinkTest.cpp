@@ -1,0 +1,358 @@
+// kt9modem serve, the real binary, driven through its pseudo-terminal with
+// the bytes the program sends; every byte it answers is checked.
+#include "ServeHarness.h"
+
+#include "Decoder.h"
+#include "Encoder.h"
+#include "ProtocolLine.h"
+#include "TestPicture.h"
+#include "Wav.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kt9::test {
+namespace {
+
+const Bytes RxStart{0xFF, 0x01};
+const Bytes RxStop{0xFF, 0x02};
+const Bytes TxStart{0xFF, 0x0D};
+const Bytes TxStartLine{0xFF, 0x0D, 0x01};
+const Bytes TxEnd{0xFF, 0x04};
+const Bytes Shutdown{0xFF, 0x0F, 0xFF, 0x0C};
+
+// A reception as it arrives: 0xFF, then per line its samples and 0x03.
+struct Reception {
+    bool started = false;
+    std::vector<ProtocolLine> lines;
+    std::string fault;
+};
+
+Reception ReadPicture(ProgramPort& port, const AirMode& mode, double timeout)
+{
+    Reception r;
+    const Bytes start = port.Read(1, timeout);
+    r.started = start == Bytes{0xFF};
+    if (!r.started) {
+        r.fault = start.empty() ? "no picture start" : "first byte " + std::to_string(start[0]);
+        return r;
+    }
+    const auto n = static_cast<std::size_t>(ProtocolLineBytes(mode));
+    for (int row = 0; row < 256; ++row) {
+        Bytes line = port.Read(n + 1, timeout);
+        if (line.size() != n + 1) {
+            r.fault = "line " + std::to_string(row) + " has " + std::to_string(line.size()) + " bytes";
+            return r;
+        }
+        if (line.back() != 0x03) {
+            r.fault = "line " + std::to_string(row) + " ends with " + std::to_string(line.back());
+            return r;
+        }
+        line.pop_back();
+        if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b & 1; })) {
+            r.fault = "odd sample in line " + std::to_string(row);
+            return r;
+        }
+        r.lines.push_back(line);
+    }
+    return r;
+}
+
+Bytes Flat(const std::vector<ProtocolLine>& lines)
+{
+    Bytes all;
+    for (const ProtocolLine& l : lines)
+        all.insert(all.end(), l.begin(), l.end());
+    return all;
+}
+
+// The picture rows `first` … on the protocol grid, as the box sends them.
+Bytes Grid(const QImage& picture, const AirMode& mode, int first)
+{
+    Bytes all;
+    for (int row = first; row < first + 256; ++row)
+        for (const std::uint8_t v : PictureRowToProtocolLine(picture, row, mode))
+            all.push_back(v & 0xFE);
+    return all;
+}
+
+// Picture row `row` as the program sends it: (v & 0xFE) | 2, then 0x01.
+Bytes ProgramLine(const QImage& picture, int row, const AirMode& mode)
+{
+    Bytes line;
+    for (const std::uint8_t v : PictureRowToProtocolLine(picture, row, mode))
+        line.push_back(static_cast<std::uint8_t>((v & 0xFE) | 2));
+    line.push_back(0x01);
+    return line;
+}
+
+const AirMode& M(const char* name)
+{
+    return *FindAirMode(name);
+}
+
+TEST(ServeLink, DemoPictureComesWholeAtEachReceiveStartAndNothingOutsideOne)
+{
+    ServeProcess serve({"--demo", "--speed", "50"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    ASSERT_TRUE(port.IsOpen()) << std::strerror(port.OpenError());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    // The FF 01 … FF 02 of the initialisation is no receive start.
+    EXPECT_EQ(port.ReadFor(1.5), Bytes{});
+
+    port.Send(RxStart);
+    const Reception first = ReadPicture(port, M("m2"), 5.0);
+    ASSERT_EQ(first.fault, "");
+    EXPECT_GE(Psnr(Flat(first.lines), Grid(TestPicture(), M("m2"), 0)), 30.0);
+
+    // The program's end of a picture; the demo comes again, 0xFF first.
+    port.Send(Concat({RxStop, RxStop, RxStart}));
+    const Reception second = ReadPicture(port, M("m2"), 5.0);
+    ASSERT_EQ(second.fault, "");
+    // Stopped between pictures: silence from then on.
+    port.Send(RxStop);
+    EXPECT_EQ(port.ReadFor(2.0), Bytes{});
+}
+
+TEST(ServeLink, AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed)
+{
+    QTemporaryDir dir;
+    const std::string prefix = dir.filePath("tx").toStdString();
+    ServeProcess box({"--demo", "--speed", "10", "--tx-wav", prefix});
+    ASSERT_TRUE(box.Started()) << box.Stderr();
+    ProgramPort port(box.LinkPath());
+    ASSERT_TRUE(port.IsOpen());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+
+    const QImage picture = TestPicture();
+    const AirMode& m2 = M("m2");
+    port.Send(TxStart);
+    port.Send(Concat({TxStartLine, ProgramLine(picture, 3, m2), ProgramLine(picture, 4, m2)}));
+    int row = 5;
+    int requests = 0;
+    Bytes other;
+    for (;;) {
+        const Bytes b = port.Read(1, 5.0);
+        ASSERT_EQ(b.size(), 1u) << "no answer after " << requests << " requests";
+        if (b[0] == 0x01) {
+            ++requests;
+            port.Send(ProgramLine(picture, row++, m2));
+            continue;
+        }
+        if (b[0] == 0xFF)
+            break;
+        other.push_back(b[0]);
+    }
+    EXPECT_EQ(requests, 254);
+    EXPECT_EQ(other, Bytes{});
+    port.Send(TxEnd);
+    EXPECT_EQ(port.ReadFor(0.3), Bytes{});
+
+    // The demo echoes it at the next receive start.
+    port.Send(RxStart);
+    const Reception echo = ReadPicture(port, m2, 15.0);
+    ASSERT_EQ(echo.fault, "");
+    EXPECT_GE(Psnr(Flat(echo.lines), Grid(picture, m2, 3)), 30.0);
+
+    // The recording decodes to the aired picture: rows 3 … 258.
+    std::string error;
+    const auto audio = ReadAudioFile(prefix + "-0001.wav", &error);
+    ASSERT_TRUE(audio) << error;
+    EXPECT_EQ(audio->sampleRate, 48000.0);
+    const auto decoded = DecodeSamples(audio->samples, audio->sampleRate, nullptr);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->mode, &m2);
+    EXPECT_EQ(decoded->lines, 256);
+    ASSERT_EQ(decoded->grid.size(), 256u);
+    for (const ProtocolLine& line : decoded->grid)
+        ASSERT_EQ(line.size(), 510u);
+    EXPECT_GE(Psnr(Flat(decoded->grid), Grid(picture, m2, 3)), 30.0);
+}
+
+TEST(ServeLink, NoiseGoesOnWhatIsReceived)
+{
+    ServeProcess serve({"--demo", "--speed", "50", "--snr", "10"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("m2"), 5.0);
+    ASSERT_EQ(r.fault, "");
+    const double psnr = Psnr(Flat(r.lines), Grid(TestPicture(), M("m2"), 0));
+    // Still aligned and recognisable (how well the modem copes is its own
+    // tests' business), and clearly below the clean picture.
+    EXPECT_GE(psnr, 14.0);
+    EXPECT_LT(psnr, 30.0);
+}
+
+TEST(ServeLink, TransmitEndStopsAtOnce)
+{
+    QTemporaryDir dir;
+    const std::string prefix = dir.filePath("stopped").toStdString();
+    ServeProcess serve({"--speed", "10", "--tx-wav", prefix});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    const QImage picture = TestPicture();
+    const AirMode& m1 = M("m1");
+    port.Send(TxStart);
+    port.Send(Concat({TxStartLine, ProgramLine(picture, 3, m1), ProgramLine(picture, 4, m1)}));
+    for (int row = 5; row < 25; ++row) {
+        ASSERT_EQ(port.Read(1, 5.0), Bytes{0x01});
+        port.Send(ProgramLine(picture, row, m1));
+    }
+    port.Send(TxEnd);
+    // Line bytes after FF 04 are discarded; no request and no end byte follow.
+    port.Send(ProgramLine(picture, 25, m1));
+    const Bytes after = port.ReadFor(1.0);
+    EXPECT_LE(after.size(), 1u);   // a request already on its way
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0xFF), 0);
+
+    std::string error;
+    const auto audio = ReadAudioFile(prefix + "-0001.wav", &error);
+    ASSERT_TRUE(audio) << error;
+    const double seconds = double(audio->samples.size()) / audio->sampleRate;
+    // The 20th request came as line 20 started; FF 04 cut it short.
+    EXPECT_GT(seconds, 0.910 + 19 * 0.446);
+    EXPECT_LT(seconds, 0.910 + 23 * 0.447);
+}
+
+TEST(ServeLink, ServesOneProgramAfterAnother)
+{
+    ServeProcess serve({"--demo", "--speed", "50", "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    {
+        ProgramPort first(serve.LinkPath());
+        ASSERT_TRUE(first.IsOpen()) << std::strerror(first.OpenError());
+        first.SendInit();
+        first.Send(RecordOf("m2"));
+        first.Send(Shutdown);
+        first.ReadFor(0.2);
+    }
+    {
+        // Gone in the middle of a reception, without the shutdown commands.
+        ProgramPort second(serve.LinkPath());
+        ASSERT_TRUE(second.IsOpen()) << "busy after the first program: " << std::strerror(second.OpenError());
+        second.SendInit();
+        second.Send(RxStart);
+        ASSERT_EQ(second.Read(1, 5.0), Bytes{0xFF});
+        second.Read(2000, 5.0);
+    }
+    // A restart takes the program a moment; the box notices the close then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ProgramPort third(serve.LinkPath());
+    ASSERT_TRUE(third.IsOpen()) << std::strerror(third.OpenError());
+    // The box went idle when the second program vanished: silent until FF 01.
+    EXPECT_EQ(third.ReadFor(0.5), Bytes{}) << serve.Stderr();
+    third.SendInit();
+    third.Send(RxStart);
+    const Reception r = ReadPicture(third, M("m1"), 10.0);
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(serve.Stop(), 0);
+    EXPECT_NE(serve.Stderr().find("program gone"), std::string::npos) << serve.Stderr();
+}
+
+TEST(ServeLink, ReceivesAFileAndSavesEveryPicture)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("s2.wav").toStdString();
+    const std::string saved = dir.filePath("saved").toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(saved)));
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, EncodePicture(TestPicture(), M("s2"), 44100.0), 44100.0, &error)) << error;
+
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "--save-dir", saved});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("s2"));
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("s2"), 10.0);
+    ASSERT_EQ(r.fault, "");
+    EXPECT_GE(Psnr(Flat(r.lines), Grid(TestPicture(), M("s2"), 0)), 30.0);
+
+    // The saved picture is what the program was sent, laid out as it draws it.
+    QStringList files;
+    for (int i = 0; i < 200 && files.isEmpty(); ++i) {
+        files = QDir(QString::fromStdString(saved)).entryList({"Scottie2-*.bmp"}, QDir::Files);
+        port.ReadFor(0.02);
+    }
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    const QImage picture(QString::fromStdString(saved) + "/" + files[0], "BMP");
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), ProtocolLinesToPicture(r.lines, M("s2")));
+}
+
+TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
+{
+    QTemporaryDir dir;
+    const std::string text = dir.filePath("text.wav").toStdString();
+    {
+        QFile f(QString::fromStdString(text));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not audio at all\n");
+    }
+    const std::string link = dir.filePath("kt9").toStdString();
+    const struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"serve"}, 2, "either --link PATH or --device DEV"},
+        {{"serve", "--link", link, "--speed", "-1"}, 2, "--speed needs a number"},
+        {{"serve", "--link", link, "--rx-wav", text}, 2, "text.wav"},
+        {{"serve", "--link", link, "--rx-wav", dir.filePath("missing.wav").toStdString()}, 2, "missing.wav"},
+        {{"serve", "--link", link, "--sound", "NoSuchCardAnywhere"}, 1, "no sound card matching"},
+        {{"serve", "--device", "/nonexistent/ttyUSB9"}, 1, "/nonexistent/ttyUSB9"},
+        {{"serve", "--link", text}, 1, "exists and is not a symlink"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{}, 2, "no command"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(RunKt9modem(c.args, nullptr, &err), c.code) << c.says;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(ServeLink, ABusyDeviceIsRefused)
+{
+    ServeProcess serve({});
+    ASSERT_TRUE(serve.Started());
+    // Another program holds the line (here the slave of a running box).
+    char target[256] = {};
+    ASSERT_GT(readlink(serve.LinkPath().c_str(), target, sizeof target - 1), 0);
+    const int fd = open(target, O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::string err;
+    EXPECT_EQ(RunKt9modem({"serve", "--device", target}, nullptr, &err), 1);
+    EXPECT_NE(err.find("device busy"), std::string::npos) << err;
+    close(fd);
+}
+
+TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
+{
+    std::string out;
+    ASSERT_EQ(RunKt9modem({"--help"}, &out, nullptr), 0);
+    for (const char* word : {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr",
+                             "--speed", "--save-dir", "-v", "encode", "decode", "modes", "--mode", "--rate"})
+        EXPECT_NE(out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace kt9::test
