@@ -11,11 +11,13 @@ namespace {
 
 constexpr int Size = 32;
 
-// Drawn in three marker colours, then split into the cursor's bitmap and mask:
-// black (1, 1), white (0, 1), inverted (1, 0), transparent (0, 0).
+// Drawn in three marker colours, then split into the cursor's bitmap and mask.
+// Black is (1, 1), white (0, 1), transparent (0, 0). X11 has no inverting
+// cursor pixels, so "inverted" parts are drawn Haloed: black with a white halo, which
+// stays visible on any picture as inversion does.
 const QColor Black(0, 0, 0);
 const QColor White(255, 255, 255);
-const QColor Invert(255, 0, 0);
+const QColor Haloed(255, 0, 0);
 
 class CursorCanvas {
 public:
@@ -74,12 +76,10 @@ public:
             for (int y = 0; y < Size; ++y) {
                 for (int x = 0; x < Size; ++x) {
                     const QColor c = image_.pixelColor(x, y);
-                    if (c.alpha() == 0)
-                        continue;
-                    if (c == Black || c == Invert)
-                        bits.drawPoint(x, y);
-                    if (c == Black || c == White)
+                    if (c.alpha() != 0 || nextToHaloed(x, y))
                         masks.drawPoint(x, y);
+                    if (c.alpha() != 0 && c != White)
+                        bits.drawPoint(x, y);
                 }
             }
         }
@@ -87,6 +87,18 @@ public:
     }
 
 private:
+    bool nextToHaloed(int x, int y) const
+    {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (image_.rect().contains(p) && image_.pixelColor(p) == Haloed)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     QImage image_;
     QPainter painter_;
 };
@@ -105,11 +117,11 @@ QCursor LineCursor()
 QCursor CrosshairCursor()
 {
     CursorCanvas c;
-    c.hline(0, 13, 15, Invert);
-    c.hline(17, 30, 15, Invert);
-    c.vline(15, 0, 13, Invert);
-    c.vline(15, 17, 30, Invert);
-    c.fill(15, 15, 1, 1, Invert);
+    c.hline(0, 13, 15, Haloed);
+    c.hline(17, 30, 15, Haloed);
+    c.vline(15, 0, 13, Haloed);
+    c.vline(15, 17, 30, Haloed);
+    c.fill(15, 15, 1, 1, Haloed);
     return c.cursor(15, 15);
 }
 
@@ -124,7 +136,7 @@ QCursor EllipseCursor()
 QCursor RectangleCursor()
 {
     CursorCanvas c;
-    c.cross(3, 3, 3, Invert);
+    c.cross(3, 3, 3, Haloed);
     c.outline(Black, [](QPainter& p) { p.drawRect(QRect(9, 9, 17, 17)); });
     return c.cursor(3, 3);
 }
@@ -132,7 +144,7 @@ QCursor RectangleCursor()
 QCursor RoundRectCursor()
 {
     CursorCanvas c;
-    c.cross(3, 3, 3, Invert);
+    c.cross(3, 3, 3, Haloed);
     c.outline(Black, [](QPainter& p) { p.drawRoundedRect(QRect(9, 9, 17, 17), 5, 5); });
     return c.cursor(3, 3);
 }
@@ -146,14 +158,14 @@ QCursor FillCursor()
     });
     c.outline(Black, [](QPainter& p) { p.drawArc(QRect(14, 0, 10, 10), 0, 180 * 16); });
     c.fill(6, 16, 3, 6, Black);
-    c.cross(7, 28, 2, Invert);
+    c.cross(7, 28, 2, Haloed);
     return c.cursor(7, 28);
 }
 
 QCursor SprayCursor()
 {
     CursorCanvas c;
-    c.cross(3, 3, 3, Invert);
+    c.cross(3, 3, 3, Haloed);
     c.shape(Black, White, [](QPainter& p) { p.drawRect(QRect(16, 14, 9, 15)); });
     c.fill(18, 10, 5, 4, Black);
     c.fill(14, 11, 4, 1, Black);
@@ -167,15 +179,15 @@ QCursor FreehandCursor()
     CursorCanvas c;
     // Pencil from the lower right to its tip at the hot spot.
     const QPolygon body({QPoint(3, 3), QPoint(10, 5), QPoint(28, 23), QPoint(23, 28), QPoint(5, 10)});
-    c.shape(Invert, White, [&](QPainter& p) { p.drawPolygon(body); });
-    c.outline(Invert, [](QPainter& p) { p.drawLine(8, 12, 12, 8); });
+    c.shape(Haloed, White, [&](QPainter& p) { p.drawPolygon(body); });
+    c.outline(Haloed, [](QPainter& p) { p.drawLine(8, 12, 12, 8); });
     return c.cursor(3, 3);
 }
 
 QCursor TextCursor()
 {
     CursorCanvas c;
-    c.cross(5, 5, 5, Invert);
+    c.cross(5, 5, 5, Haloed);
     // A capital A beside the cross.
     c.outline(Black, [](QPainter& p) {
         p.drawLine(14, 26, 19, 12);
@@ -201,15 +213,15 @@ QCursor PipetteCursor()
 QCursor RingCursor()
 {
     CursorCanvas c;
-    c.outline(Invert, [](QPainter& p) { p.drawEllipse(QRect(8, 8, 15, 15)); });
-    c.fill(15, 15, 1, 1, Invert);
+    c.outline(Haloed, [](QPainter& p) { p.drawEllipse(QRect(8, 8, 15, 15)); });
+    c.fill(15, 15, 1, 1, Haloed);
     return c.cursor(15, 15);
 }
 
 QCursor EraserCursor()
 {
     CursorCanvas c;
-    c.fill(0, 0, 8, 8, Invert);
+    c.fill(0, 0, 8, 8, Haloed);
     c.shape(Black, White, [](QPainter& p) {
         p.drawPolygon(QPolygon({QPoint(10, 20), QPoint(20, 10), QPoint(29, 19), QPoint(19, 29)}));
     });

@@ -1,5 +1,5 @@
 // The program's twelve tool cursors, drawn in code: 32 × 32 pictures in
-// black, white, transparent and inverted pixels, with exact hot spots.
+// black, white and transparent pixels, with exact hot spots.
 #pragma once
 
 #include <QCursor>

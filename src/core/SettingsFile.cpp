@@ -4,6 +4,7 @@
 #include "Globals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <array>
@@ -208,7 +209,8 @@ bool DecodeSettings(const QByteArray& record)
 void LoadSettings()
 {
     QFile file(SettingsFilePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a plain file: a directory cannot be read and a pipe would block.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         Dialogs().ShowMessage(MessageKind::Information, LoadFailedText);
         return;
     }

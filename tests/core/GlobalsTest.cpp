@@ -173,7 +173,12 @@ TEST_F(GlobalsDefaults, CursorsHaveTheirHotSpotsOnTheirPicture)
         const QImage mask = cursor.mask().toImage();
         ASSERT_EQ(bitmap.size(), QSize(32, 32)) << c.slot;
         const auto set = [](const QImage& image, QPoint p) { return qGray(image.pixel(p)) < 128; };
-        EXPECT_TRUE(set(bitmap, c.hotSpot) || set(mask, c.hotSpot)) << c.slot;
+        EXPECT_TRUE(set(mask, c.hotSpot)) << c.slot;
+        // Bitmap without mask (an inverting pixel) is undefined on X11.
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x)
+                ASSERT_FALSE(set(bitmap, {x, y}) && !set(mask, {x, y})) << c.slot << " " << x << "," << y;
+        }
     }
     EXPECT_EQ(CustomCursors[0].shape(), Qt::ArrowCursor);
 }

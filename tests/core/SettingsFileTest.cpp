@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -137,6 +139,23 @@ TEST_F(SettingsFile, MissingFileShowsTheMessageAndKeepsDefaults)
     // The next save creates it.
     SaveSettings();
     EXPECT_EQ(fileBytes().size(), 374);
+}
+
+TEST_F(SettingsFile, NamesThatAreNoFileCountAsMissing)
+{
+    const QByteArray name = QFile::encodeName(path());
+    for (const auto& make : std::initializer_list<std::function<bool()>>{
+             [&] { return QDir().mkdir(path()); },
+             [&] { return ::mkfifo(name.constData(), 0600) == 0; },
+         }) {
+        ASSERT_TRUE(make());
+        dialogs.shown.clear();
+        LoadSettings();
+        EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{LoadMessage});
+        EXPECT_EQ(PortNumber, 101);
+        ::rmdir(name.constData());
+        ::unlink(name.constData());
+    }
 }
 
 TEST_F(SettingsFile, ShortFileKeepsTheFieldsReadCompletely)
