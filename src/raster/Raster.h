@@ -1,6 +1,8 @@
 // Drawing primitives with the pixel semantics the program relies on, on
 // QImage (Format_RGB32). Boxes cover the smaller corner to the larger minus
 // one, lines exclude their end point, pens draw in copy or not-xor mode.
+// An image drawn on that is not 32 bits per pixel is first converted to
+// Format_RGB32.
 #pragma once
 
 #include <QColor>
@@ -32,9 +34,8 @@ struct Brush {
 };
 
 // A drawing context on one image, like a device context: pen, brush and a
-// current position. The image must outlive the canvas. Images that are not
-// 32 bits per pixel are converted to Format_RGB32 when first drawn on.
-// Coordinates beyond ±16384 are clamped.
+// current position. The image must outlive the canvas. Coordinates beyond
+// ±16384 are clamped.
 class Canvas {
 public:
     explicit Canvas(QImage& image);

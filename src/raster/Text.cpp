@@ -1,6 +1,6 @@
 // Text output on pictures: crisp glyphs (no smoothing, so every text pixel is
 // exactly the text colour) with the top-left corner of the text at the point.
-#include "Raster.h"
+#include "PixelOps.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -29,6 +29,7 @@ void TextOut(QImage& image, int x, int y, const QString& text, const QFont& font
 {
     if (image.isNull())
         return;
+    detail::EnsureWritable(image);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);

@@ -35,14 +35,39 @@ INSTANTIATE_TEST_SUITE_P(Raster, PixelsOutside,
                          ::testing::Values(std::pair{-1, 0}, std::pair{0, -1}, std::pair{4, 0}, std::pair{0, 3},
                                            std::pair{-100000, 100000}));
 
-TEST(RasterPixels, OtherFormatsAreDrawnAsRgb32)
+struct FormatCase {
+    const char* name;
+    QImage::Format format;
+    void (*draw)(QImage&);
+};
+
+class OtherFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(OtherFormats, AreDrawnOnAsRgb32)
 {
-    QImage image(3, 2, QImage::Format_RGB888);
+    QImage image(3, 2, GetParam().format);
     image.fill(Qt::white);
-    raster::SetPixel(image, 1, 1, kBlue);
+    GetParam().draw(image);
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(Art(image), "...\n"
-                          ".b.\n");
+                          ".#.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Raster, OtherFormats,
+    ::testing::Values(
+        FormatCase{"SetPixel", QImage::Format_RGB888, [](QImage& i) { raster::SetPixel(i, 1, 1, Qt::black); }},
+        FormatCase{"Rectangle", QImage::Format_Grayscale8,
+                   [](QImage& i) {
+                       raster::Canvas canvas(i);
+                       canvas.Rectangle(1, 1, 2, 2);
+                   }},
+        FormatCase{"StretchCopy", QImage::Format_RGB16,
+                   [](QImage& i) {
+                       QImage black(1, 1, QImage::Format_RGB32);
+                       black.fill(Qt::black);
+                       raster::StretchCopy(black, black.rect(), i, QRect(1, 1, 1, 1));
+                   }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
