@@ -31,11 +31,20 @@ void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, 
         return;
     const QImage pixels = source.format() == target.format() ? source : source.convertToFormat(target.format());
 
-    // Target columns whose source lies outside the source image stay as they are.
+    // Columns whose source lies outside the source image stay as they are;
+    // the mapping is monotone, so the others form one run.
+    int first = visible.right() + 1, last = visible.left() - 1;
     std::vector<int> columns(std::size_t(visible.width()));
-    for (int x = visible.left(); x <= visible.right(); ++x)
-        columns[std::size_t(x - visible.left())] =
-            sourceRect.left() + SourceIndex(x - targetRect.left(), targetRect.width(), sourceRect.width());
+    for (int x = visible.left(); x <= visible.right(); ++x) {
+        const int sx = sourceRect.left() + SourceIndex(x - targetRect.left(), targetRect.width(), sourceRect.width());
+        columns[std::size_t(x - visible.left())] = sx;
+        if (sx >= 0 && sx < pixels.width()) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    }
+    if (first > last)
+        return;
     int previousSource = -1;
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
         const int sy = sourceRect.top() + SourceIndex(y - targetRect.top(), targetRect.height(), sourceRect.height());
@@ -43,17 +52,14 @@ void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, 
             continue;
         QRgb* to = reinterpret_cast<QRgb*>(target.scanLine(y));
         if (sy == previousSource) {
-            // A repeated row: copy the row just made.
+            // A repeated row: copy the run just made.
             const QRgb* above = reinterpret_cast<const QRgb*>(target.constScanLine(y - 1));
-            std::copy(above + visible.left(), above + visible.right() + 1, to + visible.left());
+            std::copy(above + first, above + last + 1, to + first);
             continue;
         }
         const QRgb* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
-        for (int x = visible.left(); x <= visible.right(); ++x) {
-            const int sx = columns[std::size_t(x - visible.left())];
-            if (sx >= 0 && sx < pixels.width())
-                to[x] = from[sx];
-        }
+        for (int x = first; x <= last; ++x)
+            to[x] = from[columns[std::size_t(x - visible.left())]];
         previousSource = sy;
     }
 }

@@ -87,12 +87,14 @@ TEST(RasterStretch, PartOfSourceOntoPartOfTargetLeavesTheRest)
 TEST(RasterStretch, ClipsToTargetAndSkipsWhatLiesOutsideTheSource)
 {
     const QImage source = FromArt("#r\n");
-    QImage target = Filled(3, 2, kGreen);
+    QImage target = FromArt("ggg\n"
+                            "bbb\n");
     // Target rectangle hangs off the left; the source rectangle reaches past
-    // the source's right edge, whose part leaves the target as it was.
+    // the source's right edge, whose part leaves the target as it was, also
+    // where a source row is repeated.
     raster::StretchCopy(source, QRect(0, 0, 3, 1), target, QRect(-1, 0, 3, 2));
     EXPECT_EQ(Art(target), "rgg\n"
-                           "rgg\n");
+                           "rbb\n");
 }
 
 TEST(RasterStretch, EmptyRectanglesDrawNothing)
