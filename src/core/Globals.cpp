@@ -82,7 +82,9 @@ namespace {
 QString CurrentStartDirectory()
 {
     QString dir = QDir::currentPath();
-    if (!dir.endsWith(QLatin1Char('/')))
+    // A working directory that has been removed has no path: no directory
+    // then, rather than the root.
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
 }

@@ -110,6 +110,13 @@ TEST_F(GlobalsDefaults, StartDirectoryIsTheWorkingDirectoryWithOneSlash)
         ResetSettingsAndState();
         EXPECT_EQ(StartDirectory, c.expected);
     }
+    // Started in a directory removed since, the settings go nowhere near the root.
+    QTemporaryDir removed;
+    ASSERT_TRUE(QDir::setCurrent(removed.path()));
+    ASSERT_TRUE(removed.remove());
+    ResetSettingsAndState();
+    EXPECT_NE(StartDirectory, "/");
+    EXPECT_FALSE(StartDirectory.startsWith("/")) << StartDirectory.toStdString();
     QDir::setCurrent(saved);
 }
 
