@@ -75,12 +75,14 @@ std::optional<QColor> GetPixel(const QImage& image, int x, int y);
 
 // Copies the source rectangle onto the target rectangle, stretching by
 // nearest neighbour (no smoothing), pixels copied as they are. Each target
-// pixel takes the source pixel under its centre.
+// pixel takes the source pixel under its centre; target pixels whose source
+// lies outside the source image keep their colour.
 void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, const QRect& targetRect);
 // The whole source stretched onto the whole target.
 void StretchCopy(const QImage& source, QImage& target);
 
-// Font of a pixel height (not points), so text looks the same on every host.
+// Font of a pixel height (not points), so text looks the same on every host;
+// glyphs are not smoothed, so text pixels are exactly the text colour.
 QFont PixelFont(const QString& family, int pixelHeight, bool bold);
 
 // Text with its top-left corner at (x, y). With a background colour the text
