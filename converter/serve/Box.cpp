@@ -229,6 +229,10 @@ void Box::ProduceReceive(std::size_t count, double now)
     if (!decoder_)
         return;
     ExpireReceiveSession(now);
+    // Long after the last content, silence teaches the demodulator nothing.
+    if (!contentPlaying_ && !contentAt_
+        && rxPosition_ - contentEnd_ > static_cast<std::uint64_t>(IdleAirSeconds * config_.rxRate))
+        return;
     std::vector<float> air;
     air.reserve(count);
     while (air.size() < count) {
@@ -241,6 +245,7 @@ void Box::ProduceReceive(std::size_t count, double now)
             contentPos_ += n;
             if (contentPos_ == content_.size()) {
                 contentPlaying_ = false;
+                contentEnd_ = position + n;
                 if (config_.demo && receiveSession_)
                     contentAt_ = position + n + static_cast<std::uint64_t>(DemoRepeatSeconds * config_.rxRate);
                 else

@@ -41,6 +41,8 @@ public:
     static constexpr double DemoRepeatSeconds = 10.0;
     // FF 02 … FF 01 within this much wall time continues one reception.
     static constexpr double ReceiveHoldSeconds = 1.0;
+    // Silence after the box's own content long enough to end any picture.
+    static constexpr double IdleAirSeconds = 30.0;
 
     // `verbose` gets what -v shows, `warning` what always shows.
     Box(BoxConfig config, Log verbose, Log warning);
@@ -112,6 +114,7 @@ private:
     std::optional<std::uint64_t> contentAt_;
     std::vector<float> content_;
     std::size_t contentPos_ = 0;
+    std::uint64_t contentEnd_ = 0;
     bool contentPlaying_ = false;
     std::vector<ProtocolLine> echoLines_;
     const AirMode* echoMode_ = nullptr;

@@ -285,6 +285,8 @@ int Server::Run()
         ShowStatus();
     }
     console_.ClearStatus();
+    lastTroubleReport_ = -1e9;
+    ReportTroubles(WallSeconds());
     return failed_ ? 1 : 0;
 }
 

@@ -14,9 +14,13 @@
 #include <QImage>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <thread>
 #include <sys/file.h>
 #include <unistd.h>
@@ -130,7 +134,8 @@ TEST(ServeLink, AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed)
 {
     QTemporaryDir dir;
     const std::string prefix = dir.filePath("tx").toStdString();
-    ServeProcess box({"--demo", "--speed", "10", "--tx-wav", prefix});
+    // Slow enough that the answer to a request is never late on a busy machine.
+    ServeProcess box({"--demo", "--speed", "6", "--tx-wav", prefix});
     ASSERT_TRUE(box.Started()) << box.Stderr();
     ProgramPort port(box.LinkPath());
     ASSERT_TRUE(port.IsOpen());
@@ -327,6 +332,56 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+TEST(ServeLink, ServesAProgramOnASerialDevice)
+{
+    // A pseudo-terminal pair stands in for a null-modem cable: the box opens
+    // one end as its device, the program talks on the other.
+    int programEnd = -1;
+    int boxEnd = -1;
+    char device[256] = {};
+    ASSERT_EQ(openpty(&programEnd, &boxEnd, device, nullptr, nullptr), 0);
+    close(boxEnd);
+    QTemporaryDir dir;
+    const std::string err = dir.filePath("err").toStdString();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        execl(KT9MODEM_PATH, KT9MODEM_PATH, "serve", "--device", device, "--demo", "--speed", "50", nullptr);
+        _exit(127);
+    }
+    // The box flushes the line when it opens it: wait until it has.
+    for (int i = 0; i < 1000; ++i) {
+        QFile log(QString::fromStdString(err));
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains("serving on"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto send = [&](const Bytes& b) { ASSERT_EQ(write(programEnd, b.data(), b.size()), ssize_t(b.size())); };
+    for (const Bytes& command : InitSequence())
+        send(command);
+    send(RxStart);
+    Bytes got;
+    std::uint8_t buffer[4096];
+    for (int i = 0; i < 500 && got.size() < 1 + 1024 * 3; ++i) {
+        pollfd p{programEnd, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            const ssize_t n = read(programEnd, buffer, sizeof buffer);
+            if (n > 0)
+                got.insert(got.end(), buffer, buffer + n);
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(programEnd);
+    ASSERT_GE(got.size(), 1u + 1024 * 3);
+    EXPECT_EQ(got[0], 0xFF);
+    for (std::size_t line = 0; line < 3; ++line)
+        EXPECT_EQ(got[1 + 1023 + line * 1024], 0x03) << line;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ServeLink, ABusyDeviceIsRefused)

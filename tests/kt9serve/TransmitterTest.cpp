@@ -91,6 +91,8 @@ std::vector<float> RunTransmission(Transmitter& tx, Program& program)
         tx.Played(tx.PulledSamples(), fromBox);
         program.Answer(tx, fromBox);
         fromBox.clear();
+        // Never more than two lines queued in the box.
+        EXPECT_LE(program.nextRow - 3 - tx.LinesAired(), 2);
     }
     return audio;
 }
