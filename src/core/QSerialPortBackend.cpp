@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -26,7 +27,7 @@ PortOpenError CheckDevice(const QString& path)
         return PortOpenError::Hardware;
     if (!S_ISCHR(info.st_mode))
         return PortOpenError::NotReady;
-    if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0)
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK | W_OK, AT_EACCESS) != 0)
         return errno == EACCES ? PortOpenError::Other : PortOpenError::Hardware;
     return PortOpenError::None;
 }

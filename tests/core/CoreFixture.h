@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+// Readable failure output for the recorded boxes.
+inline void PrintTo(const ShownMessage& message, std::ostream* out)
+{
+    *out << '[' << message.caption.toStdString() << "] " << message.text.toStdString();
+}
+
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,3 +33,17 @@ protected:
 
     DialogRecorder dialogs;
 };
+
+// Runs `step` without the root override of file permissions.
+template <typename Step>
+void AsUnprivileged(Step step)
+{
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    step();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+}

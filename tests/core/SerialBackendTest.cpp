@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -180,6 +181,14 @@ TEST_F(SerialBackend, UnusableDevicesShowTheirMessage)
         EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Fehler", c.text}})) << c.device.toStdString();
         EXPECT_FALSE(ConverterLinkOpen());
     }
+}
+
+TEST_F(SerialBackend, DeviceWithoutPermissionShowsTheInterfaceError)
+{
+    ASSERT_EQ(::chmod(device.toLocal8Bit().constData(), 0), 0);
+    AsUnprivileged([] { EXPECT_FALSE(OpenConverterLink()); });
+    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Fehler", "COM2\r\nSchnittstellen - Fehler."}}));
+    EXPECT_FALSE(ConverterLinkOpen());
 }
 
 // The converter going away must end reading, not leave a port that reports

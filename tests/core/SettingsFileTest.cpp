@@ -295,20 +295,6 @@ constexpr QFileDevice::Permissions ReadOnlyFile(0x4444);
 constexpr QFileDevice::Permissions WritableFile(0x6666);
 constexpr QFileDevice::Permissions ReadOnlyDirectory(0x5555);
 
-// Runs `step` without the root override of file permissions.
-template <typename Step>
-void AsUnprivileged(Step step)
-{
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::seteuid(65534), 0);
-    }
-    step();
-    if (root) {
-        ASSERT_EQ(::seteuid(0), 0);
-    }
-}
-
 TEST_F(SettingsFile, SaveIntoReadOnlyDirectoryLeavesTheOldFile)
 {
     const QByteArray old("old settings");
