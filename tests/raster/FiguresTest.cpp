@@ -179,6 +179,34 @@ INSTANTIATE_TEST_SUITE_P(
                    ".#..\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+class EllipseShapes : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(EllipseShapes, AreSymmetricTouchTheirBoxAndTransposeWithIt)
+{
+    const int w = GetParam().width(), h = GetParam().height();
+    QImage wide = Filled(w, h), tall = Filled(h, w);
+    raster::Canvas(wide).Ellipse(0, 0, w, h);
+    raster::Canvas(tall).Ellipse(0, 0, h, w);
+    QImage transposed = Filled(h, w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            transposed.setPixel(y, x, wide.pixel(x, y));
+    EXPECT_EQ(Art(transposed), Art(tall));
+    EXPECT_EQ(Art(wide.mirrored(true, false)), Art(wide));
+    EXPECT_EQ(Art(wide.mirrored(false, true)), Art(wide));
+    const QRgb black = qRgb(0, 0, 0);
+    bool top = false, left = false;
+    for (int x = 0; x < w; ++x)
+        top = top || wide.pixel(x, 0) == black;
+    for (int y = 0; y < h; ++y)
+        left = left || wide.pixel(0, y) == black;
+    EXPECT_TRUE(top && left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Raster, EllipseShapes,
+                         ::testing::Values(QSize(1, 1), QSize(2, 7), QSize(3, 10), QSize(9, 4), QSize(17, 6),
+                                           QSize(40, 3), QSize(12, 2), QSize(33, 21), QSize(100, 64)));
+
 TEST(RasterFigures, DashedFrameRunsClockwiseFromTheTopLeft)
 {
     QImage image = Filled(30, 10);
