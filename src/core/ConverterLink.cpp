@@ -47,7 +47,7 @@ void PauseBeforeCommand(SerialPort& port)
 
 QString DeviceForPortName(const QString& portName)
 {
-    static const QRegularExpression comName(QStringLiteral("^COM([1-9][0-9]*):?$"));
+    static const QRegularExpression comName(QStringLiteral("^COM([1-9][0-9]{0,2}):?$"));
     const QRegularExpressionMatch match = comName.match(portName);
     if (!match.hasMatch())
         return {};

@@ -97,7 +97,7 @@ extern std::int16_t WindowClientWidth;
 extern std::int16_t WindowClientHeight;
 extern double ZoomX;
 extern double ZoomY;
-extern QString StartDirectory;            // ends with '/' unless it is the root
+extern QString StartDirectory;            // ends with '/'; empty when the working directory is gone
 
 // --- Editing tool state ---------------------------------------------------------
 extern QPen EditorPen;

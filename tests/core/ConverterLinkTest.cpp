@@ -122,7 +122,7 @@ TEST_F(CoreTest, PortNamesMapToDevices)
     const Case cases[] = {
         {"COM1", "/dev/ttyS0"}, {"COM2", "/dev/pts/7"}, {"COM2:", "/dev/pts/7"}, {"COM3", "/dev/ttyS2"},
         {"COM4", "/dev/ttyS3"}, {"COM0", ""},           {"COM", ""},             {"/etc/passwd", ""},
-        {"COM1; rm", ""},       {"", ""},
+        {"COM1; rm", ""},       {"", ""},                {"COM12", "/dev/ttyS11"}, {"COM99999999999", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeviceForPortName(c.name), c.device) << c.name.toStdString();
