@@ -1,0 +1,57 @@
+// A fresh editor opened on a picture, with the dialog recorder installed.
+#pragma once
+
+#include "DialogRecorder.h"
+#include "Editor.h"
+#include "Globals.h"
+#include "Vorschau.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettingsAndState();
+        InitToolState();
+        delete Vorschau2;   // each test starts with a fresh load dialog
+        editor = std::make_unique<TForm1>();
+    }
+    void TearDown() override { editor.reset(); }
+
+    // Hands the picture over as the picture window does and opens the dialog.
+    void Open(const QImage& picture)
+    {
+        WorkCopy = picture;
+        editor->show();
+    }
+    void Press(Qt::MouseButton button, QPoint p) { editor->blattMouseDown(button, p); }
+    void MoveTo(QPoint p) { editor->blattMouseMove(p); }
+    void Release(Qt::MouseButton button, QPoint p) { editor->blattMouseUp(button, p); }
+    void Click(Qt::MouseButton button, QPoint p)
+    {
+        Press(button, p);
+        Release(button, p);
+    }
+    void Stroke(Qt::MouseButton button, QPoint from, QPoint to)
+    {
+        Press(button, from);
+        MoveTo(to);
+        Release(button, to);
+    }
+    void Choose(EditorToolKind kind);
+    const QImage& Bitmap() const { return editor->EditorBitmap; }
+    const QImage& Screen() const;
+
+    DialogRecorder recorder;
+    std::unique_ptr<TForm1> editor;
+};
+
+inline const QColor White(255, 255, 255);
+inline const QColor Red(255, 0, 0);
+inline const QColor Black(0, 0, 0);
