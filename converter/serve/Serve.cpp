@@ -136,6 +136,7 @@ private:
     Pacer txPacer_;
     int transmission_ = 0;
     std::uint64_t cardPlayedBase_ = 0;
+    bool cardTransmitting_ = false;
     std::vector<float> scratch_;
     double lastTroubleReport_ = 0.0;
     std::uint64_t reportedOverruns_ = 0;
@@ -172,12 +173,13 @@ void Server::ServeLink(double now)
 void Server::ServeReceive(double now)
 {
     if (card_) {
-        // The card's capture is drained in any case, so it never overruns idly.
-        scratch_.resize(static_cast<std::size_t>(card_->SampleRate() * 0.1));
-        std::size_t n;
-        while ((n = card_->Capture(scratch_.data(), scratch_.size())) > 0)
-            if (cardReceives_)
-                box_.Receive(scratch_.data(), n);
+        // The card's capture is drained in any case, so it never overruns
+        // idly; only what is there now, so a card that runs ahead of its
+        // clock cannot hold the loop.
+        scratch_.resize(card_->CaptureAvailable());
+        const std::size_t n = card_->Capture(scratch_.data(), scratch_.size());
+        if (cardReceives_ && n > 0)
+            box_.Receive(scratch_.data(), n);
     }
     if (box_.Receives() && !cardReceives_) {
         const std::size_t due = rxPacer_.Due(now);
@@ -198,10 +200,14 @@ void Server::ServeTransmit(double now)
             cardPlayedBase_ = card_->Played();
     }
     if (!box_.Transmitting()) {
-        if (card_)
+        if (card_ && cardTransmitting_) {
             card_->SetTransmitting(false);
+            card_->DropPlayback();
+        }
+        cardTransmitting_ = false;
         return;
     }
+    cardTransmitting_ = true;
     scratch_.clear();
     if (card_) {
         const auto lead = static_cast<std::size_t>(CardLeadSeconds * card_->SampleRate());

@@ -120,6 +120,7 @@ std::unique_ptr<SoundCard> SoundCard::Open(const std::string& name, std::string*
 
 SoundCard::~SoundCard()
 {
+    QuietStderr quiet;
     if (stream_) {
         Pa_StopStream(stream_);
         Pa_CloseStream(stream_);
@@ -131,6 +132,9 @@ void SoundCard::Process(const float* input, float* output, std::size_t frames)
 {
     if (input && captured_.Write(input, frames) < frames)
         captureOverruns_.fetch_add(1, std::memory_order_relaxed);
+    if (dropPlayback_.exchange(false, std::memory_order_acq_rel))
+        while (playback_.Read(output, frames) > 0) {
+        }
     const std::size_t got = playback_.Read(output, frames);
     std::fill(output + got, output + frames, 0.0f);
     if (got < frames && transmitting_.load(std::memory_order_acquire))

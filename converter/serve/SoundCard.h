@@ -25,11 +25,14 @@ public:
     double SampleRate() const { return sampleRate_; }
     const std::string& DeviceName() const { return deviceName_; }
 
+    std::size_t CaptureAvailable() const { return captured_.Available(); }
     std::size_t Capture(float* out, std::size_t count) { return captured_.Read(out, count); }
     std::size_t Play(const float* samples, std::size_t count) { return playback_.Write(samples, count); }
     std::size_t Queued() const { return playback_.Available(); }
     // Samples of playback the card has taken from the ring so far.
     std::uint64_t Played() const { return played_.load(std::memory_order_acquire); }
+    // FF 04 stops the audio at once: what waits in the ring is dropped.
+    void DropPlayback() { dropPlayback_.store(true, std::memory_order_release); }
     // While a transmission runs, an empty playback ring is an underrun.
     void SetTransmitting(bool on) { transmitting_.store(on, std::memory_order_release); }
 
@@ -49,6 +52,7 @@ private:
     SpscRing<float> playback_;
     std::atomic<std::uint64_t> played_{0};
     std::atomic<bool> transmitting_{false};
+    std::atomic<bool> dropPlayback_{false};
     std::atomic<std::uint64_t> captureOverruns_{0};
     std::atomic<std::uint64_t> playbackUnderruns_{0};
 };

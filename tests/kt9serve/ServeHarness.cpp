@@ -28,7 +28,8 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+            const std::string& home = {})
 {
     std::vector<char*> argv;
     std::vector<std::string> all{KT9MODEM_PATH};
@@ -42,6 +43,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, co
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (!home.empty())
+            setenv("HOME", home.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -94,11 +97,11 @@ std::vector<Bytes> InitSequence()
     return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}};
 }
 
-ServeProcess::ServeProcess(const std::vector<std::string>& extra)
+ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::string& home)
 {
     std::vector<std::string> args{"serve", "--link", LinkPath()};
     args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr");
+    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr", home);
     const double end = Now() + 10.0;
     struct stat st{};
     while (Now() < end) {

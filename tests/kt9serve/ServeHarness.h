@@ -21,8 +21,9 @@ Bytes RecordOf(const char* shortName);
 
 class ServeProcess {
 public:
-    // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link.
-    explicit ServeProcess(const std::vector<std::string>& extra);
+    // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link;
+    // `home` becomes its HOME when given.
+    explicit ServeProcess(const std::vector<std::string>& extra, const std::string& home = {});
     ~ServeProcess();
     ServeProcess(const ServeProcess&) = delete;
     ServeProcess& operator=(const ServeProcess&) = delete;

@@ -334,6 +334,41 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
     }
 }
 
+TEST(ServeLink, TransmitsThroughTheSoundCard)
+{
+    // An ALSA null card: it takes and gives audio without a clock of its
+    // own, so the card path runs flat out. Timing is not what this shows.
+    QTemporaryDir home;
+    {
+        QFile rc(home.filePath(".asoundrc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
+    }
+    ServeProcess serve({"--sound", "kt9null", "-v"}, home.path().toStdString());
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    const QImage picture = TestPicture();
+    const AirMode& m2 = M("m2");
+    port.Send(TxStart);
+    port.Send(Concat({TxStartLine, ProgramLine(picture, 3, m2), ProgramLine(picture, 4, m2)}));
+    int row = 5;
+    Bytes got;
+    while (row < 15) {
+        got = port.Read(1, 5.0);
+        ASSERT_EQ(got, Bytes{0x01}) << "line " << row;
+        port.Send(ProgramLine(picture, row++, m2));
+    }
+    port.Send(TxEnd);
+    const Bytes after = port.ReadFor(0.5);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 0xFF), 0);
+    EXPECT_EQ(serve.Stop(), 0);
+    const std::string log = serve.Stderr();
+    EXPECT_NE(log.find("sound card kt9null"), std::string::npos) << log;
+    EXPECT_NE(log.find("transmission stopped after"), std::string::npos) << log;
+}
+
 TEST(ServeLink, ServesAProgramOnASerialDevice)
 {
     // A pseudo-terminal pair stands in for a null-modem cable: the box opens
