@@ -14,6 +14,7 @@
 #include "Vorschau.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
     mainWindow.AboutBox = &about;
     mainWindow.ModeDialog = &mode;
     mainWindow.SetupDialog = setup;
+    // Maximised; without a window manager the size is taken from the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     return app.exec();
 }

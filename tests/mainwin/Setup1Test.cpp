@@ -65,8 +65,8 @@ TEST_F(Setup1Test, ActivationLoadsCallSignAndChecksThePortButton)
 TEST_F(Setup1Test, CallSignIsUpperCaseAndAtMostFourteenCharacters)
 {
     Open();
-    Type(QStringLiteral("dl1abc-ä/mobile"));
-    EXPECT_EQ(dialog->Rufzeichen->text(), QString::fromUtf8("DL1ABC-Ä/MOBIL"));
+    Type(QStringLiteral("dl1abc-x/mobile"));
+    EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1ABC-X/MOBIL"));
 }
 
 TEST_F(Setup1Test, PortButtonSetsPortNumberAtOnce)

@@ -1,0 +1,233 @@
+// The real program on a virtual display and a pseudo-terminal: the start-up
+// dialog is confirmed with Return, the converter sees the initialisation and
+// the automatic receive start, a screenshot of the frame is kept, and the
+// menu quits the program in order.
+#include "ConverterLink.h"
+#include "Globals.h"
+#include "ModeTable.h"
+#include "SettingsFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int StepTimeoutMs = 20000;
+
+// Polls until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = StepTimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments, const QString& display)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The converter's side of the line: the master of a pseudo-terminal.
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        tcgetattr(slave_, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave_, TCSANOW, &raw);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        slaveName_ = QString::fromLocal8Bit(name);
+    }
+    ~PseudoTerminal()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+        if (slave_ >= 0)
+            ::close(slave_);
+    }
+    bool valid() const { return !slaveName_.isEmpty(); }
+    QString slaveName() const { return slaveName_; }
+
+    // Everything that has arrived so far.
+    const QByteArray& Read()
+    {
+        char buffer[4096];
+        pollfd fd{master_, POLLIN, 0};
+        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received_.append(buffer, qsizetype(n));
+        }
+        return received_;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString slaveName_;
+    QByteArray received_;
+};
+
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        for (int number = 140; number < 200; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            name_ = QStringLiteral(":%1").arg(number);
+            server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                   QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp")});
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (server_.waitForStarted(5000) && WaitFor([&] { return QFile::exists(socket); }, 10000))
+                return;
+            Stop();
+            name_.clear();
+        }
+    }
+    ~VirtualDisplay() { Stop(); }
+    QString name() const { return name_; }
+
+private:
+    void Stop()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000))
+                server_.kill();
+            server_.waitForFinished(2000);
+        }
+    }
+    QProcess server_;
+    QString name_;
+};
+
+// The first window whose title matches, or empty.
+QString FindWindow(const QString& title, const QString& display)
+{
+    return RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title}, display)
+        .section('\n', 0, 0);
+}
+
+void PressKeys(const QString& window, const QStringList& keys, const QString& display)
+{
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, display);
+    for (const QString& key : keys)
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key}, display);
+}
+
+TEST(Program, StartsReceivesAndQuitsInOrder)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    PseudoTerminal line;
+    ASSERT_TRUE(line.valid());
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no virtual display";
+
+    // A start directory with settings naming COM2 and a call sign.
+    QTemporaryDir startDir;
+    ASSERT_TRUE(startDir.isValid());
+    ResetSettingsAndState();
+    CallSign = QStringLiteral("DL1ABC");
+    {
+        QFile settings(startDir.filePath(QString::fromLatin1(SettingsFileName)));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(EncodeSettings());
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("PELMAR_COM2"), line.slaveName());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(startDir.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(PELMAR_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    auto stopProgram = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+
+    QString setup;
+    ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display.name())).isEmpty(); }))
+        << "the start-up dialog did not appear";
+    EXPECT_TRUE(line.Read().isEmpty()) << "nothing is sent before the dialog is confirmed";
+    PressKeys(setup, {QStringLiteral("Return")}, display.name());
+
+    QByteArray expected;
+    expected += Cmd::Init;
+    expected += Cmd::RxStart;
+    expected += QByteArray(reinterpret_cast<const char*>(Martin1().record.data()), 24);
+    expected += Cmd::FilterOn;
+    expected += Cmd::RxStop;
+    expected += Cmd::RxStart;   // the automatic reception
+    ASSERT_TRUE(WaitFor([&] { return line.Read().size() >= expected.size(); }))
+        << "received: " << line.Read().toHex(' ').toStdString();
+    EXPECT_EQ(line.Read().left(expected.size()).toHex(' '), expected.toHex(' '));
+
+    QString frame;
+    ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display.name())).isEmpty(); }));
+    QThread::msleep(1000);   // let the frame and its picture window paint
+    QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+    const QString shot = QStringLiteral(ARTIFACT_DIR "/mainwin-frame.png");
+    QFile::remove(shot);
+    RunTool(QStringLiteral("import"), {QStringLiteral("-display"), display.name(), QStringLiteral("-window"),
+                                   QStringLiteral("root"), shot},
+        display.name());
+    EXPECT_GT(QFileInfo(shot).size(), 0) << "screenshot " << shot.toStdString();
+
+    const qsizetype beforeQuit = line.Read().size();
+    PressKeys(frame, {QStringLiteral("alt+d"), QStringLiteral("b")}, display.name());
+    ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    WaitFor([&] { return line.Read().endsWith(Cmd::Shutdown2); }, 5000);
+    const QByteArray atQuit = line.Read().mid(beforeQuit);
+    // The receiving window stops its reception, then the converter shuts down.
+    EXPECT_TRUE(atQuit.endsWith(Cmd::RxStop + Cmd::Shutdown1 + Cmd::Shutdown2)) << atQuit.toHex(' ').toStdString();
+    QFile settings(startDir.filePath(QString::fromLatin1(SettingsFileName)));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.size(), SettingsRecordSize);
+}
+
+}  // namespace
