@@ -279,10 +279,14 @@ void Box::Receive(float* samples, std::size_t count)
     if (noise_)
         noise_->Add(samples, count);
     decoder_->Push(samples, count);
+    std::string muted;
     while (const std::optional<DecoderEvent> event = decoder_->Poll()) {
-        const std::size_t before = output_.size();
-        gate_.Handle(*event, output_);
-        if (output_.size() > before)
+        // Half duplex: while the box transmits, a received 0xFF would read
+        // to the program as the end of its transmission.
+        std::string& out = transmitter_.Active() ? muted : output_;
+        const std::size_t before = out.size();
+        gate_.Handle(*event, out);
+        if (out.size() > before && &out == &output_)
             ++linesSent_;
         if (event->kind == DecoderEvent::PictureStart)
             Report(std::string("picture start in ") + event->mode->name + (event->viaVis ? " (VIS)" : " (sync)"));

@@ -80,3 +80,35 @@ TEST(Box, AModeRecordDuringATransmissionTakesEffectAfterIt)
 
 }  // namespace
 }  // namespace kt9
+
+namespace kt9 {
+namespace {
+
+TEST(Box, SaysNothingOfWhatItHearsWhileItTransmits)
+{
+    constexpr double rate = 11025.0;
+    BoxConfig config;
+    config.rxRate = rate;
+    config.demo = true;
+    Box box(config, nullptr, nullptr);
+    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
+    // The demo starts a second after the receive start; VIS, then lines.
+    box.ProduceReceive(static_cast<std::size_t>(3 * rate), 0.0);
+    const std::string before = box.TakeOutput();
+    ASSERT_GT(before.size(), 511u);
+    EXPECT_EQ(static_cast<unsigned char>(before[0]), 0xFF);
+
+    box.FromProgram(View(Bytes{0xFF, 0x0D}), 0.0);
+    box.ProduceReceive(static_cast<std::size_t>(2 * rate), 0.0);
+    EXPECT_EQ(box.TakeOutput(), "");
+
+    box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
+    box.ProduceReceive(static_cast<std::size_t>(2 * rate), 0.0);
+    const std::string after = box.TakeOutput();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.size() % 511, 0u);
+    EXPECT_EQ(after.find('\xFF'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kt9
