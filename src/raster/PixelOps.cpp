@@ -25,7 +25,7 @@ void PutSpan(QImage& image, int y, int x0, int x1, QRgb ink, PenMode mode)
 
 int DrawnWidth(const Pen& pen)
 {
-    return pen.style == PenStyle::Solid ? std::max(pen.width, 1) : 1;
+    return pen.style == PenStyle::Solid ? std::clamp(pen.width, 1, kPenWidthLimit) : 1;
 }
 
 bool StyleInks(PenStyle style, int index)

@@ -34,6 +34,9 @@ inline void Put(QImage& image, int x, int y, QRgb ink, PenMode mode)
 // Pixels x0..x1 of row y (both inclusive), clipped.
 void PutSpan(QImage& image, int y, int x0, int x1, QRgb ink, PenMode mode);
 
+// Wider pens are drawn this wide, which bounds the work of one stroke.
+inline constexpr int kPenWidthLimit = 256;
+
 // Styled pens are always 1 pixel wide; width 0 draws like width 1.
 int DrawnWidth(const Pen& pen);
 

@@ -23,7 +23,7 @@ enum class PenStyle { Solid, Dash, Dot };
 
 struct Pen {
     QColor color = Qt::black;
-    int width = 1;                    // Dash and Dot are drawn 1 pixel wide
+    int width = 1;                    // 1 .. 256; Dash and Dot are drawn 1 pixel wide
     PenStyle style = PenStyle::Solid;
     PenMode mode = PenMode::Copy;
 };

@@ -1,6 +1,5 @@
 #include "Raster.h"
 
-#include <cfenv>
 #include <climits>
 #include <cmath>
 

@@ -192,4 +192,22 @@ TEST(RasterLines, FarAwayLinesAreCheapAndClipped)
                           "####\n");
 }
 
+TEST(RasterLines, AbsurdPenWidthsAreBounded)
+{
+    QImage image = Filled(4, 3);
+    raster::Canvas canvas(image);
+    canvas.pen.width = 2147483647;
+    canvas.MoveTo(1, 1);
+    canvas.LineTo(2, 1);
+    EXPECT_EQ(Art(image), "####\n"
+                          "####\n"
+                          "####\n");
+    image.fill(Qt::white);
+    canvas.pen.color = kRed;
+    canvas.Ellipse(1, 1, 3, 2);
+    EXPECT_EQ(Art(image), "rrrr\n"
+                          "rrrr\n"
+                          "rrrr\n");
+}
+
 }  // namespace
