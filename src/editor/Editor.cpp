@@ -207,6 +207,7 @@ void TForm1::FormShow()
     if (WorkCopy)
         raster::StretchCopy(*WorkCopy, EditorBitmap);
     blattPaint();
+    BitBtn2->setFocus();   // Enter means "Abbruch" until another button takes the focus
 }
 
 void TForm1::FormCloseQuery()

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -69,6 +70,29 @@ TEST_F(Layout, ControlsStandWhereTheFormPutsThem)
     EXPECT_EQ(editor->BitBtn1->text(), "Übernehmen");
     EXPECT_EQ(editor->BitBtn2->text(), "Abbruch");
     EXPECT_TRUE(editor->BitBtn2->isDefault());
+}
+
+TEST_F(Layout, EnterPressesAbbruch)
+{
+    Open(NewPicture());
+    Click(Qt::LeftButton, QPoint(5, 5));
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), QDialog::Rejected);
+    EXPECT_FALSE(WorkCopy) << "Abbruch releases the work copy";
+}
+
+TEST_F(Layout, EscapePressesAbbruchAndTheWindowCloseOnlyCloses)
+{
+    Open(NewPicture());
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(WorkCopy);
+    Open(NewPicture());
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(WorkCopy);
+    EXPECT_TRUE(editor->EditorBitmap.isNull());
 }
 
 // A picture of the open editor, kept beside the test binary for a person to
