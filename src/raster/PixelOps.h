@@ -1,5 +1,5 @@
-// Writing single pixels with a pen mode, the one place that knows how the
-// image stores its pixels. Internal to the drawing module.
+// Writing pixels with a pen mode, shared by the primitives. Internal to the
+// drawing module.
 #pragma once
 
 #include "Raster.h"
