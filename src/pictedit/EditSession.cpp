@@ -23,16 +23,6 @@ void SetTextCommands(bool enabled)
         main->SetTextCommandsEnabled(enabled);
 }
 
-}  // namespace
-
-void DisableEditCommands()
-{
-    for (Command command : {Command::CloseAll, Command::Save, Command::Copy, Command::Paste, Command::Inset,
-                            Command::InsetLoad, Command::Edit})
-        SetCommand(command, false);
-    SetTextCommands(false);
-}
-
 void EnableCommandsAfterEdit()
 {
     if (ClipboardHoldsPicture()) {
@@ -46,6 +36,35 @@ void EnableCommandsAfterEdit()
     SetTextCommands(true);
 }
 
+// What either end of an edit gives back: the window's flags, the lock, the
+// bitmaps and the caption.
+void ReleaseEdit(TScanDraw& window)
+{
+    window.TextEntryOpen = false;
+    window.CaretPlaced = false;
+    EditWindow = nullptr;
+    WorkCopy.reset();
+    window.InsetScaled.reset();
+    window.InsetSource.reset();
+    window.setWindowTitle(window.SavedCaption);
+}
+
+}  // namespace
+
+void BeginEdit(TScanDraw& window, std::unique_ptr<WindowEdit> edit, std::uint8_t mode, const QString& hint)
+{
+    for (Command command : {Command::CloseAll, Command::Save, Command::Copy, Command::Paste, Command::Inset,
+                            Command::InsetLoad, Command::Edit})
+        SetCommand(command, false);
+    SetTextCommands(false);
+    EditMode = mode;
+    window.TextEntryOpen = true;
+    EditWindow = &window;
+    window.SavedCaption = window.windowTitle();
+    window.setWindowTitle(hint);
+    window.OpenEdit = std::move(edit);
+}
+
 void TakeWorkCopy(const TScanDraw& window)
 {
     WorkCopy = window.Picture.copy();
@@ -55,17 +74,6 @@ void RestoreFromWorkCopy(TScanDraw& window)
 {
     if (WorkCopy)
         window.Picture = WorkCopy->copy();
-}
-
-void ShowEditHint(TScanDraw& window, const QString& hint)
-{
-    window.SavedCaption = window.windowTitle();
-    window.setWindowTitle(hint);
-}
-
-void RestoreCaption(TScanDraw& window)
-{
-    window.setWindowTitle(window.SavedCaption);
 }
 
 void SetPointer(TScanDraw& window, const QCursor& cursor)
@@ -84,18 +92,21 @@ void DrawEditFrame(TScanDraw& window, QPoint corner, QSize size)
     window.UpdateSurface(QRect(corner, far).normalized().adjusted(-1, -1, 1, 1));
 }
 
+void EndEdit(TScanDraw& window)
+{
+    ReleaseEdit(window);
+    window.FormPaint();
+    SetPointer(window, Qt::ArrowCursor);
+    EnableCommandsAfterEdit();
+    window.FinishEdit();
+}
+
 void EndEditAbruptly(TScanDraw& window)
 {
-    window.TextEntryOpen = false;
-    window.CaretPlaced = false;
-    EditWindow = nullptr;
+    ReleaseEdit(window);
     window.FormPaint();
     SetPointer(window, Qt::ArrowCursor);
     SetTextCommands(true);
     window.DestroyCaret();
     EditMode = EditModeNone;
-    WorkCopy.reset();
-    window.InsetScaled.reset();
-    window.InsetSource.reset();
-    RestoreCaption(window);
 }

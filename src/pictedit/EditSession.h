@@ -3,26 +3,26 @@
 // not-xor frame on the screen surface and the end of an edit.
 #pragma once
 
+#include "WindowEdit.h"
+
 #include <QCursor>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+#include <memory>
+
 class TScanDraw;
 
-// The 17 commands no other edit or picture operation may use while an edit runs.
-void DisableEditCommands();
-// The commands an edit gives back when the operator ends it.
-void EnableCommandsAfterEdit();
+// The edit opens on the window: it holds the lock, the 17 commands no other
+// edit or picture operation may use are disabled, the caption shows the hint.
+void BeginEdit(TScanDraw& window, std::unique_ptr<WindowEdit> edit, std::uint8_t mode, const QString& hint);
 
 // WorkCopy := a copy of the window's picture.
 void TakeWorkCopy(const TScanDraw& window);
 // The picture := WorkCopy, which removes everything the edit drew.
 void RestoreFromWorkCopy(TScanDraw& window);
-
-// The caption is kept and the hint shown instead; the caption comes back.
-void ShowEditHint(TScanDraw& window, const QString& hint);
-void RestoreCaption(TScanDraw& window);
 
 // The pointer shape over the window's picture.
 void SetPointer(TScanDraw& window, const QCursor& cursor);
@@ -31,6 +31,9 @@ void SetPointer(TScanDraw& window, const QCursor& cursor);
 // 1 pixel, not-xor, no fill, so drawing it twice removes it.
 void DrawEditFrame(TScanDraw& window, QPoint corner, QSize size);
 
+// The operator ends the edit: the picture keeps what the edit drew last, the
+// lock, the commands and the caption come back, the edit is destroyed.
+void EndEdit(TScanDraw& window);
 // The window closes or its transmission ends with the edit open: no trace of
 // the edit stays but what it drew into the picture.
 void EndEditAbruptly(TScanDraw& window);

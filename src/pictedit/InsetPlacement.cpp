@@ -94,12 +94,8 @@ void InsetPlacement::Begin(TScanDraw& window, QImage source)
     auto edit = std::make_unique<InsetPlacement>(window);
     edit->RescaleInset();
     SetPointer(window, Qt::ArrowCursor);
-    DisableEditCommands();
-    EditMode = EditModeInset;
-    window.TextEntryOpen = true;
     edit->DrawInsetFrame();
-    ShowEditHint(window, InsetHint);
-    window.OpenEdit = std::move(edit);
+    BeginEdit(window, std::move(edit), EditModeInset, InsetHint);
 }
 
 QRect InsetPlacement::Frame() const
@@ -242,16 +238,7 @@ void InsetPlacement::MouseUp(Qt::MouseButton, int, int, Qt::KeyboardModifiers)
 void InsetPlacement::EndInsetEdit()
 {
     mouseDragging_ = false;
-    window_.TextEntryOpen = false;
-    EditWindow = nullptr;
-    window_.FormPaint();
-    SetPointer(window_, Qt::ArrowCursor);
-    WorkCopy.reset();
-    window_.InsetScaled.reset();
-    window_.InsetSource.reset();
-    EnableCommandsAfterEdit();
-    RestoreCaption(window_);
-    window_.FinishEdit();
+    EndEdit(window_);
 }
 
 void InsetPlacement::EndAbruptly()

@@ -33,16 +33,10 @@ int TextWidth(const QString& text, const QFont& font)
 
 void TextEntry::Start(TScanDraw& window)
 {
-    DisableEditCommands();
     TakeWorkCopy(window);
-    auto entry = std::make_unique<TextEntry>(window);
-    EditMode = EditModeTyping;
     window.CaretPlaced = false;
-    window.TextEntryOpen = true;
     SetPointer(window, TextCursor());
-    EditWindow = &window;
-    ShowEditHint(window, EntryHint);
-    window.OpenEdit = std::move(entry);
+    BeginEdit(window, std::make_unique<TextEntry>(window), EditModeTyping, EntryHint);
 }
 
 TextEntry::TextEntry(TScanDraw& window) : window_(window)
@@ -239,14 +233,7 @@ void TextEntry::EndEntryStep(const QString& hint)
 void TextEntry::EndTextEdit()
 {
     mouseDragging_ = false;
-    window_.TextEntryOpen = false;
-    EditWindow = nullptr;
-    window_.FormPaint();
-    SetPointer(window_, Qt::ArrowCursor);
-    EnableCommandsAfterEdit();
-    WorkCopy.reset();
-    RestoreCaption(window_);
-    window_.FinishEdit();
+    EndEdit(window_);
 }
 
 void TextEntry::EndAbruptly()
