@@ -105,6 +105,15 @@ double SyncMs(const AirMode& mode) {
     return 0;
 }
 
+double GapBeforeSyncMs(const AirMode& mode) {
+    for (int i = 0; i < mode.stepCount; ++i) {
+        if (mode.steps[i].kind != LineStep::Sync) continue;
+        const LineStep& before = mode.steps[(i + mode.stepCount - 1) % mode.stepCount];
+        return before.kind == LineStep::Gap ? before.ms : 0;
+    }
+    return 0;
+}
+
 double ScanStartMs(const AirMode& mode, int plane) {
     double t = 0;
     for (int i = 0; i < mode.stepCount; ++i) {

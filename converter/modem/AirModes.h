@@ -55,6 +55,7 @@ int PixelsPerSample(Layout);
 // Timing derived from the steps, in milliseconds from the start of a line.
 double SyncStartMs(const AirMode&);   // start of the line's sync pulse
 double SyncMs(const AirMode&);        // its duration
+double GapBeforeSyncMs(const AirMode&); // the gap right before the sync (0: a scan)
 double ScanStartMs(const AirMode&, int plane);
 
 }  // namespace kt9

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     void Reset();
 
     double SampleRate() const;
+    // Sync pulses found in the current or the last picture (a measure of how well it locked).
+    int SyncsFound() const;
 
     struct Impl;
 
@@ -67,7 +70,9 @@ struct DecodedPicture {
     int lines;                         // lines that had audio (256 for a whole picture)
     std::vector<ProtocolLine> grid;    // the lines as decoded, protocol plane order
 };
+// `progress`, when given, hears the share of the work done (0..1) now and then.
 std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
-                                            const AirMode* forced);
+                                            const AirMode* forced,
+                                            const std::function<void(double)>& progress = {});
 
 }  // namespace kt9

@@ -1,0 +1,49 @@
+#pragma once
+// The receiver's front end: mixes the audio down to complex baseband around the
+// middle of the SSTV band, decimates it to about 8 kHz and band-limits it (the receive
+// band-pass). Everything after works on these samples.
+
+#include <complex>
+#include <vector>
+
+namespace kt9 {
+
+inline constexpr double kCentreHz = 1750;
+
+class Baseband {
+public:
+    explicit Baseband(double inputRate);
+    ~Baseband();
+    Baseband(const Baseband&) = delete;
+    Baseband& operator=(const Baseband&) = delete;
+
+    // Narrow: about 950..2550 Hz; wide: about 450..3050 Hz. Takes effect at once.
+    void SetNarrow(bool narrow);
+    void Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out);
+    void Reset();
+
+    double Rate() const { return rate_; }
+    double InputRate() const { return inputRate_; }
+    // Correlation of white input noise between output samples 0 .. LongLag() apart.
+    const std::vector<double>& NoiseLag() const { return lagNoise_; }
+    // The longest lag at which any tone of the band still turns by less than half a
+    // cycle, so that the angle of products over it stays unambiguous.
+    int LongLag() const;
+
+private:
+    void MakeBandFilter();
+
+    double inputRate_;
+    int decimation_;
+    double rate_;
+    bool narrow_ = true;
+    std::vector<double> lagNoise_;
+    struct Filters;
+    Filters* filters_;
+    std::complex<float> osc_{1, 0};
+    std::complex<float> oscStep_;
+    int sinceNormalise_ = 0;
+    std::vector<std::complex<float>> pending_;
+};
+
+}  // namespace kt9

@@ -1,0 +1,63 @@
+#pragma once
+// The recent baseband signal, kept as running sums so that the mean frequency and the
+// signal and noise power over any stretch cost O(1). Positions are absolute sample
+// indices at the baseband rate, fractional where a stretch starts or ends between
+// samples.
+//
+// Frequency over a stretch is the angle of the summed products z[n] * conj(z[n-1]):
+// in noise this degrades far more gracefully than averaging per-sample angles. Noise
+// adds a bias towards the band centre; it is taken out with the noise power measured
+// from the second and fourth moments of |z| (the FM signal has a constant envelope).
+// Where noise matters more than detail, the products over a longer lag, z[n] *
+// conj(z[n-L]), see the same frequency as an L times larger angle against the same
+// noise: their spread is L times smaller, at the price of L samples of blur.
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+namespace kt9 {
+
+struct Powers {
+    double signal;
+    double noise;
+    double SnrDb() const;
+};
+
+class SignalHistory {
+public:
+    // `noiseLag[k]`: the correlation of the band's noise between samples k apart
+    // (k = 0 .. Lag()); Lag() is the longer lag used.
+    SignalHistory(double rate, std::vector<double> noiseLag);
+
+    void Append(const std::complex<float>* z, std::size_t count);
+    // Drops what lies before `position`.
+    void Forget(std::int64_t position);
+    void Clear();
+
+    std::int64_t Begin() const { return base_; }
+    std::int64_t End() const { return base_ + static_cast<std::int64_t>(q_.size()) - 1; }
+    double Rate() const { return rate_; }
+    void SetNoiseLag(std::vector<double> noiseLag) { lagNoise_ = std::move(noiseLag); }
+    int Lag() const { return static_cast<int>(lagNoise_.size()) - 1; }
+    double Samples(double ms) const { return ms * rate_ / 1000.0; }
+
+    Powers PowersOver(double a, double b) const;
+    // Mean frequency over [a, b) relative to the baseband centre, in Hz; `longLag`
+    // takes the products over Lag() samples (centred on the same stretch).
+    double OffsetHz(double a, double b, double noise, bool longLag = false) const;
+
+private:
+    template <typename T>
+    T At(const std::vector<T>& sums, double x) const;
+
+    double rate_;
+    std::vector<double> lagNoise_;
+    std::int64_t base_ = 0;                   // position of q_[0]
+    std::vector<std::complex<double>> q_;     // running sums of z[n] * conj(z[n-1])
+    std::vector<std::complex<double>> qLong_; // running sums of z[n] * conj(z[n-Lag()])
+    std::vector<std::complex<float>> recent_; // the last Lag() samples, oldest first
+    std::vector<double> p2_, p4_;             // running sums of |z|^2 and |z|^4
+};
+
+}  // namespace kt9

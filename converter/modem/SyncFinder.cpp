@@ -1,0 +1,157 @@
+#include "SyncFinder.h"
+
+#include "Baseband.h"
+#include "Encoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kt9 {
+
+namespace {
+
+constexpr double kSmoothMs = 1.0;       // frequency averaged over this for the syncness
+constexpr double kNoiseMs = 64;         // noise measured over this around a pulse
+constexpr double kTopHz = 1450;         // syncness 0 at and above ...
+constexpr double kSpanHz = 200;         // ... and 1 at 200 Hz below
+constexpr double kSharpMs = 0.25;       // frequency averaged over this for the edge
+constexpr double kBeforeMs = 0.5;       // leading edge: the frequency this long before it ...
+constexpr double kAfterMs = 0.5;        // ... against as long after it
+constexpr double kLeastEdge = 0.35;     // least rise of syncness at a leading edge
+constexpr double kSmoothBeforeMs = 1.0; // the syncness this long before the edge
+constexpr double kFineSnrDb = 12;       // below this SNR in the band the edge is placed coarsely
+constexpr double kNearMs = 0.6;         // the frequency step is looked for this close around it
+constexpr double kLeastBody = 0.5;      // mean syncness over the pulse
+constexpr double kPeriodTolerance = 0.01;
+constexpr std::size_t kPulsesKept = 64;
+
+}  // namespace
+
+double SyncFinder::NoiseAround(double position) const {
+    const double half = history_.Samples(kNoiseMs / 2);
+    return history_.PowersOver(position - half, position + half).noise;
+}
+
+double SyncFinder::Syncness(double position, double noise, double mistuningHz) const {
+    const double half = history_.Samples(kSmoothMs / 2);
+    const double hz = kCentreHz + history_.OffsetHz(position - half, position + half, noise, true) - mistuningHz;
+    return std::clamp((kTopHz - hz) / kSpanHz, 0.0, 1.0);
+}
+
+std::optional<double> SyncFinder::Measure(double guess, double window, double syncMs, double gapBeforeMs,
+                                          double mistuningHz) const {
+    const SignalHistory& h = history_;
+    auto samples = [&](double ms) { return std::max(2, static_cast<int>(std::lround(h.Samples(ms)))); };
+    const int before = samples(kBeforeMs), after = samples(std::min(kAfterMs, 0.8 * syncMs));
+    const int smoothBefore = samples(kSmoothBeforeMs);
+    const int body = samples(0.8 * syncMs);
+    const double first = std::floor(guess - window) - std::max(before, smoothBefore);
+    const int count = static_cast<int>(2 * window) + std::max(before, smoothBefore) + body + 2;
+    const double noise = NoiseAround(guess);
+    const double smooth = h.Samples(kSmoothMs / 2), sharp = h.Samples(kSharpMs / 2);
+    // Per position, as running sums: the syncness, and the frequency over a short
+    // stretch (clipped to the signal's range, so that noise clicks weigh little).
+    std::vector<double> hz(static_cast<std::size_t>(count) + 1, 0), sync(hz.size(), 0);
+    for (int i = 0; i < count; ++i) {
+        const double x = first + i;
+        const double f = kCentreHz + h.OffsetHz(x - sharp, x + sharp, noise) - mistuningHz;
+        hz[i + 1] = hz[i] + std::clamp(f, kSyncHz - 50, kWhiteHz + 50);
+        const double g = kCentreHz + h.OffsetHz(x - smooth, x + smooth, noise, true) - mistuningHz;
+        sync[i + 1] = sync[i] + std::clamp((kTopHz - g) / kSpanHz, 0.0, 1.0);
+    }
+    auto mean = [](const std::vector<double>& v, int a, int b) { return (v[b] - v[a]) / (b - a); };
+
+    // Found by the syncness: a pulse after something that is none. After a scan it is
+    // placed by the frequency itself, close around that: the syncness would place
+    // the edge by the level of the picture before it.
+    const int lo = std::max(before, smoothBefore), hi = count - body - 1;
+    int found = -1;
+    double foundScore = 0;
+    for (int p = lo; p <= hi; ++p) {
+        const double inside = mean(sync, p, p + body);
+        if (inside < kLeastBody) continue;
+        const double score = inside - mean(sync, p - smoothBefore, p);
+        if (found < 0 || score > foundScore) found = p, foundScore = score;
+    }
+    if (found < 0 || foundScore < kLeastEdge) return std::nullopt;
+    // Where a gap leads into the sync, the syncness rises from the gap's known tone
+    // and places the edge well. In strong noise the frequency over a fraction of a
+    // millisecond says little, and the pulse as a whole places it better too.
+    if (gapBeforeMs > 0 || h.PowersOver(guess - h.Samples(kNoiseMs / 2), guess + h.Samples(kNoiseMs / 2)).SnrDb() < kFineSnrDb)
+        return first + found - 0.5;
+    const int near = samples(kNearMs);
+    std::vector<double> step(static_cast<std::size_t>(count), 0);
+    int best = found;
+    for (int p = std::max(lo, found - near); p <= std::min(hi, found + near); ++p) {
+        step[p] = mean(hz, p - before, p) - mean(hz, p, p + after);
+        if (step[p] > step[best]) best = p;
+    }
+    double at = best;
+    if (best > std::max(lo, found - near) && best < std::min(hi, found + near)) {
+        const double a = step[best - 1], b = step[best], c = step[best + 1];
+        const double d = a - 2 * b + c;
+        if (d < 0) at += std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
+    }
+    // The step sits between the last position before it and the first after it.
+    return first + at - 0.5;
+}
+
+void SyncFinder::SkipTo(double position) {
+    next_ = position;
+    inPulse_ = false;
+    pulses_.clear();
+}
+
+std::optional<std::vector<double>> SyncFinder::ScanForLock(double syncMs, double gapBeforeMs, double period,
+                                                          int count) {
+    const SignalHistory& h = history_;
+    const double width = h.Samples(syncMs);
+    const double end = static_cast<double>(h.End()) - h.Samples(kSmoothMs);
+    next_ = std::max(next_, std::ceil(static_cast<double>(h.Begin()) + h.Samples(kSmoothMs)));
+    while (next_ < end) {
+        const double n = next_;
+        next_ += 1;
+        if (std::abs(n - noiseAt_) > h.Samples(kNoiseMs / 4)) {
+            noise_ = NoiseAround(n);
+            noiseAt_ = n;
+        }
+        const double s = Syncness(n, noise_, 0);
+        if (!inPulse_) {
+            if (s > 0.6) inPulse_ = true, pulseStart_ = n;
+            continue;
+        }
+        if (s >= 0.4) continue;
+        inPulse_ = false;
+        const double w = n - pulseStart_;
+        if (w < 0.6 * width || w > 1.6 * width) continue;
+        const auto start = Measure(pulseStart_, h.Samples(1.5), syncMs, gapBeforeMs, 0);
+        if (!start) continue;
+        pulses_.push_back(*start);
+        if (pulses_.size() > kPulsesKept) pulses_.erase(pulses_.begin());
+
+        // A chain back from this pulse, each link one line time long.
+        std::vector<double> chain{*start};
+        for (std::size_t i = pulses_.size() - 1; i-- > 0 && static_cast<int>(chain.size()) < count;) {
+            const double gap = chain.back() - pulses_[i];
+            if (std::abs(gap - period) <= kPeriodTolerance * period) chain.push_back(pulses_[i]);
+            else if (gap > (1 + kPeriodTolerance) * period) break;
+        }
+        if (static_cast<int>(chain.size()) == count) {
+            std::reverse(chain.begin(), chain.end());
+            pulses_.clear();
+            return chain;
+        }
+    }
+    return std::nullopt;
+}
+
+double SyncFinder::MistuningOf(const std::vector<double>& starts, double syncMs) const {
+    double sum = 0;
+    for (double s : starts) {
+        const double a = s + history_.Samples(0.2 * syncMs), b = s + history_.Samples(0.8 * syncMs);
+        sum += kCentreHz + history_.OffsetHz(a, b, NoiseAround(s)) - kSyncHz;
+    }
+    return starts.empty() ? 0 : sum / static_cast<double>(starts.size());
+}
+
+}  // namespace kt9

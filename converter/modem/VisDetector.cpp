@@ -1,0 +1,99 @@
+#include "VisDetector.h"
+
+#include "Baseband.h"
+#include "Encoder.h"
+
+#include <cmath>
+
+namespace kt9 {
+
+namespace {
+
+constexpr double kBitMs = 30;
+constexpr double kEdgeMs = 4;            // left out at both ends of every bit
+constexpr double kLeaderMs = 300;
+constexpr double kMaxMistuningHz = 250;
+constexpr double kSyncToleranceHz = 150; // start and stop bit against leader - 700 Hz
+constexpr double kBitToleranceHz = 150;  // data bits against leader - 800 / - 600 Hz
+constexpr double kStepMs = 2;            // coarse grid of candidates
+
+}  // namespace
+
+std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coarse) const {
+    const SignalHistory& h = history_;
+    const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
+    const double leadA = startBit - h.Samples(kLeaderMs) + 2 * edge, leadB = startBit - edge;
+    const double noise = h.PowersOver(leadA, startBit + 10 * bit).noise;
+    auto hz = [&](double a, double b) { return kCentreHz + h.OffsetHz(a, b, noise, true); };
+    auto bitHz = [&](int k) { return hz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge); };
+
+    const double leader = hz(leadA, leadB);
+    const double mistuning = leader - kLeaderHz;
+    if (std::abs(mistuning) > kMaxMistuningHz) return std::nullopt;
+    const double syncHz = kSyncHz + mistuning;
+    const double start = bitHz(0), stop = bitHz(9);
+    if (std::abs(start - syncHz) > kSyncToleranceHz || std::abs(stop - syncHz) > kSyncToleranceHz)
+        return std::nullopt;
+    double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
+    if (coarse) return Reading{0, score, mistuning};
+
+    int code = 0, ones = 0;
+    for (int k = 0; k < 8; ++k) {
+        const double f = bitHz(1 + k) - mistuning;
+        const bool one = f < (kVisOneHz + kVisZeroHz) / 2;
+        const double ideal = one ? kVisOneHz : kVisZeroHz;
+        if (std::abs(f - ideal) > kBitToleranceHz) return std::nullopt;
+        score += (f - ideal) * (f - ideal);
+        ones += one;
+        if (one && k < 7) code |= 1 << k;
+    }
+    if (ones % 2) return std::nullopt;   // even parity over data and parity bit
+    return Reading{code, score, mistuning};
+}
+
+double VisDetector::StartEdge(double near) const {
+    // The bits are read away from their edges, so the reading places the header only
+    // roughly; the step from the leader down to the start bit places it exactly.
+    const SignalHistory& h = history_;
+    const double side = h.Samples(kEdgeMs), reach = h.Samples(kEdgeMs + 1);
+    const double noise = h.PowersOver(near - h.Samples(kLeaderMs), near).noise;
+    double best = near, bestStep = -1e9;
+    for (double x = near - reach; x <= near + reach; x += 1) {
+        const double step = h.OffsetHz(x - side, x, noise) - h.OffsetHz(x, x + side, noise);
+        if (step > bestStep) bestStep = step, best = x;
+    }
+    return best;
+}
+
+std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
+    const SignalHistory& h = history_;
+    const double span = h.Samples(10 * kBitMs);
+    const double earliest = static_cast<double>(h.Begin()) + h.Samples(kLeaderMs);
+    const double step = h.Samples(kStepMs);
+    if (next_ < earliest) next_ = earliest;
+    // The fine search reaches 2 steps past the coarse candidate.
+    while (next_ + 2 * step + span <= static_cast<double>(h.End())) {
+        const double t = next_;
+        next_ += step;
+        if (!Read(t, true)) continue;
+        // A coarse hit: read every sample around it and keep the best reading.
+        std::optional<Reading> best;
+        double bestAt = t;
+        for (double x = t - 2 * step; x <= t + 2 * step; x += 1) {
+            auto r = Read(x, false);
+            if (r && (!best || r->score < best->score)) {
+                best = r;
+                bestAt = x;
+            }
+        }
+        if (!best) continue;
+        const AirMode* mode = FindAirModeByVis(best->code);
+        if (!mode || (only && mode != only)) continue;
+        const double startBit = StartEdge(bestAt);
+        next_ = startBit + span;
+        return VisHit{mode, startBit + span, best->mistuningHz};
+    }
+    return std::nullopt;
+}
+
+}  // namespace kt9

@@ -1,0 +1,42 @@
+#pragma once
+// Finds the VIS header: leader, start bit, seven data bits, even parity, stop bit.
+// Every bit is judged by its mean frequency over the bit without its edges, relative
+// to the measured leader, so a mistuned receiver still reads it; the leader's offset
+// from 1900 Hz is the mistuning.
+
+#include "AirModes.h"
+#include "SignalHistory.h"
+
+#include <optional>
+
+namespace kt9 {
+
+struct VisHit {
+    const AirMode* mode;
+    double end;           // position just after the stop bit
+    double mistuningHz;
+};
+
+class VisDetector {
+public:
+    explicit VisDetector(const SignalHistory& history) : history_(history) {}
+    // Scans the candidates not looked at yet. Only a VIS of `only` counts, or of any
+    // of the eight modes when `only` is null.
+    std::optional<VisHit> Scan(const AirMode* only);
+    // Continues scanning at `position` (after a hit, a reset or a picture).
+    void SkipTo(double position) { next_ = position; }
+
+private:
+    struct Reading {
+        int code;
+        double score;   // squared deviations from the ideal tones, lower is better
+        double mistuningHz;
+    };
+    std::optional<Reading> Read(double startBit, bool coarse) const;
+    double StartEdge(double near) const;
+
+    const SignalHistory& history_;
+    double next_ = 0;
+};
+
+}  // namespace kt9

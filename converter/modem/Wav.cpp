@@ -1,0 +1,121 @@
+#include "Wav.h"
+
+#include <complex>
+#include <liquid/liquid.h>
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace kt9 {
+
+namespace {
+
+constexpr double kLeastRate = 5000;   // below this the SSTV tones do not fit
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+// Share of a channel's power that lies in the SSTV band (1000 .. 2500 Hz).
+double BandShare(const std::vector<float>& frames, int channels, int channel, double rate) {
+    iirfilt_rrrf band = iirfilt_rrrf_create_prototype(LIQUID_IIRDES_BUTTER, LIQUID_IIRDES_BANDPASS,
+                                                      LIQUID_IIRDES_SOS, 4, static_cast<float>(2500 / rate),
+                                                      static_cast<float>(1750 / rate), 1.0f, 40.0f);
+    double inBand = 0, total = 0;
+    for (std::size_t i = channel; i < frames.size(); i += channels) {
+        float y;
+        iirfilt_rrrf_execute(band, frames[i], &y);
+        inBand += double(y) * y;
+        total += double(frames[i]) * frames[i];
+    }
+    iirfilt_rrrf_destroy(band);
+    return total > 1e-12 ? inBand / total : 0;
+}
+
+}  // namespace
+
+std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        SetError(error, path + ": " + sf_strerror(nullptr));
+        return std::nullopt;
+    }
+    std::vector<float> frames(static_cast<std::size_t>(info.frames) * info.channels);
+    const sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * info.channels);
+    if (frames.empty()) {
+        SetError(error, path + ": no audio in the file");
+        return std::nullopt;
+    }
+    if (info.samplerate < kLeastRate) {
+        SetError(error, path + ": sample rate " + std::to_string(info.samplerate) + " Hz is too low for SSTV");
+        return std::nullopt;
+    }
+    const double rate = info.samplerate;
+    int channel = 0;
+    if (info.channels > 1) {
+        double best = -1;
+        for (int c = 0; c < info.channels; ++c) {
+            const double share = BandShare(frames, info.channels, c, rate);
+            if (share > best) best = share, channel = c;
+        }
+    }
+    Audio audio{{}, rate};
+    audio.samples.reserve(frames.size() / info.channels);
+    for (std::size_t i = channel; i < frames.size(); i += info.channels) audio.samples.push_back(frames[i]);
+    return audio;
+}
+
+bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path temp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(getpid()));
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(std::lround(sampleRate));
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        SetError(error, path + ": " + sf_strerror(nullptr));
+        return false;
+    }
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto count = static_cast<sf_count_t>(samples.size());
+    const bool written = sf_writef_float(file, samples.data(), count) == count;
+    const std::string writeError = written ? "" : sf_strerror(file);
+    if (sf_close(file) != 0 || !written) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        SetError(error, path + ": " + (writeError.empty() ? "could not write the file" : writeError));
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        SetError(error, path + ": " + ec.message());
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+std::vector<float> Resample(const std::vector<float>& samples, double ratio) {
+    std::vector<float> out(static_cast<std::size_t>(std::ceil(static_cast<double>(samples.size()) * ratio)) + 64);
+    SRC_DATA data{};
+    data.data_in = samples.data();
+    data.input_frames = static_cast<long>(samples.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
+    out.resize(static_cast<std::size_t>(data.output_frames_gen));
+    return out;
+}
+
+}  // namespace kt9
