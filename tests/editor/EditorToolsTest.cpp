@@ -4,7 +4,9 @@
 #include "ColorGrid.h"
 #include "DrawingArea.h"
 
+#include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -326,6 +328,32 @@ TEST_F(Tools, ArrowKeysNudgeThePointer)
         EXPECT_EQ(QCursor::pos(), QPoint(200, 200) + c.step) << c.key << " " << c.modifiers;
     }
     EXPECT_FALSE(editor->FormKeyDown(Qt::Key_A, Qt::NoModifier));
+}
+
+TEST_F(Tools, EachToolShowsItsCursor)
+{
+    Open(NewPicture());
+    struct Case {
+        EditorToolKind kind;
+        QPoint hotSpot;
+    };
+    const Case cases[] = {
+        {EditorToolKind::Freehand, {3, 3}},  {EditorToolKind::Line, {5, 5}},      {EditorToolKind::Ellipse, {8, 8}},
+        {EditorToolKind::Rectangle, {3, 3}}, {EditorToolKind::RoundRect, {3, 3}}, {EditorToolKind::Pipette, {4, 27}},
+        {EditorToolKind::Fill, {7, 28}},     {EditorToolKind::Spray, {3, 3}},     {EditorToolKind::Eraser, {4, 4}},
+    };
+    for (const Case& c : cases) {
+        Choose(c.kind);
+        const QCursor cursor = editor->blatt->cursor();
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << static_cast<int>(c.kind);
+        EXPECT_EQ(cursor.hotSpot(), c.hotSpot) << static_cast<int>(c.kind);
+        const QSize image = cursor.pixmap().isNull() ? cursor.bitmap().size() : cursor.pixmap().size();
+        EXPECT_EQ(image, QSize(32, 32)) << static_cast<int>(c.kind);
+    }
+    QGuiApplication::clipboard()->clear();
+    editor->Einfgen1Click();
+    EXPECT_EQ(editor->blatt->cursor().shape(), Qt::ArrowCursor) << "placing shows the ordinary arrow";
+    EXPECT_TRUE(editor->tool_radiergummi->isChecked()) << "the buttons stay as they were";
 }
 
 TEST_F(Tools, PositionDisplayFollowsThePointer)
