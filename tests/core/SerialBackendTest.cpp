@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <thread>
 #include <poll.h>
 #include <sys/stat.h>
 #include <pty.h>
@@ -134,6 +135,21 @@ TEST_F(SerialBackend, CloseSendsTheShutdownBeforeClosing)
     CloseConverterLink();
     EXPECT_FALSE(ConverterLinkOpen());
     EXPECT_EQ(readNow(), QByteArray::fromHex("FF0FFF0C"));
+}
+
+// More than the terminal buffers at once: close must wait until all of it,
+// shutdown included, has gone out instead of dropping the rest.
+TEST_F(SerialBackend, CloseWaitsForABacklogToLeave)
+{
+    ASSERT_TRUE(OpenConverterLink());
+    readMaster(32);
+    const QByteArray backlog(20000, '\x02');
+    QByteArray received;
+    std::thread converter([&] { received = readMaster(int(backlog.size()) + 4); });
+    SendCommand(backlog);
+    CloseConverterLink();
+    converter.join();
+    EXPECT_EQ(received, backlog + QByteArray::fromHex("FF0FFF0C"));
 }
 
 TEST_F(SerialBackend, HeldDeviceIsRefusedAsBusy)
