@@ -241,9 +241,9 @@ void TForm1::reject()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // Keys for this window only: the dialogs it opens keep their arrow keys.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget == this || isAncestorOf(widget)) {
+        if (static_cast<QWidget*>(watched)->window() == this) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (FormKeyDown(key->key(), key->modifiers()))
                 return true;

@@ -3,12 +3,19 @@
 
 #include "ColorGrid.h"
 #include "DrawingArea.h"
+#include "InsetSizeDialog.h"
+#include "PenWidthDialog.h"
+#include "Vorschau.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QFrame>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +121,50 @@ TEST_F(Layout, ScreenshotOfTheOpenEditor)
     const QImage shot = editor->grab().toImage();
     ASSERT_TRUE(shot.save(path)) << path.toStdString();
     EXPECT_EQ(shot.size(), QSize(590, 350) * editor->devicePixelRatio());
+}
+
+struct Placed {
+    const QWidget* control;
+    QRect rect;
+};
+
+void ExpectPlaced(const QWidget& dialog, QSize client, std::initializer_list<Placed> controls)
+{
+    EXPECT_EQ(dialog.size(), client) << dialog.windowTitle().toStdString();
+    for (const Placed& p : controls)
+        EXPECT_EQ(InDialog(&dialog, p.control), p.rect) << dialog.windowTitle().toStdString();
+}
+
+void Keep(QWidget& dialog, const char* name)
+{
+    const QString path = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(dialog.grab().save(path)) << name;
+}
+
+TEST_F(Layout, SmallDialogs)
+{
+    TForm5 pen;
+    EXPECT_EQ(pen.windowTitle(), "Stiftbreite");
+    ExpectPlaced(pen, {285, 151}, {{pen.stiftbreite, {6, 9, 107, 36}}, {pen.preview, {129, 17, 136, 104}},
+                                   {pen.BitBtn1, {8, 96, 105, 33}}});
+    Keep(pen, "pen-width-dialog.png");
+
+    TBildBildSize inset;
+    EXPECT_EQ(inset.windowTitle(), "Größe Bild im Bild");
+    ExpectPlaced(inset, {258, 119}, {{inset.Edit1, {32, 16, 121, 24}}, {inset.Label1, {168, 16, 63, 16}},
+                                     {inset.Button1, {16, 64, 89, 33}}, {inset.Button2, {144, 64, 89, 33}}});
+    EXPECT_EQ(inset.Label1->text(), "Bildbreite");
+    EXPECT_EQ(inset.Button1->text(), "&Ok");
+    EXPECT_EQ(inset.Button2->text(), "&Abbruch");
+    Keep(inset, "inset-size-dialog.png");
+
+    TVorschau2 load;
+    EXPECT_EQ(load.windowTitle(), "Bild laden ...");
+    ExpectPlaced(load, {472, 242},
+                 {{load.DriveComboBox1, {8, 216, 121, 19}}, {load.DirectoryListBox1, {8, 8, 121, 194}},
+                  {load.FileListBox1, {136, 8, 113, 225}}, {load.Image1, {264, 16, 193, 144}},
+                  {load.BitBtn1, {264, 192, 89, 33}}, {load.BitBtn2, {368, 192, 89, 33}}});
+    Keep(load, "load-dialog.png");
 }
 
 }  // namespace

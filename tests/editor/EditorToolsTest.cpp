@@ -3,11 +3,14 @@
 
 #include "ColorGrid.h"
 #include "DrawingArea.h"
+#include "PenWidthDialog.h"
 
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -328,6 +331,18 @@ TEST_F(Tools, ArrowKeysNudgeThePointer)
         EXPECT_EQ(QCursor::pos(), QPoint(200, 200) + c.step) << c.key << " " << c.modifiers;
     }
     EXPECT_FALSE(editor->FormKeyDown(Qt::Key_A, Qt::NoModifier));
+
+    // The dialog sees the keys before its controls ...
+    QCursor::setPos(200, 200);
+    QTest::keyClick(editor->BitBtn1, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(QCursor::pos(), QPoint(208, 200));
+    // ... but not those of the dialogs it opens.
+    CreateForm5(editor.get());
+    Form5->show();
+    QTest::keyClick(Form5->stiftbreite, Qt::Key_Down);
+    EXPECT_EQ(QCursor::pos(), QPoint(208, 200));
+    EXPECT_EQ(EditorPen.width(), 2);
+    Form5->hide();
 }
 
 TEST_F(Tools, EachToolShowsItsCursor)
