@@ -40,7 +40,8 @@ PortOpenError MapOpenError(QSerialPort::SerialPortError error)
     case QSerialPort::PermissionError: return PortOpenError::AlreadyOpen;
     case QSerialPort::OpenError: return PortOpenError::AlreadyOpen;
     case QSerialPort::UnsupportedOperationError: return PortOpenError::NotReady;
-    case QSerialPort::ResourceError: return PortOpenError::Memory;
+    // EIO on open: a port whose hardware is not there (a /dev/ttyS without its UART).
+    case QSerialPort::ResourceError: return PortOpenError::Hardware;
     default: return PortOpenError::Other;
     }
 }
