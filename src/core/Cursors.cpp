@@ -3,7 +3,6 @@
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <functional>
 
@@ -48,13 +47,8 @@ public:
         cross(cx, cy, half, Black);
     }
     // A figure outline drawn with a 1-pixel cosmetic pen (box semantics).
-    void outline(const QColor& color, const std::function<void(QPainter&)>& draw)
-    {
-        painter_.setPen(QPen(color, 0));
-        painter_.setBrush(Qt::NoBrush);
-        draw(painter_);
-    }
-    void shape(const QColor& pen, const QColor& brush, const std::function<void(QPainter&)>& draw)
+    void outline(const QColor& color, const std::function<void(QPainter&)>& draw) { shape(color, Qt::NoBrush, draw); }
+    void shape(const QColor& pen, const QBrush& brush, const std::function<void(QPainter&)>& draw)
     {
         painter_.setPen(QPen(pen, 0));
         painter_.setBrush(brush);
