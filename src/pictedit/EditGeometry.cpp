@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 using raster::RoundHalfEven;
 
@@ -23,15 +24,26 @@ std::int16_t ShadowOffsetFor(int textHeight)
     return static_cast<std::int16_t>(RoundHalfEven(textHeight / 20.0));
 }
 
+namespace {
+
+// Inset sizes are 16-bit: a very slim source with its aspect kept must not
+// wrap round to a negative size.
+std::int16_t InsetLength(int length)
+{
+    return static_cast<std::int16_t>(std::clamp(length, 0, int(std::numeric_limits<std::int16_t>::max())));
+}
+
+}  // namespace
+
 InsetSizing InsetSizeForSource(QSize source, std::int16_t previousWidth, std::int16_t previousHeight)
 {
     const double a = double(source.width()) / source.height();
     const double b = double(source.height()) / source.width();
     InsetSizing sizing{previousWidth, previousHeight, a, b};
     if (a > b)
-        sizing.height = static_cast<std::int16_t>(RoundHalfEven(b * previousWidth));
+        sizing.height = InsetLength(RoundHalfEven(b * previousWidth));
     else
-        sizing.width = static_cast<std::int16_t>(RoundHalfEven(a * previousHeight));
+        sizing.width = InsetLength(RoundHalfEven(a * previousHeight));
     return sizing;
 }
 
@@ -76,12 +88,12 @@ void DragNearEdge(int& edge, std::int16_t& length, int pointer, double zoom, std
         newLength += ToPicture(edge, zoom) - ToPicture(pointer, zoom);
         edge = pointer;
     }
-    length = static_cast<std::int16_t>(std::max<int>(newLength, minimum));
+    length = InsetLength(std::max<int>(newLength, minimum));
 }
 
 std::int16_t AtLeast(int length, std::int16_t minimum)
 {
-    return static_cast<std::int16_t>(std::max<int>(length, minimum));
+    return InsetLength(std::max<int>(length, minimum));
 }
 
 }  // namespace
@@ -108,9 +120,9 @@ void ResizeInsetEdge(InsetFrame& frame, std::int16_t edge, QPoint pointer, const
         return;
     // The computed dimension is not held to its minimum.
     if (edge == InsetEdgeLeft || edge == InsetEdgeRight)
-        frame.height = static_cast<std::int16_t>(RoundHalfEven(scaling.aspectInverse * frame.width));
+        frame.height = InsetLength(RoundHalfEven(scaling.aspectInverse * frame.width));
     else
-        frame.width = static_cast<std::int16_t>(RoundHalfEven(scaling.aspect * frame.height));
+        frame.width = InsetLength(RoundHalfEven(scaling.aspect * frame.height));
 }
 
 bool InsideClient(QPoint pointer, QSize client)

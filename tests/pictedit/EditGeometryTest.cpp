@@ -55,6 +55,14 @@ TEST(EditGeometry, InsetSizingCarriesOverFromEditToEdit)
     EXPECT_EQ(s.height, 48);
 }
 
+TEST(EditGeometry, AVerySlimSourceGivesAnEmptyInset)
+{
+    const InsetSizing s = InsetSizeForSource(QSize(1, 1000), 170, 127);
+    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(s.height, 127);
+    EXPECT_EQ(InsetSizeForSource(QSize(1000, 1), 170, 127).height, 0);
+}
+
 TEST(EditGeometry, SquareSourceKeepsTheHeight)
 {
     const InsetSizing s = InsetSizeForSource(QSize(300, 300), 170, 127);
@@ -125,6 +133,8 @@ TEST(EditGeometry, ResizeDragsOneEdge)
          {70, 0, 48, 45}},
         {"top edge in at zoom 1.5", {0, 30, 100, 75}, InsetEdgeTop, {10, 60}, Locked4x3Zoom15, {0, 60, 73, 55}},
         {"no edge", {0, 0, 100, 75}, InsetEdgeNone, {10, 10}, Locked4x3, {0, 0, 100, 75}},
+        {"a slim source's locked height stays a 16-bit size", {0, 0, 1, 1000}, InsetEdgeRight, {60, 10},
+         InsetScaling{1.0, 1.0, false, 0.001, 1000.0}, {0, 0, 60, 32767}},
     };
     for (const Resize& c : cases) {
         InsetFrame frame = c.start;

@@ -182,6 +182,24 @@ TEST_F(InsetPlacementTest, ResizeMovesOutsideTheClientAreIgnored)
     EXPECT_EQ(InsetHeight, 128);
 }
 
+TEST_F(InsetPlacementTest, AnInsetTooSlimForAPixelCanStillBeWidened)
+{
+    TScanDraw& w = OpenWindow();
+    const QImage before = w.Picture;
+    const QImage slim = Pattern(1, 300, qRgb(250, 0, 0));
+    StartFromClipboard(w, slim);
+    EXPECT_EQ(InsetWidth, 0);
+    EXPECT_EQ(w.Picture, before);
+    // Its frame is a point at the corner, whose edges are the left one.
+    Move(w, 1, 1);
+    Press(w, Qt::LeftButton, 1, 1);
+    Move(w, 60, 5, Qt::LeftButton);
+    Release(w, Qt::LeftButton, 60, 5);
+    EXPECT_EQ(InsetWidth, 48);
+    EXPECT_EQ(InsetHeight, 14400);
+    EXPECT_EQ(w.Picture, WithInset(before, slim, {48, 14400}, {0, 0}));
+}
+
 TEST_F(InsetPlacementTest, AtZoomOneAndAHalfTheFrameRoundsHalvesToEven)
 {
     TScanDraw& w = OpenWindow(200);
