@@ -5,12 +5,44 @@
 
 #include "Raster.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
 
 namespace {
 
 using PictureWindow = TransferTest;
+
+// An edit that records what reaches it.
+class RecordingEdit : public WindowEdit {
+public:
+    explicit RecordingEdit(QStringList& log) : log_(log) {}
+    ~RecordingEdit() override { log_ << "destroyed"; }
+    void MouseDown(Qt::MouseButton, int x, int y, Qt::KeyboardModifiers) override
+    {
+        log_ << QStringLiteral("down %1 %2").arg(x).arg(y);
+        if (finishOnMouseDown)
+            window->FinishEdit();
+    }
+    void MouseMove(Qt::MouseButtons buttons, int x, int y, Qt::KeyboardModifiers) override
+    {
+        log_ << QStringLiteral("move %1 %2 %3").arg(int(buttons)).arg(x).arg(y);
+    }
+    void MouseUp(Qt::MouseButton, int x, int y, Qt::KeyboardModifiers) override
+    {
+        log_ << QStringLiteral("up %1 %2").arg(x).arg(y);
+    }
+    void KeyDown(QKeyEvent& event) override { log_ << QStringLiteral("keydown %1").arg(event.key()); }
+    void KeyPress(QKeyEvent& event) override { log_ << "keypress " + event.text(); }
+    void EndAbruptly() override { log_ << "ended"; }
+
+    bool finishOnMouseDown = false;
+    TScanDraw* window = nullptr;
+
+private:
+    QStringList& log_;
+};
 
 struct ClientCase {
     std::int16_t code;
@@ -147,6 +179,113 @@ TEST_F(PictureWindow, RegisteredMessagesAreDeliveredAndOnly1237IsQueued)
     EXPECT_EQ(delivered.size(), 2u);
     RegisterPictureMessage(Msg::Copy, nullptr);
     RegisterPictureMessage(Msg::EditorResult, nullptr);
+}
+
+TEST_F(PictureWindow, InputGoesToTheOpenEdit)
+{
+    QStringList log;
+    TScanDraw& w = OpenWindow();
+    w.OpenEdit = std::make_unique<RecordingEdit>(log);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.PaintBox1, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(9, 10), QPointF(9, 10), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.PaintBox1, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(9, 10), QPointF(9, 10), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w.PaintBox1, &release);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(w.PaintBox1, &letter);
+    QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(w.PaintBox1, &arrow);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(w.PaintBox1, &tab);
+    EXPECT_EQ(log, QStringList({"down 7 8", "move 1 9 10", "up 9 10", QStringLiteral("keydown %1").arg(Qt::Key_A),
+                                "keypress a", QStringLiteral("keydown %1").arg(Qt::Key_Left),
+                                QStringLiteral("keydown %1").arg(Qt::Key_Tab), "keypress \t"}));
+    w.OpenEdit.reset();   // the log goes out of scope before the window
+}
+
+TEST_F(PictureWindow, AnEditThatFinishesItselfLivesUntilItsEventIsDone)
+{
+    QStringList log;
+    TScanDraw& w = OpenWindow();
+    auto edit = std::make_unique<RecordingEdit>(log);
+    edit->finishOnMouseDown = true;
+    edit->window = &w;
+    w.OpenEdit = std::move(edit);
+    w.PaintBox1MouseDown(Qt::LeftButton, 1, 2, {});
+    EXPECT_FALSE(w.OpenEdit);
+    EXPECT_EQ(log, QStringList({"down 1 2"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, QStringList({"down 1 2", "destroyed"}));
+    w.PaintBox1MouseDown(Qt::LeftButton, 3, 4, {});
+    EXPECT_EQ(log.size(), 2);
+}
+
+struct AbruptCase {
+    const char* name;
+    bool receiving;
+    bool transmitting;
+};
+
+class EditEndsAbruptly : public TransferTest, public ::testing::WithParamInterface<AbruptCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditEndsAbruptly,
+                         ::testing::Values(AbruptCase{"IdleWindowCloses", false, false},
+                                           AbruptCase{"ReceivingWindowCloses", true, false},
+                                           AbruptCase{"TransmissionEnds", false, true}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_P(EditEndsAbruptly, WithItsWindowOrTransmission)
+{
+    const AbruptCase c = GetParam();
+    StampCallSign = false;
+    QStringList log;
+    TScanDraw& w = OpenWindow();
+    if (c.receiving)
+        SendPictureMessage(&w, Msg::Receive, Param::Start);
+    if (c.transmitting)
+        SendPictureMessage(&w, Msg::Transmit, Param::Start);
+    EditWindow = &w;
+    w.TextEntryOpen = true;
+    w.OpenEdit = std::make_unique<RecordingEdit>(log);
+
+    if (c.transmitting)
+        SendPictureMessage(&w, Msg::Transmit, Param::Stop);
+    else
+        EXPECT_TRUE(w.FormCloseQuery());
+    EXPECT_EQ(log, QStringList({"ended", "destroyed"}));
+}
+
+TEST_F(PictureWindow, CaretIsCreatedHiddenAndHidesNest)
+{
+    TScanDraw& w = OpenWindow();
+    w.CreateCaret(QSize(2, 16));
+    w.SetCaretPos(QPoint(30, 40));
+    EXPECT_TRUE(w.CaretExists());
+    EXPECT_FALSE(w.CaretVisible());
+    w.ShowCaret();
+    EXPECT_TRUE(w.CaretVisible());
+    EXPECT_EQ(w.CaretRect(), QRect(30, 40, 2, 16));
+    w.HideCaret();
+    w.HideCaret();
+    w.ShowCaret();
+    EXPECT_FALSE(w.CaretVisible());
+    w.ShowCaret();
+    EXPECT_TRUE(w.CaretVisible());
+
+    // Shown on screen inverted over the surface, never drawn into it.
+    w.Picture.fill(qRgb(10, 20, 30));
+    w.FormPaint();
+    const QImage screen = w.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen.pixel(31, 45), qRgb(245, 235, 225));
+    EXPECT_EQ(screen.pixel(33, 45), qRgb(10, 20, 30));
+    EXPECT_EQ(w.Surface().pixel(31, 45), qRgb(10, 20, 30));
+
+    w.DestroyCaret();
+    EXPECT_FALSE(w.CaretVisible());
 }
 
 }  // namespace

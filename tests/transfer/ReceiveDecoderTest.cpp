@@ -177,25 +177,35 @@ TEST_F(ReceiveTest, PictureStartRestartsAtLineZeroWhileTheShadowRunsOn)
     }
 }
 
-TEST_F(ReceiveTest, PictureStartWithoutShadowResetsTheShadowRow)
+TEST_F(ReceiveTest, ShadowEndsAtRow255AndAPictureStartThenResetsItsRow)
 {
     TScanDraw& w = Receiving(Martin1Layout);
-    Receive(w, Lines(Martin1Layout, 0, 5));
+    Receive(w, Lines(Martin1Layout, 0, 20));
+    Receive(w, Bytes({0xFF}) + Lines(Martin1Layout, 0, 234));
+    EXPECT_TRUE(ShadowActive);
+    EXPECT_EQ(ShadowRow, 254);
+    Receive(w, Lines(Martin1Layout, 234, 1));
+    EXPECT_FALSE(ShadowActive);
+    EXPECT_EQ(ShadowRow, 235);
+    ASSERT_TRUE(ShadowPicture);
+    EXPECT_EQ(*ShadowPicture, w.Picture);
+
     Receive(w, Bytes({0xFF}));
     EXPECT_EQ(CurrentLine, 0);
     EXPECT_EQ(ShadowRow, 0);
-    EXPECT_FALSE(ShadowActive);
 }
 
 TEST_F(ReceiveTest, ShadowQrmAndWatchdogFollowTheLines)
 {
     MultiWindow = false;
     TScanDraw& w = Receiving(Martin1Layout);
-    Receive(w, Lines(Martin1Layout, 0, 9));
+    Receive(w, Lines(Martin1Layout, 0, 9) + QByteArray(5, '\x01'));
     EXPECT_FALSE(ShadowActive);
     EXPECT_FALSE(main.qrmEnabled);
+    EXPECT_EQ(w.ShortLines, 5);
 
     Receive(w, Lines(Martin1Layout, 9, 1));   // the end byte of line 9
+    EXPECT_EQ(w.ShortLines, 0);
     EXPECT_TRUE(ShadowActive);
     EXPECT_EQ(ShadowRow, 10);
     EXPECT_TRUE(main.qrmEnabled);

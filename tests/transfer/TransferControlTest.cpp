@@ -61,6 +61,8 @@ TEST_F(TransferControl, CompletePictureWithMultiWindowGoesOnInANewWindow)
     EXPECT_TRUE(next.ModeTimer1.isActive());
     EXPECT_EQ(TransferState, StateReceiving);
     EXPECT_FALSE(NextWindowReceives);
+    ASSERT_TRUE(ShadowPicture);
+    EXPECT_EQ(*ShadowPicture, NewPicture());
 
     // The finished picture is whole; the waiting bytes are the new window's.
     for (int x = 0; x < 341; x += 17)
@@ -86,6 +88,8 @@ TEST_F(TransferControl, CompletePictureWithoutMultiWindowStaysInTheSameWindow)
     EXPECT_EQ(w.Role, RoleReceiving);
     EXPECT_EQ(w.windowTitle(), "Bild #1 Empfang");
     EXPECT_EQ(main.area.subWindowList().size(), 1);
+    ASSERT_TRUE(ShadowPicture);
+    EXPECT_EQ(*ShadowPicture, NewPicture());
 
     Receive(w, Picture(40, 1));
     EXPECT_EQ(w.Picture.pixel(3, 0), ReceivedPixel(Martin1Layout, 3, 40));
@@ -164,8 +168,10 @@ TEST_F(TransferControl, ClosingTheReceivingWindowEndsTheReception)
     port->takeWritten();
     port->feed(Bytes({0x10}));
 
-    EXPECT_TRUE(w.close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main.refreshedRoles.clear();
+    EXPECT_TRUE(w.FormCloseQuery());
+    EXPECT_EQ(main.refreshedRoles, std::vector<std::int16_t>{RoleIdle});
+    delete &w;
     EXPECT_EQ(port->waiting(), 0u);
     EXPECT_EQ(port->takeWritten(), Bytes({0xFF, 0x02}));
     EXPECT_EQ(TransferState, StateIdle);
@@ -175,7 +181,6 @@ TEST_F(TransferControl, ClosingTheReceivingWindowEndsTheReception)
     EXPECT_EQ(PictureWindowCount, 1);
     EXPECT_EQ(other.Role, RoleIdle);
     EXPECT_EQ(main.resets, 0);
-    EXPECT_EQ(main.refreshedRoles.back(), RoleIdle);
 
     // The watchdog of the closed window has nothing to end.
     SendPictureMessage(ReceiveWindow, Msg::Watchdog);

@@ -43,7 +43,12 @@ public:
             area.setActiveSubWindow(window);
         return window;
     }
-    void SpeedEmpfangClick(TScanDraw* sender) override { receiveClicks.push_back(sender); }
+    void SpeedEmpfangClick(TScanDraw* sender) override
+    {
+        receiveClicks.push_back(sender);
+        if (onReceiveClick)
+            onReceiveClick();
+    }
     void SpeedButton1Click() override {}
     void OpenPictureInNewWindow() override {}
 
@@ -55,6 +60,7 @@ public:
     int windowCommandsEnabled = 0;
     bool qrmEnabled = false;
     std::vector<TScanDraw*> receiveClicks;
+    std::function<void()> onReceiveClick;
 };
 
 class TransferTest : public ::testing::Test {

@@ -83,6 +83,19 @@ TEST_F(TransmitTest, StopWithReceiveAfterTransmitStartsAReception)
     EXPECT_EQ(main.receiveClicks[0], &w);
 }
 
+TEST_F(TransmitTest, BytesArrivingAfterTheEndAreNoRequests)
+{
+    StampCallSign = false;
+    ReceiveAfterTransmit = true;
+    TScanDraw& w = Transmitting(PatternPicture());
+    port->takeWritten();
+    // The next reception's bytes come in while the end is handled.
+    main.onReceiveClick = [this] { port->feed(Bytes({0x01, 0x01})); };
+    Receive(w, Bytes({0xFF}));
+    EXPECT_EQ(port->takeWritten(), Bytes({0xFF, 0x04}));
+    EXPECT_EQ(port->waiting(), 2u);
+}
+
 struct ByteCase {
     std::int16_t modeId;
     int index;
