@@ -136,6 +136,7 @@ private:
     Pacer txPacer_;
     int transmission_ = 0;
     std::uint64_t cardPlayedBase_ = 0;
+    bool cardBaseSet_ = false;
     bool cardTransmitting_ = false;
     std::vector<float> scratch_;
     double lastTroubleReport_ = 0.0;
@@ -196,8 +197,11 @@ void Server::ServeTransmit(double now)
         transmission_ = box_.TransmissionNumber();
         txPacer_.startWall = now;
         txPacer_.done = 0;
+        // A transmission stopped and restarted within one read leaves audio
+        // queued: it goes, and the count starts once the card has dropped it.
         if (card_)
-            cardPlayedBase_ = card_->Played();
+            card_->DropPlayback();
+        cardBaseSet_ = false;
     }
     if (!box_.Transmitting()) {
         if (card_ && cardTransmitting_) {
@@ -210,6 +214,12 @@ void Server::ServeTransmit(double now)
     cardTransmitting_ = true;
     scratch_.clear();
     if (card_) {
+        if (card_->DropPending())
+            return;
+        if (!cardBaseSet_) {
+            cardPlayedBase_ = card_->Played();
+            cardBaseSet_ = true;
+        }
         const auto lead = static_cast<std::size_t>(CardLeadSeconds * card_->SampleRate());
         const std::size_t queued = card_->Queued();
         if (queued < lead) {

@@ -33,6 +33,8 @@ public:
     std::uint64_t Played() const { return played_.load(std::memory_order_acquire); }
     // FF 04 stops the audio at once: what waits in the ring is dropped.
     void DropPlayback() { dropPlayback_.store(true, std::memory_order_release); }
+    // Until the card has done so, new audio would be dropped with the old.
+    bool DropPending() const { return dropPlayback_.load(std::memory_order_acquire); }
     // While a transmission runs, an empty playback ring is an underrun.
     void SetTransmitting(bool on) { transmitting_.store(on, std::memory_order_release); }
 

@@ -189,7 +189,7 @@ TEST(ServeLink, AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed)
 
 TEST(ServeLink, NoiseGoesOnWhatIsReceived)
 {
-    ServeProcess serve({"--demo", "--speed", "50", "--snr", "10"});
+    ServeProcess serve({"--demo", "--speed", "50", "--snr", "0"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     port.SendInit();
@@ -198,10 +198,10 @@ TEST(ServeLink, NoiseGoesOnWhatIsReceived)
     const Reception r = ReadPicture(port, M("m2"), 5.0);
     ASSERT_EQ(r.fault, "");
     const double psnr = Psnr(Flat(r.lines), Grid(TestPicture(), M("m2"), 0));
-    // Still aligned and recognisable (how well the modem copes is its own
-    // tests' business), and clearly below the clean picture.
-    EXPECT_GE(psnr, 14.0);
-    EXPECT_LT(psnr, 30.0);
+    // At 0 dB the picture stays aligned (how well the modem copes is its
+    // own tests' business) and clearly below a clean one (above 35 dB).
+    EXPECT_GE(psnr, 18.0);
+    EXPECT_LT(psnr, 32.0);
 }
 
 TEST(ServeLink, TransmitEndStopsAtOnce)
