@@ -348,6 +348,13 @@ void Box::WriteTransmission()
     txRecording_.clear();
 }
 
+std::optional<double> Box::ContentProgress() const
+{
+    if (!contentPlaying_ || content_.empty())
+        return std::nullopt;
+    return static_cast<double>(contentPos_) / static_cast<double>(content_.size());
+}
+
 std::string Box::TakeOutput()
 {
     std::string out;

@@ -74,6 +74,9 @@ public:
     bool FilterOn() const { return filterOn_; }
     bool ReceiveOpen() const { return gate_.IsOpen(); }
     int LinesSent() const { return linesSent_; }
+    int LinesAired() const { return transmitter_.LinesAired(); }
+    // How far the box's own content has played (0 … 1), while it plays.
+    std::optional<double> ContentProgress() const;
     std::uint64_t ReceivedSamples() const { return rxPosition_; }
 
 private:

@@ -263,10 +263,13 @@ void Server::ShowStatus()
     if (!programPresent_)
         text = "waiting for a program on " + (options_.linkPath.empty() ? options_.device : options_.linkPath);
     else if (box_.Transmitting())
-        text = std::string(box_.Mode().name) + ": transmitting";
+        text = std::string(box_.Mode().name) + ": transmitting line " + std::to_string(box_.LinesAired()) + " of 256";
     else
         text = std::string(box_.Mode().name) + (box_.ReceiveOpen() ? ": receiving, " : ": idle, ")
             + std::to_string(box_.LinesSent()) + " lines sent";
+    if (const std::optional<double> progress = box_.ContentProgress())
+        text += ", " + std::string(options_.rxWav.empty() ? "demo" : options_.rxWav) + " "
+            + std::to_string(static_cast<int>(*progress * 100)) + "% played";
     console_.Status(text);
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSerialPort>
 #include <QImage>
 
 #include <algorithm>
@@ -269,6 +271,36 @@ TEST(ServeLink, ServesOneProgramAfterAnother)
     EXPECT_EQ(r.fault, "");
     EXPECT_EQ(serve.Stop(), 0);
     EXPECT_NE(serve.Stderr().find("program gone"), std::string::npos) << serve.Stderr();
+}
+
+TEST(ServeLink, AQtSerialPortOpensTheLinkAgainForEachProgram)
+{
+    ServeProcess serve({"--demo", "--speed", "50"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    // As the program opens its port: the resolved device, locked, 57600 8N1.
+    const QString device = QFileInfo(QString::fromStdString(serve.LinkPath())).canonicalFilePath();
+    for (int program = 0; program < 2; ++program) {
+        QSerialPort port(device);
+        port.setBaudRate(57600);
+        port.setDataBits(QSerialPort::Data8);
+        port.setParity(QSerialPort::NoParity);
+        port.setStopBits(QSerialPort::OneStop);
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << program << ": " << port.errorString().toStdString();
+        for (const Bytes& command : InitSequence())
+            port.write(reinterpret_cast<const char*>(command.data()), qint64(command.size()));
+        port.write("\xFF\x01", 2);
+        port.waitForBytesWritten(1000);
+        QByteArray got;
+        for (int i = 0; i < 100 && got.isEmpty(); ++i)
+            if (port.waitForReadyRead(50))
+                got = port.read(1);
+        EXPECT_EQ(got, QByteArray("\xFF", 1)) << program;
+        port.write("\xFF\x02\xFF\x0F\xFF\x0C", 6);
+        port.waitForBytesWritten(1000);
+        port.close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 TEST(ServeLink, ReceivesAFileAndSavesEveryPicture)
