@@ -18,6 +18,7 @@ namespace {
 constexpr double kKeepSeconds = 8;      // audio kept: a few lines of the longest mode and a VIS
 constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
+constexpr double kFlushMs = 20;         // silence that pushes the last audio through the filters
 constexpr double kMarginMs = 3;         // audio needed past a stretch before it is read
 constexpr double kLongLagBelowDb = 25;  // below this SNR in the band, picture samples are read
                                         // with the long-lag products and smoothed
@@ -124,7 +125,7 @@ ProtocolLine Decoder::Impl::ReadLine(int line) const {
 void Decoder::Impl::Advance(double usableEnd, bool final) {
     Picture& p = *picture;
     const double syncMs = SyncMs(*p.mode);
-    const double reach = MsToSamples(syncMs + kMarginMs);
+    const double reach = MsToSamples(SyncFinder::LookAheadMs(syncMs));
     for (;;) {
         bool progress = false;
         if (p.nextSync < kLinesPerPicture) {
@@ -142,7 +143,9 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
         if (p.nextLine < kLinesPerPicture) {
             const int lead = p.clock.Found() >= 3 ? 2 : 4;   // syncs wanted past the line
             const bool timed = p.nextSync >= std::min(kLinesPerPicture, p.nextLine + lead);
-            if (timed && LineEnd(p.nextLine) + MsToSamples(kMarginMs) <= usableEnd) {
+            // At the end of the input a line may end with the audio.
+            const double margin = final ? 0 : MsToSamples(kMarginMs);
+            if (timed && LineEnd(p.nextLine) + margin <= usableEnd + 1) {
                 events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, p.nextLine, ReadLine(p.nextLine)});
                 ++p.nextLine;
                 progress = true;
@@ -178,9 +181,13 @@ void Decoder::Impl::Process() {
             const double period = MsToSamples(mode.lineMs);
             if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses)) {
                 const double mistuning = syncs.MistuningOf(*chain, SyncMs(mode));
+                // The first line's sync may have merged with a stop bit before it.
+                const double before = chain->front() - (*chain)[1] + chain->front();
+                if (syncs.HoldsSyncTone(before, SyncMs(mode), mistuning)) chain->insert(chain->begin(), before);
                 StartPicture(mode, false, mistuning, chain->front(), 0);
-                for (int k = 0; k < kLockPulses; ++k) picture->clock.Add(k, (*chain)[k]);
-                picture->nextSync = kLockPulses;
+                const int found = static_cast<int>(chain->size());
+                for (int k = 0; k < found; ++k) picture->clock.Add(k, (*chain)[k]);
+                picture->nextSync = found;
                 continue;
             }
         }
@@ -223,6 +230,10 @@ void Decoder::Push(const float* samples, std::size_t count) {
 }
 
 void Decoder::Finish() {
+    if (impl_->finished) return;
+    // Flush what the front end's filters still hold.
+    const std::vector<float> tail(static_cast<std::size_t>(kFlushMs / 1000 * SampleRate()), 0.0f);
+    Push(tail.data(), tail.size());
     impl_->finished = true;
     impl_->Process();
 }

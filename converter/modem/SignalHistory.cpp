@@ -22,6 +22,7 @@ void SignalHistory::Clear() {
     qLong_.assign(1, {});
     p2_.assign(1, 0);
     p4_.assign(1, 0);
+    z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
 }
 
@@ -33,6 +34,7 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
         qLong_.push_back(qLong_.back() + v * std::conj(std::complex<double>(recent_.front())));
         p2_.push_back(p2_.back() + m);
         p4_.push_back(p4_.back() + m * m);
+        z_.push_back(z[i]);
         recent_.erase(recent_.begin());
         recent_.push_back(z[i]);
     }
@@ -46,6 +48,7 @@ void SignalHistory::Forget(std::int64_t position) {
     const double a = p2_[cut], b = p4_[cut];
     q_.erase(q_.begin(), q_.begin() + cut);
     qLong_.erase(qLong_.begin(), qLong_.begin() + cut);
+    z_.erase(z_.begin(), z_.begin() + cut);
     p2_.erase(p2_.begin(), p2_.begin() + cut);
     p4_.erase(p4_.begin(), p4_.begin() + cut);
     for (auto& v : q_) v -= q0;
@@ -70,6 +73,18 @@ Powers SignalHistory::PowersOver(double a, double b) const {
     const double m4 = (At(p4_, b) - At(p4_, a)) / n;
     const double signal = std::sqrt(std::max(0.0, 2 * m2 * m2 - m4));
     return {signal, std::max(0.0, m2 - signal)};
+}
+
+double SignalHistory::ToneEnergy(double a, double b, double offsetHz) const {
+    const auto from = static_cast<std::int64_t>(std::ceil(std::max(a, static_cast<double>(base_))));
+    const auto to = static_cast<std::int64_t>(std::min(b, static_cast<double>(base_) + static_cast<double>(z_.size())));
+    const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * offsetHz / rate_);
+    std::complex<double> turn = 1, sum = 0;
+    for (std::int64_t n = from; n < to; ++n) {
+        sum += std::complex<double>(z_[static_cast<std::size_t>(n - base_)]) * turn;
+        turn *= step;
+    }
+    return std::norm(sum);
 }
 
 double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) const {

@@ -43,6 +43,10 @@ public:
     double Samples(double ms) const { return ms * rate_ / 1000.0; }
 
     Powers PowersOver(double a, double b) const;
+    // Energy of the tone at `offsetHz` from the band centre over [a, b), summed
+    // coherently: the matched detector for a steady tone, far better than the
+    // frequency in strong noise.
+    double ToneEnergy(double a, double b, double offsetHz) const;
     // Mean frequency over [a, b) relative to the baseband centre, in Hz; `longLag`
     // takes the products over Lag() samples (centred on the same stretch).
     double OffsetHz(double a, double b, double noise, bool longLag = false) const;
@@ -57,6 +61,7 @@ private:
     std::vector<std::complex<double>> q_;     // running sums of z[n] * conj(z[n-1])
     std::vector<std::complex<double>> qLong_; // running sums of z[n] * conj(z[n-Lag()])
     std::vector<std::complex<float>> recent_; // the last Lag() samples, oldest first
+    std::vector<std::complex<float>> z_;      // the samples themselves, z_[0] at base_
     std::vector<double> p2_, p4_;             // running sums of |z|^2 and |z|^4
 };
 

@@ -21,6 +21,7 @@ constexpr double kLeastEdge = 0.35;     // least rise of syncness at a leading e
 constexpr double kSmoothBeforeMs = 1.0; // the syncness this long before the edge
 constexpr double kFineSnrDb = 12;       // below this SNR in the band the edge is placed coarsely
 constexpr double kNearMs = 0.6;         // the frequency step is looked for this close around it
+constexpr double kFullSync = 0.7;       // mean syncness of a pulse known to be there
 constexpr double kLeastBody = 0.5;      // mean syncness over the pulse
 constexpr double kPeriodTolerance = 0.01;
 constexpr std::size_t kPulsesKept = 64;
@@ -28,8 +29,11 @@ constexpr std::size_t kPulsesKept = 64;
 }  // namespace
 
 double SyncFinder::NoiseAround(double position) const {
+    // The lower of the two sides: where the signal starts or stops, the side with
+    // silence in it would read the change of level as noise.
     const double half = history_.Samples(kNoiseMs / 2);
-    return history_.PowersOver(position - half, position + half).noise;
+    return std::min(history_.PowersOver(position - half, position).noise,
+                    history_.PowersOver(position, position + half).noise);
 }
 
 double SyncFinder::Syncness(double position, double noise, double mistuningHz) const {
@@ -96,6 +100,18 @@ std::optional<double> SyncFinder::Measure(double guess, double window, double sy
     return first + at - 0.5;
 }
 
+bool SyncFinder::HoldsSyncTone(double start, double syncMs, double mistuningHz) const {
+    if (start - history_.Samples(kNoiseMs) < static_cast<double>(history_.Begin())) return false;
+    const double noise = NoiseAround(start);
+    const int steps = 8;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i)
+        sum += Syncness(start + history_.Samples(syncMs * (0.1 + 0.8 * (i + 0.5) / steps)), noise, mistuningHz);
+    return sum / steps >= kFullSync;
+}
+
+double SyncFinder::LookAheadMs(double syncMs) { return std::max(syncMs, kNoiseMs / 2) + 1; }
+
 void SyncFinder::SkipTo(double position) {
     next_ = position;
     inPulse_ = false;
@@ -106,7 +122,7 @@ std::optional<std::vector<double>> SyncFinder::ScanForLock(double syncMs, double
                                                           int count) {
     const SignalHistory& h = history_;
     const double width = h.Samples(syncMs);
-    const double end = static_cast<double>(h.End()) - h.Samples(kSmoothMs);
+    const double end = static_cast<double>(h.End()) - h.Samples(LookAheadMs(syncMs) + 1.5);
     next_ = std::max(next_, std::ceil(static_cast<double>(h.Begin()) + h.Samples(kSmoothMs)));
     while (next_ < end) {
         const double n = next_;
@@ -146,12 +162,14 @@ std::optional<std::vector<double>> SyncFinder::ScanForLock(double syncMs, double
 }
 
 double SyncFinder::MistuningOf(const std::vector<double>& starts, double syncMs) const {
-    double sum = 0;
+    if (starts.empty()) return 0;
+    std::vector<double> tones;
     for (double s : starts) {
         const double a = s + history_.Samples(0.2 * syncMs), b = s + history_.Samples(0.8 * syncMs);
-        sum += kCentreHz + history_.OffsetHz(a, b, NoiseAround(s)) - kSyncHz;
+        tones.push_back(kCentreHz + history_.OffsetHz(a, b, NoiseAround(s)) - kSyncHz);
     }
-    return starts.empty() ? 0 : sum / static_cast<double>(starts.size());
+    std::nth_element(tones.begin(), tones.begin() + tones.size() / 2, tones.end());
+    return tones[tones.size() / 2];
 }
 
 }  // namespace kt9

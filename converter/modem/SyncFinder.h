@@ -26,6 +26,13 @@ public:
     // Starts the scan afresh at `position`, forgetting the pulses seen.
     void SkipTo(double position);
 
+    // Whether the sync tone fills a pulse of `syncMs` from `start` on, whatever came
+    // before it (a sync straight after the VIS stop bit has no edge of its own).
+    bool HoldsSyncTone(double start, double syncMs, double mistuningHz) const;
+
+    // How far past a pulse's start the audio must reach before Measure looks at it.
+    static double LookAheadMs(double syncMs);
+
     // The mistuning shown by the tone of these pulses.
     double MistuningOf(const std::vector<double>& starts, double syncMs) const;
 

@@ -14,7 +14,9 @@ constexpr double kEdgeMs = 4;            // left out at both ends of every bit
 constexpr double kLeaderMs = 300;
 constexpr double kMaxMistuningHz = 250;
 constexpr double kSyncToleranceHz = 150; // start and stop bit against leader - 700 Hz
-constexpr double kBitToleranceHz = 150;  // data bits against leader - 800 / - 600 Hz
+constexpr double kLeastSteadiness = 0.25; // share of the leader's power in one steady tone
+constexpr double kSyncOverBlack = 3;      // start and stop bits: sync tone energy against black
+constexpr double kScorePerBitHz = 100;   // a bit with both tones alike scores like this deviation
 constexpr double kStepMs = 2;            // coarse grid of candidates
 
 }  // namespace
@@ -26,26 +28,44 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     const double noise = h.PowersOver(leadA, startBit + 10 * bit).noise;
     auto hz = [&](double a, double b) { return kCentreHz + h.OffsetHz(a, b, noise, true); };
     auto bitHz = [&](int k) { return hz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge); };
+    const double start = bitHz(0), stop = bitHz(9);
 
     const double leader = hz(leadA, leadB);
     const double mistuning = leader - kLeaderHz;
     if (std::abs(mistuning) > kMaxMistuningHz) return std::nullopt;
     const double syncHz = kSyncHz + mistuning;
-    const double start = bitHz(0), stop = bitHz(9);
     if (std::abs(start - syncHz) > kSyncToleranceHz || std::abs(stop - syncHz) > kSyncToleranceHz)
         return std::nullopt;
     double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
     if (coarse) return Reading{0, score, mistuning};
 
+    // In strong noise frequencies wander; the tones must also hold the energy: the
+    // leader a steady tone throughout, the start and stop bits the sync tone rather
+    // than the black level a picture may show for as long.
+    const double pieces = 8, piece = (leadB - leadA) / pieces;
+    double steady = 0;
+    for (int k = 0; k < pieces; ++k) {
+        const double a = leadA + k * piece, b = a + piece;
+        const Powers p = h.PowersOver(a, b);
+        steady += h.ToneEnergy(a, b, leader - kCentreHz) / std::max(1e-30, (p.signal + p.noise) * piece * piece);
+    }
+    if (steady / pieces < kLeastSteadiness) return std::nullopt;
+    for (int k : {0, 9}) {
+        const double a = startBit + k * bit + edge, b = startBit + (k + 1) * bit - edge;
+        if (h.ToneEnergy(a, b, syncHz - kCentreHz) < kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz))
+            return std::nullopt;
+    }
+
+    // Each data bit: whichever of its two tones holds more energy over the bit.
     int code = 0, ones = 0;
     for (int k = 0; k < 8; ++k) {
-        const double f = bitHz(1 + k) - mistuning;
-        const bool one = f < (kVisOneHz + kVisZeroHz) / 2;
-        const double ideal = one ? kVisOneHz : kVisZeroHz;
-        if (std::abs(f - ideal) > kBitToleranceHz) return std::nullopt;
-        score += (f - ideal) * (f - ideal);
-        ones += one;
-        if (one && k < 7) code |= 1 << k;
+        const double a = startBit + (k + 1) * bit + edge, b = startBit + (k + 2) * bit - edge;
+        const double one = h.ToneEnergy(a, b, kVisOneHz + mistuning - kCentreHz);
+        const double zero = h.ToneEnergy(a, b, kVisZeroHz + mistuning - kCentreHz);
+        const bool isOne = one > zero;
+        score += kScorePerBitHz * kScorePerBitHz * std::min(one, zero) / std::max({one, zero, 1e-30});
+        ones += isOne;
+        if (isOne && k < 7) code |= 1 << k;
     }
     if (ones % 2) return std::nullopt;   // even parity over data and parity bit
     return Reading{code, score, mistuning};

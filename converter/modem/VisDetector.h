@@ -1,8 +1,8 @@
 #pragma once
 // Finds the VIS header: leader, start bit, seven data bits, even parity, stop bit.
-// Every bit is judged by its mean frequency over the bit without its edges, relative
-// to the measured leader, so a mistuned receiver still reads it; the leader's offset
-// from 1900 Hz is the mistuning.
+// The leader's offset from 1900 Hz is the mistuning; the start and stop bits must
+// lie 700 Hz below it, and each data bit is the one of its two tones (shifted by the
+// mistuning) with more energy over the bit without its edges.
 
 #include "AirModes.h"
 #include "SignalHistory.h"

@@ -1,0 +1,123 @@
+// What real senders add or vary, and what the receiver must still take.
+
+#include "Decoder.h"
+#include "Encoder.h"
+#include "Fixtures.h"
+#include "TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kt9 {
+namespace {
+
+constexpr double kRate = 11025;
+
+const QImage& Picture() {
+    static const QImage picture = TestPicture();
+    return picture;
+}
+
+std::vector<float> LinesOnly(const AirMode& mode) {
+    std::vector<float> audio;
+    Encoder encoder(mode, kRate);
+    for (int row = 0; row < kLinesPerPicture; ++row) encoder.Line(PictureRowToProtocolLine(Picture(), row, mode), audio);
+    return audio;
+}
+
+void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+const DecoderEvent* FirstStart(const std::vector<DecoderEvent>& events) {
+    for (const DecoderEvent& e : events)
+        if (e.kind == DecoderEvent::PictureStart) return &e;
+    return nullptr;
+}
+
+TEST(ReceiveVariants, ToneCallBeforeAndCallSignBurstAfter) {
+    for (const char* name : {"m1", "s2", "t2"}) {
+        const AirMode& m = *FindAirMode(name);
+        std::vector<float> audio;
+        ToneWriter tones(kRate);
+        for (double hz : {1900, 1500, 1900, 1500, 2300, 1500, 2300, 1500}) tones.Tone(hz, 100, audio);
+        Append(audio, EncodePicture(Picture(), m, kRate));
+        // A call-sign burst in FSK, 1900 / 2100 Hz at 45.45 baud.
+        std::mt19937 rng(3);
+        for (int bit = 0; bit < 90; ++bit) tones.Tone(rng() % 2 ? 2100 : 1900, 22, audio);
+        const auto got = DecodeSamples(test::WithSilence(audio, kRate), kRate, nullptr);
+        ASSERT_TRUE(got) << name;
+        EXPECT_EQ(got->mode, &m) << name;
+        EXPECT_GE(test::Psnr(got->grid, Picture(), m), 35) << name;
+    }
+}
+
+TEST(ReceiveVariants, MissingVisLocksOnTheSyncsOfTheCurrentMode) {
+    for (const char* name : {"m1", "s1", "t180", "m2"}) {
+        const AirMode& m = *FindAirMode(name);
+        Decoder decoder(kRate);
+        decoder.SetCurrentMode(m);
+        const auto events = test::Events(decoder, test::WithSilence(LinesOnly(m), kRate), 4096);
+        const DecoderEvent* start = FirstStart(events);
+        ASSERT_NE(start, nullptr) << name;
+        EXPECT_FALSE(start->viaVis) << name;
+        EXPECT_EQ(start->mode, &m) << name;
+        // Locked on the first syncs: every line lands in its row.
+        EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35) << name;
+    }
+}
+
+TEST(ReceiveVariants, WithoutVisOrModeTheBestLockingModeIsTaken) {
+    const AirMode& s2 = *FindAirMode("s2");
+    const auto got = DecodeSamples(test::WithSilence(LinesOnly(s2), kRate), kRate, nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->mode, &s2);
+    EXPECT_GE(test::Psnr(got->grid, Picture(), s2), 35);
+}
+
+TEST(ReceiveVariants, DamagedVisFallsBackToSyncLock) {
+    const AirMode& m = *FindAirMode("t1");
+    std::vector<float> audio;
+    ToneWriter tones(kRate);
+    // A header whose bit 2 reads wrong: the parity no longer holds.
+    tones.Tone(kLeaderHz, 300, audio);
+    tones.Tone(kSyncHz, 10, audio);
+    tones.Tone(kLeaderHz, 300, audio);
+    tones.Tone(kSyncHz, 30, audio);
+    int ones = 0;
+    for (int bit = 0; bit < 7; ++bit) ones += (m.vis >> bit) & 1;
+    for (int bit = 0; bit < 8; ++bit) {
+        bool one = bit < 7 ? (m.vis >> bit) & 1 : ones % 2;
+        if (bit == 2) one = !one;
+        tones.Tone(one ? kVisOneHz : kVisZeroHz, 30, audio);
+    }
+    tones.Tone(kSyncHz, 30, audio);
+    Append(audio, LinesOnly(m));
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(m);
+    const auto events = test::Events(decoder, test::WithSilence(audio, kRate), 4096);
+    const DecoderEvent* start = FirstStart(events);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->viaVis);
+    EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35);
+}
+
+TEST(ReceiveVariants, VisOfAnotherModeIsIgnored) {
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(*FindAirMode("m1"));
+    const auto events = test::Events(decoder, EncodePicture(Picture(), *FindAirMode("s1"), kRate), 4096);
+    EXPECT_EQ(FirstStart(events), nullptr);
+}
+
+TEST(ReceiveVariants, TolvekWithShorterSyncAndLongerPorch) {
+    AirMode variant = *FindAirMode("Tolvek 180");
+    variant.steps[0].ms = 5.0;   // sync
+    variant.steps[1].ms = 1.0;   // porch
+    variant.lineMs = 5.0 + 1.0 + 3 * variant.scanMs;
+    const auto got = DecodeSamples(test::WithSilence(EncodePicture(Picture(), variant, kRate), kRate), kRate, nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_STREQ(got->mode->name, "Tolvek 180");
+    EXPECT_GE(test::Psnr(got->grid, Picture(), variant), 35);
+}
+
+}  // namespace
+}  // namespace kt9

@@ -1,0 +1,104 @@
+// The decoder as the converter runs it: audio in small pieces, events as lines end.
+
+#include "Decoder.h"
+#include "Encoder.h"
+#include "Fixtures.h"
+#include "TestPicture.h"
+
+#include <gtest/gtest.h>
+
+namespace kt9 {
+namespace {
+
+constexpr double kRate = 11025;
+
+const QImage& Picture() {
+    static const QImage picture = TestPicture();
+    return picture;
+}
+
+TEST(Streaming, EventsComeInOrderWithWholeEvenLines) {
+    const AirMode& m = *FindAirMode("m2");
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(m);
+    const auto events = test::Events(decoder, test::WithSilence(EncodePicture(Picture(), m, kRate), kRate), 333);
+    ASSERT_EQ(events.size(), 258u);
+    EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart);
+    EXPECT_TRUE(events.front().viaVis);
+    EXPECT_NEAR(events.front().mistuningHz, 0, 5);
+    for (int k = 0; k < kLinesPerPicture; ++k) {
+        const DecoderEvent& e = events[1 + k];
+        ASSERT_EQ(e.kind, DecoderEvent::Line);
+        EXPECT_EQ(e.lineIndex, k);
+        ASSERT_EQ(e.samples.size(), 510u);
+        for (std::uint8_t v : e.samples) ASSERT_EQ(v % 2, 0);
+    }
+    EXPECT_EQ(events.back().kind, DecoderEvent::PictureEnd);
+    EXPECT_EQ(events.back().lineIndex, kLinesPerPicture);
+}
+
+TEST(Streaming, PieceSizeDoesNotChangeThePicture) {
+    const AirMode& m = *FindAirMode("t2");
+    const auto audio = test::WithSilence(EncodePicture(Picture(), m, kRate), kRate);
+    Decoder a(kRate), b(kRate);
+    a.SetCurrentMode(m);
+    b.SetCurrentMode(m);
+    const auto small = test::Lines(test::Events(a, audio, 100));
+    const auto whole = test::Lines(test::Events(b, audio, audio.size()));
+    int differing = 0;
+    for (int k = 0; k < kLinesPerPicture; ++k)
+        for (std::size_t i = 0; i < small[k].size(); ++i) differing += std::abs(small[k][i] - whole[k][i]) > 2;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(test::Psnr(small, Picture(), m), 35);
+}
+
+TEST(Streaming, AudioEndingInsideThePictureEndsItShort) {
+    const AirMode& m = *FindAirMode("t2");
+    auto audio = EncodePicture(Picture(), m, kRate);
+    audio.resize(audio.size() / 2);
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(m);
+    const auto events = test::Events(decoder, audio, 4096);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, DecoderEvent::PictureEnd);
+    int lines = 0;
+    for (const auto& e : events) lines += e.kind == DecoderEvent::Line;
+    EXPECT_EQ(events.back().lineIndex, lines);
+    EXPECT_GT(lines, 100);
+    EXPECT_LT(lines, 140);
+}
+
+TEST(Streaming, ModeSwitchEndsThePictureInProgress) {
+    const AirMode& m = *FindAirMode("s2");
+    const auto audio = EncodePicture(Picture(), m, kRate);
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(m);
+    decoder.Push(audio.data(), audio.size() / 2);
+    decoder.SetCurrentMode(*FindAirMode("m1"));
+    std::vector<DecoderEvent> events;
+    while (auto e = decoder.Poll()) events.push_back(std::move(*e));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, DecoderEvent::PictureEnd);
+    EXPECT_LT(events.back().lineIndex, kLinesPerPicture);
+    decoder.Push(audio.data() + audio.size() / 2, audio.size() - audio.size() / 2);
+    EXPECT_FALSE(decoder.Poll());   // the rest is Scottie, no longer the current mode
+}
+
+TEST(Streaming, PicturesOneAfterAnother) {
+    const AirMode& m = *FindAirMode("m2");
+    auto audio = EncodePicture(Picture(), m, kRate);
+    const auto second = EncodePicture(Picture().mirrored(true, false), m, kRate);
+    audio.insert(audio.end(), second.begin(), second.end());
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(m);
+    int starts = 0, ends = 0;
+    for (const auto& e : test::Events(decoder, test::WithSilence(audio, kRate), 4096)) {
+        starts += e.kind == DecoderEvent::PictureStart && e.viaVis;
+        ends += e.kind == DecoderEvent::PictureEnd && e.lineIndex == kLinesPerPicture;
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(ends, 2);
+}
+
+}  // namespace
+}  // namespace kt9
