@@ -1,0 +1,67 @@
+// Encoder and decoder speed; the "realtime" counter is seconds of audio per second
+// of work (targets on one core: decoding 300, encoding 1000).
+
+#include "Decoder.h"
+#include "Encoder.h"
+#include "Noise.h"
+#include "TestPicture.h"
+
+#include <benchmark/benchmark.h>
+
+namespace kt9 {
+namespace {
+
+const AirMode& ModeOf(const benchmark::State& state) { return AirModes()[static_cast<std::size_t>(state.range(0))]; }
+
+void Encode(benchmark::State& state) {
+    const AirMode& mode = ModeOf(state);
+    const auto rate = static_cast<double>(state.range(1));
+    const QImage picture = TestPicture();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto audio = EncodePicture(picture, mode, rate);
+        benchmark::DoNotOptimize(audio.data());
+        seconds += static_cast<double>(audio.size()) / rate;
+    }
+    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+    state.SetLabel(mode.name);
+}
+
+void Decode(benchmark::State& state) {
+    const AirMode& mode = ModeOf(state);
+    const auto rate = static_cast<double>(state.range(1));
+    auto audio = EncodePicture(TestPicture(), mode, rate);
+    if (state.range(2)) WhiteNoise(10, rate, 1).Add(audio.data(), audio.size());
+    constexpr std::size_t kBlock = 1024;   // what a sound card hands over
+    double seconds = 0;
+    for (auto _ : state) {
+        Decoder decoder(rate);
+        decoder.SetCurrentMode(mode);
+        int lines = 0;
+        for (std::size_t i = 0; i < audio.size(); i += kBlock) {
+            decoder.Push(audio.data() + i, std::min(kBlock, audio.size() - i));
+            while (auto e = decoder.Poll()) lines += e->kind == DecoderEvent::Line;
+        }
+        decoder.Finish();
+        while (auto e = decoder.Poll()) lines += e->kind == DecoderEvent::Line;
+        if (lines != kLinesPerPicture) state.SkipWithError("picture not decoded");
+        seconds += static_cast<double>(audio.size()) / rate;
+    }
+    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(mode.name) + (state.range(2) ? ", 10 dB" : ", clean"));
+}
+
+// Modes by index: 0 Martin1, 3 Scottie 2, 7 Tolvek 2.
+BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
+BENCHMARK(Decode)
+    ->Args({0, 11025, 0})
+    ->Args({0, 44100, 0})
+    ->Args({0, 48000, 1})
+    ->Args({3, 48000, 0})
+    ->Args({7, 11025, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kt9
+
+BENCHMARK_MAIN();
