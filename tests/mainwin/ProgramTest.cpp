@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -150,49 +151,78 @@ void PressKeys(const QString& window, const QStringList& keys, const QString& di
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key}, display);
 }
 
-TEST(Program, StartsReceivesAndQuitsInOrder)
-{
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    PseudoTerminal line;
-    ASSERT_TRUE(line.valid());
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "no virtual display";
-
-    // A start directory with settings naming COM2 and a call sign.
-    QTemporaryDir startDir;
-    ASSERT_TRUE(startDir.isValid());
-    ResetSettingsAndState();
-    CallSign = QStringLiteral("DL1ABC");
+// The program started on a virtual display, its COM2 on a pseudo-terminal,
+// from a start directory whose settings name COM2 and a call sign.
+class Program : public ::testing::Test {
+public:
+    void SetUp() override
     {
-        QFile settings(startDir.filePath(QString::fromLatin1(SettingsFileName)));
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(line.valid());
+        display = std::make_unique<VirtualDisplay>();
+        ASSERT_FALSE(display->name().isEmpty()) << "no virtual display";
+        ASSERT_TRUE(startDir.isValid());
+        ResetSettingsAndState();
+        CallSign = QStringLiteral("DL1ABC");
+        storedSettings = EncodeSettings();
+        QFile settings(SettingsPath());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(EncodeSettings());
+        settings.write(storedSettings);
+        settings.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display->name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("PELMAR_COM2"), line.slaveName());
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(startDir.path());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(PELMAR_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display->name())).isEmpty(); }))
+            << "the start-up dialog did not appear";
+        EXPECT_TRUE(line.Read().isEmpty()) << "nothing is sent before the dialog is confirmed";
     }
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("PELMAR_COM2"), line.slaveName());
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(startDir.path());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(PELMAR_BINARY), {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    auto stopProgram = qScopeGuard([&] {
+    void TearDown() override
+    {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(5000);
         }
-    });
+        display.reset();
+    }
 
-    QString setup;
-    ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display.name())).isEmpty(); }))
-        << "the start-up dialog did not appear";
-    EXPECT_TRUE(line.Read().isEmpty()) << "nothing is sent before the dialog is confirmed";
-    PressKeys(setup, {QStringLiteral("Return")}, display.name());
+    QString SettingsPath() const { return startDir.filePath(QString::fromLatin1(SettingsFileName)); }
+    QByteArray SettingsBytes() const
+    {
+        QFile settings(SettingsPath());
+        return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+    }
+
+    PseudoTerminal line;
+    std::unique_ptr<VirtualDisplay> display;
+    QTemporaryDir startDir;
+    QByteArray storedSettings;
+    QProcess program;
+    QString setup;   // the start-up dialog's window
+};
+
+TEST_F(Program, EscapeInTheStartUpDialogEndsWithCodeOne)
+{
+    PressKeys(setup, {QStringLiteral("Escape")}, display->name());
+    ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(line.Read().isEmpty()) << "the port was never opened";
+    EXPECT_EQ(SettingsBytes(), storedSettings) << "nothing was saved";
+}
+
+TEST_F(Program, StartsReceivesAndQuitsInOrder)
+{
+    PressKeys(setup, {QStringLiteral("Return")}, display->name());
 
     QByteArray expected;
     expected += Cmd::Init;
@@ -206,18 +236,18 @@ TEST(Program, StartsReceivesAndQuitsInOrder)
     EXPECT_EQ(line.Read().left(expected.size()).toHex(' '), expected.toHex(' '));
 
     QString frame;
-    ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display.name())).isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); }));
     QThread::msleep(1000);   // let the frame and its picture window paint
     QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
     const QString shot = QStringLiteral(ARTIFACT_DIR "/mainwin-frame.png");
     QFile::remove(shot);
-    RunTool(QStringLiteral("import"), {QStringLiteral("-display"), display.name(), QStringLiteral("-window"),
+    RunTool(QStringLiteral("import"), {QStringLiteral("-display"), display->name(), QStringLiteral("-window"),
                                    QStringLiteral("root"), shot},
-        display.name());
+        display->name());
     EXPECT_GT(QFileInfo(shot).size(), 0) << "screenshot " << shot.toStdString();
 
     const qsizetype beforeQuit = line.Read().size();
-    PressKeys(frame, {QStringLiteral("alt+d"), QStringLiteral("b")}, display.name());
+    PressKeys(frame, {QStringLiteral("alt+d"), QStringLiteral("b")}, display->name());
     ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not quit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -225,9 +255,7 @@ TEST(Program, StartsReceivesAndQuitsInOrder)
     const QByteArray atQuit = line.Read().mid(beforeQuit);
     // The receiving window stops its reception, then the converter shuts down.
     EXPECT_TRUE(atQuit.endsWith(Cmd::RxStop + Cmd::Shutdown1 + Cmd::Shutdown2)) << atQuit.toHex(' ').toStdString();
-    QFile settings(startDir.filePath(QString::fromLatin1(SettingsFileName)));
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_EQ(settings.size(), SettingsRecordSize);
+    EXPECT_EQ(SettingsBytes().size(), SettingsRecordSize);
 }
 
 }  // namespace

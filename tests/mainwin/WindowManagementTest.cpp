@@ -176,6 +176,15 @@ TEST_F(WindowManagement, GrossOnlyOnScreensWiderThan640)
     }
 }
 
+TEST_F(WindowManagement, EveryPaintOfTheFrameRunsTheScreenWidthRule)
+{
+    ASSERT_GT(main->screen()->geometry().width(), 640);
+    main->Gro2->setEnabled(false);
+    main->MdiArea->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->Gro2->isEnabled());
+}
+
 TEST_F(WindowManagement, StoredSize300OnANarrowScreenStartsAt200)
 {
     main.reset();
