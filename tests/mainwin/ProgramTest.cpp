@@ -101,24 +101,28 @@ private:
     QByteArray received_;
 };
 
+// Xvfb chooses a free display itself and names it, so tests running at the
+// same time never share one.
 class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        for (int number = 140; number < 200; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            name_ = QStringLiteral(":%1").arg(number);
-            server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                   QStringLiteral("tcp")});
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (server_.waitForStarted(5000) && WaitFor([&] { return QFile::exists(socket); }, 10000))
-                return;
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                               QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        if (!server_.waitForStarted(5000))
+            return;
+        QByteArray number;
+        WaitFor([&] {
+            server_.waitForReadyRead(100);
+            number += server_.readAllStandardOutput();
+            return number.endsWith('\n') || server_.state() == QProcess::NotRunning;
+        }, 10000);
+        if (number.trimmed().isEmpty())
             Stop();
-            name_.clear();
-        }
+        else
+            name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     }
     ~VirtualDisplay() { Stop(); }
     QString name() const { return name_; }
