@@ -199,6 +199,18 @@ public:
         display.reset();
     }
 
+    // The whole screen into the artefact folder, for a person to look at.
+    void ExpectScreenshot(const QString& name) const
+    {
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        const QString shot = QStringLiteral(ARTIFACT_DIR "/") + name;
+        QFile::remove(shot);
+        RunTool(QStringLiteral("import"), {QStringLiteral("-display"), display->name(), QStringLiteral("-window"),
+                                           QStringLiteral("root"), shot},
+                display->name());
+        EXPECT_GT(QFileInfo(shot).size(), 0) << "screenshot " << shot.toStdString();
+    }
+
     QString SettingsPath() const { return startDir.filePath(QString::fromLatin1(SettingsFileName)); }
     QByteArray SettingsBytes() const
     {
@@ -226,6 +238,8 @@ TEST_F(Program, EscapeInTheStartUpDialogEndsWithCodeOne)
 
 TEST_F(Program, StartsReceivesAndQuitsInOrder)
 {
+    QThread::msleep(300);   // let the dialog paint
+    ExpectScreenshot(QStringLiteral("mainwin-setup.png"));
     PressKeys(setup, {QStringLiteral("Return")}, display->name());
 
     QByteArray expected;
@@ -242,13 +256,7 @@ TEST_F(Program, StartsReceivesAndQuitsInOrder)
     QString frame;
     ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); }));
     QThread::msleep(1000);   // let the frame and its picture window paint
-    QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
-    const QString shot = QStringLiteral(ARTIFACT_DIR "/mainwin-frame.png");
-    QFile::remove(shot);
-    RunTool(QStringLiteral("import"), {QStringLiteral("-display"), display->name(), QStringLiteral("-window"),
-                                   QStringLiteral("root"), shot},
-        display->name());
-    EXPECT_GT(QFileInfo(shot).size(), 0) << "screenshot " << shot.toStdString();
+    ExpectScreenshot(QStringLiteral("mainwin-frame.png"));
 
     const qsizetype beforeQuit = line.Read().size();
     PressKeys(frame, {QStringLiteral("alt+d"), QStringLiteral("b")}, display->name());
