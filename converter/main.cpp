@@ -1,0 +1,71 @@
+// kt9modem: the software converter. `serve` stands in for the converter box
+// on a serial line; `encode`, `decode` and `modes` are the same modem as
+// file tools.
+#include "FileTools.h"
+#include "Serve.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--sound [NAME] | --rx-wav FILE]
+               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [-v]
+  Takes the converter box's place on a serial line and serves one program
+  after another until it is stopped (Ctrl+C).
+  --link PATH      make a pseudo-terminal (raw, like a serial line) and a symlink
+                   PATH to its slave side; point the program's port at PATH
+  --device DEV     use a real serial port (57600 8N1) for a program on another machine
+  --sound [NAME]   receive from and transmit to the sound card (the default one, or
+                   the first whose name contains NAME)
+  --rx-wav FILE    receive from an audio file: it plays from its start each time
+                   the program starts a reception
+  --tx-wav PREFIX  write every transmission to PREFIX-0001.wav, PREFIX-0002.wav, ...
+                   (16-bit mono; numbers already taken are skipped)
+  --demo           receive a built-in test picture in the current mode within two
+                   seconds of each receive start and again ten seconds after the last
+                   one ended; every complete transmission comes back as the next
+                   reception
+  --snr DB         add white noise to what is received, DB below the signal
+                   (noise measured in a 3 kHz bandwidth)
+  --speed N        run files and the demo N times faster than real time (for tests)
+  --save-dir DIR   also write every received picture to DIR as a BMP named by mode
+                   and UTC time (Martin1-20261222-040512.bmp; -2, -3 ... when taken)
+  -v               report what the box does (modes, pictures, transmissions)
+)";
+
+void PrintHelp()
+{
+    std::printf("kt9modem: a software SSTV converter for Pelmar.\n\nUsage:\n%s\n%s\n"
+                "kt9modem --help\n  This text.\n",
+                ServeHelp, kt9::FileToolUsage().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fprintf(stderr, "kt9modem: no command given (see kt9modem --help)\n");
+        return 2;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        PrintHelp();
+        return 0;
+    }
+    if (command == "serve") {
+        for (const std::string& a : args)
+            if (a == "--help" || a == "-h") {
+                std::printf("Usage:\n%s", ServeHelp);
+                return 0;
+            }
+        return kt9::RunServe(args);
+    }
+    if (command == "encode" || command == "decode" || command == "modes")
+        return kt9::RunFileTool(args);
+    std::fprintf(stderr, "kt9modem: unknown command \"%s\" (see kt9modem --help)\n", command.c_str());
+    return 2;
+}
