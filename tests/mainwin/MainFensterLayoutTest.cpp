@@ -2,10 +2,14 @@
 // positions with their hints, the menus with captions, keys and check marks.
 #include "MainFensterFixture.h"
 
+#include "CommandExpectations.h"
 #include "ShadowSwatch.h"
 
 #include <QFrame>
 #include <QMenuBar>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,51 @@ TEST_F(Layout, KeysWorkOnlyWhileTheirEntryIsEnabled)
     Window(0)->PaintBox1->setFocus();
     QTest::keyClick(Window(0)->PaintBox1, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(WindowCount(), 3);
+}
+
+TEST_F(Layout, SwitchesForPictureWindowsAndEditsTouchOnlyTheirControls)
+{
+    using E = EditCommandControls::Command;
+    const struct {
+        const char* name;
+        std::function<void(TMainFenster&, bool)> call;
+        std::vector<Control> controls;
+    } cases[] = {
+        {"text commands", [](TMainFenster& m, bool on) { m.SetTextCommandsEnabled(on); },
+         {Control::SpeedText, Control::Text1, Control::Schatten1, Control::Schattentext1}},
+        {"qrm commands", [](TMainFenster& m, bool on) { m.SetQrmCommandsEnabled(on); },
+         {Control::SpeedQrm, Control::Qrm1}},
+        {"close all", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::CloseAll, on); }, {Control::Closeall1}},
+        {"save", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Save, on); },
+         {Control::SpeedButton1, Control::Billdspeichern1}},
+        {"copy", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Copy, on); },
+         {Control::SpeedZwischenablage1, Control::Kopieren1}},
+        {"paste", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Paste, on); },
+         {Control::Speedeinfuegen, Control::Einfegen1}},
+        {"inset", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Inset, on); },
+         {Control::SpeedBildimBild, Control::BildimBild1}},
+        {"inset load", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::InsetLoad, on); },
+         {Control::SpeedBildimbildladen, Control::BildimBildladen1}},
+        {"edit", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Edit, on); },
+         {Control::SpeedPaint3, Control::Bildbearbeiten1}},
+    };
+    for (const auto& c : cases)
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(c.name);
+            main->WriteControlStates(AllStates(!on, false));
+            ControlStates expected = main->ReadControlStates();
+            for (Control control : c.controls)
+                expected[control].enabled = on;
+            c.call(*main, on);
+            EXPECT_EQ(main->ReadControlStates(), expected);
+        }
+    main->WriteControlStates(AllStates(false, false));
+    main->EnableWindowCommands();
+    for (QAction* entry : {main->Closeall1, main->Bringtofront, main->Next1, main->Blattern1, main->Ueberlappend1,
+                           main->Sybole1})
+        EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    EXPECT_TRUE(main->SpeedButtonBlaettern3->isEnabled());
+    EXPECT_FALSE(main->SpeedShow->isEnabled()) << "the working window button is not among them";
 }
 
 TEST_F(Layout, WindowMenuListsThePictureWindows)

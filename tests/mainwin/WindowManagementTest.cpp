@@ -146,6 +146,9 @@ TEST_F(WindowManagement, WindowSizesSetZoomAndTheReceivingRow)
         for (int i = 0; i < WindowCount(); ++i)
             EXPECT_EQ(Window(i)->PaintBox1->size(), QSize(size.width, size.height)) << "window " << i;
     }
+    main->Ueberlappend1->trigger();   // cascading keeps the size
+    for (int i = 0; i < WindowCount(); ++i)
+        EXPECT_EQ(Window(i)->PaintBox1->size(), QSize(341, 256)) << "window " << i;
     CurrentLine = 100;
     main->Gro2Click();
     EXPECT_EQ(DisplayRow, 200);
