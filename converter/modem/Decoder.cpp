@@ -16,6 +16,7 @@ namespace kt9 {
 namespace {
 
 constexpr double kKeepSeconds = 8;      // audio kept: a few lines of the longest mode and a VIS
+constexpr int kSyncsForNarrowSearch = 8;
 constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
 constexpr double kFlushMs = 20;         // silence that pushes the last audio through the filters
@@ -89,10 +90,11 @@ void Decoder::Impl::EndPicture() {
 
 double Decoder::Impl::SyncWindow() const {
     const Picture& p = *picture;
-    // Wide until a few syncs agree, so that one false pulse early on cannot pull the
+    // Wide until enough syncs agree, so that false pulses early on cannot pull the
     // search away from the true ones.
-    if (p.clock.Found() < 3) return std::max(p.firstWindow, 0.012 * MsToSamples(p.mode->lineMs));
-    return std::max(MsToSamples(1.5), 0.0025 * MsToSamples(p.mode->lineMs));
+    const double line = MsToSamples(p.mode->lineMs);
+    if (p.clock.Found() < kSyncsForNarrowSearch) return std::max(p.firstWindow, 0.012 * line);
+    return std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
 }
 
 ProtocolLine Decoder::Impl::ReadLine(int line) const {

@@ -49,6 +49,13 @@ void LineClock::Fit() {
     }
     origin_ = origin;
     period_ = period;
+    double sum = 0, kept = 0;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        if (!use[i]) continue;
+        const double r = points_[i].position - origin - period * points_[i].line;
+        sum += r * r, kept += 1;
+    }
+    spread_ = std::sqrt(sum / kept);
 }
 
 }  // namespace kt9

@@ -18,6 +18,8 @@ public:
     double Period() const { return period_; }
     double Nominal() const { return nominal_; }
     int Found() const { return static_cast<int>(points_.size()); }
+    // Root mean square distance of the syncs kept from the fit, in samples.
+    double Spread() const { return spread_; }
 
 private:
     struct Point {
@@ -29,6 +31,7 @@ private:
     double nominal_;
     double origin_;
     double period_;
+    double spread_ = 0;
     std::vector<Point> points_;
 };
 
