@@ -16,7 +16,7 @@ namespace kt9 {
 namespace {
 
 constexpr double kKeepSeconds = 8;      // audio kept: a few lines of the longest mode and a VIS
-constexpr int kSyncsForNarrowSearch = 8;
+constexpr int kSyncsForNarrowSearch = 8; // syncs found before the search narrows around the fit
 constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
 constexpr double kFlushMs = 20;         // silence that pushes the last audio through the filters
@@ -40,7 +40,7 @@ struct Decoder::Impl {
         const AirMode* mode;
         double mistuningHz;
         LineClock clock;
-        double firstWindow;   // search window of sync 0, samples
+        double firstWindow;   // search window until the first syncs are found, samples
         int nextSync = 0;     // next sync to look for
         int nextLine = 0;     // next line to deliver
     };

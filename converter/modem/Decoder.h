@@ -30,6 +30,7 @@ struct DecoderEvent {
 
 class Decoder {
 public:
+    // Any rate from 5000 to 400000 Hz (else std::invalid_argument).
     explicit Decoder(double sampleRate);
     ~Decoder();
     Decoder(const Decoder&) = delete;

@@ -23,8 +23,8 @@ constexpr double kFineSnrDb = 12;       // below this SNR in the band the edge i
 constexpr double kNearMs = 0.6;         // the frequency step is looked for this close around it
 constexpr double kFullSync = 0.7;       // mean syncness of a pulse known to be there
 constexpr double kLeastBody = 0.5;      // mean syncness over the pulse
-constexpr double kPeriodTolerance = 0.01;
-constexpr std::size_t kPulsesKept = 64;
+constexpr double kPeriodTolerance = 0.01;  // pulses one line time apart, give or take this
+constexpr std::size_t kPulsesKept = 64;     // pulses remembered while looking for a lock
 
 }  // namespace
 
@@ -52,17 +52,9 @@ std::optional<double> SyncFinder::Measure(double guess, double window, double sy
     const double first = std::floor(guess - window) - std::max(before, smoothBefore);
     const int count = static_cast<int>(2 * window) + std::max(before, smoothBefore) + body + 2;
     const double noise = NoiseAround(guess);
-    const double smooth = h.Samples(kSmoothMs / 2), sharp = h.Samples(kSharpMs / 2);
-    // Per position, as running sums: the syncness, and the frequency over a short
-    // stretch (clipped to the signal's range, so that noise clicks weigh little).
-    std::vector<double> hz(static_cast<std::size_t>(count) + 1, 0), sync(hz.size(), 0);
-    for (int i = 0; i < count; ++i) {
-        const double x = first + i;
-        const double f = kCentreHz + h.OffsetHz(x - sharp, x + sharp, noise) - mistuningHz;
-        hz[i + 1] = hz[i] + std::clamp(f, kSyncHz - 50, kWhiteHz + 50);
-        const double g = kCentreHz + h.OffsetHz(x - smooth, x + smooth, noise, true) - mistuningHz;
-        sync[i + 1] = sync[i] + std::clamp((kTopHz - g) / kSpanHz, 0.0, 1.0);
-    }
+    // The syncness per position, as running sums.
+    std::vector<double> sync(static_cast<std::size_t>(count) + 1, 0);
+    for (int i = 0; i < count; ++i) sync[i + 1] = sync[i] + Syncness(first + i, noise, mistuningHz);
     auto mean = [](const std::vector<double>& v, int a, int b) { return (v[b] - v[a]) / (b - a); };
 
     // Found by the syncness: a pulse after something that is none. After a scan it is
@@ -83,6 +75,14 @@ std::optional<double> SyncFinder::Measure(double guess, double window, double sy
     // millisecond says little, and the pulse as a whole places it better too.
     if (gapBeforeMs > 0 || h.PowersOver(guess - h.Samples(kNoiseMs / 2), guess + h.Samples(kNoiseMs / 2)).SnrDb() < kFineSnrDb)
         return first + found - 0.5;
+    // The frequency over a short stretch per position, as running sums (clipped to
+    // the signal's range, so that noise clicks weigh little).
+    const double sharp = h.Samples(kSharpMs / 2);
+    std::vector<double> hz(sync.size(), 0);
+    for (int i = 0; i < count; ++i) {
+        const double f = kCentreHz + h.OffsetHz(first + i - sharp, first + i + sharp, noise) - mistuningHz;
+        hz[i + 1] = hz[i] + std::clamp(f, kSyncHz - 50, kWhiteHz + 50);
+    }
     const int near = samples(kNearMs);
     std::vector<double> step(static_cast<std::size_t>(count), 0);
     int best = found;
