@@ -174,6 +174,24 @@ TEST_F(DialogCommands, EditCommandOpensTheEditorOnTheActiveWindow)
     EXPECT_EQ(EditedPictureWindow.data(), Window(0));
 }
 
+TEST_F(DialogCommands, ClipboardChangesReachTheEditorOnceItWasOpened)
+{
+    IdleWindows(1);
+    CreateForm1(nullptr);
+    ASSERT_EQ(EditorWindow.data(), nullptr) << "never opened in this run";
+    Form1->SpeedButton1->setEnabled(true);
+    SetClipboardText();
+    EXPECT_TRUE(Form1->SpeedButton1->isEnabled()) << "no message 1239 before the first opening";
+
+    WhenModal([](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+    main->Bildbearbeiten1->trigger();
+    ASSERT_EQ(EditorWindow.data(), Form1.data());
+    SetClipboardPicture();
+    EXPECT_TRUE(Form1->SpeedButton1->isEnabled());
+    SetClipboardText();
+    EXPECT_FALSE(Form1->SpeedButton1->isEnabled()) << "the editor's paste follows the clipboard";
+}
+
 TEST_F(DialogCommands, ModeButtonShowsTheModeDialog)
 {
     TForm3 mode(main.get());
