@@ -3,6 +3,8 @@
 #include "PictureWindowFixture.h"
 #include "TextEntry.h"
 
+#include <QTest>
+
 namespace {
 
 const QString EntryHint = "Texteingabe beenden = rechte Maustaste";
@@ -114,6 +116,23 @@ TEST_F(TextEntryTest, AtZoomTwoAClickSetsThePicturePointAndADoubleCaret)
     Type(w, "A");
     EXPECT_EQ(w.Picture, WithLines(before, 50, 30, {"A"}, entry.LineHeight()));
     EXPECT_EQ(w.CaretRect().height(), 2 * entry.LineHeight());
+}
+
+TEST_F(TextEntryTest, RealMouseAndKeysReachTheEntry)
+{
+    TScanDraw& w = OpenWindow();
+    const QImage before = w.Picture;
+    TextEntry& entry = StartText(w);
+    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, QPoint(15, 25));
+    QTest::keyClicks(w.PaintBox1, "cq");
+    QTest::keyClick(w.PaintBox1, Qt::Key_Tab);   // no focus move, no character
+    EXPECT_EQ(entry.Lines().CurrentLine(), "cq");
+    EXPECT_EQ(w.Picture, WithLines(before, 15, 25, {"cq"}, entry.LineHeight()));
+    QTest::mouseClick(w.PaintBox1, Qt::RightButton, {}, QPoint(15, 25));
+    EXPECT_TRUE(entry.Placing());
+    QTest::keyClick(w.PaintBox1, Qt::Key_Escape);
+    EXPECT_EQ(w.OpenEdit, nullptr);
+    EXPECT_EQ(EditWindow, nullptr);
 }
 
 TEST_F(TextEntryTest, TheCaretFollowsTheDragOneMoveBehind)
