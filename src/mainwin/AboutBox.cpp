@@ -77,8 +77,8 @@ TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent)
         "Funkweg 3",
         "D-00000 Sendeort",
         "Tel. 0000 / 00 00 00",
-        "Freie Software für den Amateurfunk.",
-        "Ohne jede Gewährleistung;",
+        "Freie Software für Funkamateure,",
+        "ohne jede Gewährleistung;",
         "Weitergabe erwünscht.",
     };
     int y = 38;

@@ -10,6 +10,7 @@
 #include "Vorschau.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -213,6 +214,8 @@ TEST_F(DialogCommands, AboutBox)
     WhenModal([&](QWidget& dialog) {
         caption = dialog.windowTitle();
         size = dialog.size();
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));   // its look, for a person to judge
+        dialog.grab().save(QStringLiteral(ARTIFACT_DIR "/mainwin-about.png"));
         static_cast<TBtnBottomDlg1&>(dialog).OKBtn->click();
     });
     main->UeberPelmar1->trigger();
