@@ -135,6 +135,30 @@ TEST_F(Commands, TransmitGoesToTheActiveWindowAndOpensNone)
     EXPECT_FALSE(main->Senden1->isChecked());
 }
 
+TEST_F(Commands, ReceptionAfterTheTransmissionOpensANewWindow)
+{
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option ? "option on" : "option off");
+        StartMain();
+        IdleWindows(1);
+        if (option)
+            main->AutoFenster->trigger();
+        TScanDraw* sender = ActivePictureWindow;
+        main->Senden1->trigger();
+        ASSERT_EQ(TransmitWindow.data(), sender);
+        link->feed(QByteArray("\xFF", 1));   // the converter has sent the whole picture
+        sender->TransferTick();
+        EXPECT_EQ(TransmitWindow.data(), nullptr);
+        EXPECT_FALSE(main->SpeedSenden->isChecked());
+        EXPECT_EQ(WindowCount(), option ? 2 : 1);
+        EXPECT_EQ(ReceiveWindow.data() != nullptr, option);
+        if (option) {
+            EXPECT_NE(ReceiveWindow.data(), sender);
+            EXPECT_TRUE(main->Empfang1->isChecked());
+        }
+    }
+}
+
 TEST_F(Commands, FilterSendsItsCommandAtOnceInAnyState)
 {
     const struct {
