@@ -14,9 +14,9 @@ const QByteArray RxStart("\xFF\x01", 2);
 const QByteArray RxStop("\xFF\x02", 2);
 const QString EditRunning = QString::fromUtf8("Sie müssen erst die Bildbearbeitung beenden.");
 
-using Commands = MainFensterTest;
+using MainCommands = MainFensterTest;
 
-TEST_F(Commands, FirstPaintStartsReceivingInTheFirstWindow)
+TEST_F(MainCommands, FirstPaintStartsReceivingInTheFirstWindow)
 {
     EXPECT_TRUE(main->Started);
     ASSERT_EQ(WindowCount(), 1);
@@ -30,7 +30,7 @@ TEST_F(Commands, FirstPaintStartsReceivingInTheFirstWindow)
     EXPECT_TRUE(exitCodes.empty());
 }
 
-TEST_F(Commands, FirstPaintSetsTheCheckMarksFromTheSettings)
+TEST_F(MainCommands, FirstPaintSetsTheCheckMarksFromTheSettings)
 {
     main.reset();
     ResetSettingsAndState();
@@ -55,7 +55,7 @@ TEST_F(Commands, FirstPaintSetsTheCheckMarksFromTheSettings)
     EXPECT_EQ(TextFont, main->FontDialogFont);
 }
 
-TEST_F(Commands, ReceiveOnOpensANewWindowOnlyWhenTheRulesSayso)
+TEST_F(MainCommands, ReceiveOnOpensANewWindowOnlyWhenTheRulesSayso)
 {
     enum class From { Button, Entry, Key };
     const struct {
@@ -101,7 +101,7 @@ TEST_F(Commands, ReceiveOnOpensANewWindowOnlyWhenTheRulesSayso)
     }
 }
 
-TEST_F(Commands, ReleasingRxStopsTheReceivingWindowNotTheActiveOne)
+TEST_F(MainCommands, ReleasingRxStopsTheReceivingWindowNotTheActiveOne)
 {
     TScanDraw* receiving = Window(0);
     TScanDraw* other = main->Neu1Click();
@@ -118,7 +118,7 @@ TEST_F(Commands, ReleasingRxStopsTheReceivingWindowNotTheActiveOne)
     EXPECT_TRUE(TakeBytes().endsWith(RxStop));
 }
 
-TEST_F(Commands, TransmitGoesToTheActiveWindowAndOpensNone)
+TEST_F(MainCommands, TransmitGoesToTheActiveWindowAndOpensNone)
 {
     IdleWindows(2);
     TScanDraw* active = Window(0);
@@ -135,7 +135,7 @@ TEST_F(Commands, TransmitGoesToTheActiveWindowAndOpensNone)
     EXPECT_FALSE(main->Senden1->isChecked());
 }
 
-TEST_F(Commands, ReceptionAfterTheTransmissionOpensANewWindow)
+TEST_F(MainCommands, ReceptionAfterTheTransmissionOpensANewWindow)
 {
     for (bool option : {false, true}) {
         SCOPED_TRACE(option ? "option on" : "option off");
@@ -159,7 +159,7 @@ TEST_F(Commands, ReceptionAfterTheTransmissionOpensANewWindow)
     }
 }
 
-TEST_F(Commands, FilterSendsItsCommandAtOnceInAnyState)
+TEST_F(MainCommands, FilterSendsItsCommandAtOnceInAnyState)
 {
     const struct {
         const char* name;
@@ -187,7 +187,7 @@ TEST_F(Commands, FilterSendsItsCommandAtOnceInAnyState)
     }
 }
 
-TEST_F(Commands, ASecondEditIsRefusedAndLeavesTheFirstAlone)
+TEST_F(MainCommands, ASecondEditIsRefusedAndLeavesTheFirstAlone)
 {
     IdleWindows(1);
     SetClipboardPicture();
@@ -208,7 +208,7 @@ TEST_F(Commands, ASecondEditIsRefusedAndLeavesTheFirstAlone)
     EXPECT_EQ(EditWindow.data(), Window(0));
 }
 
-TEST_F(Commands, TextCommandsChooseTheShadow)
+TEST_F(MainCommands, TextCommandsChooseTheShadow)
 {
     IdleWindows(1);
     const struct {
@@ -231,7 +231,7 @@ TEST_F(Commands, TextCommandsChooseTheShadow)
     }
 }
 
-TEST_F(Commands, FontDialogChangesTheTextFont)
+TEST_F(MainCommands, FontDialogChangesTheTextFont)
 {
     IdleWindows(1);
     QFont chosen = main->FontDialogFont;
@@ -248,7 +248,7 @@ TEST_F(Commands, FontDialogChangesTheTextFont)
     EXPECT_TRUE(recorder.shown.empty());
 }
 
-TEST_F(Commands, ShadowColourChangesOnlyWhenConfirmed)
+TEST_F(MainCommands, ShadowColourChangesOnlyWhenConfirmed)
 {
     const QColor yellow = ShadowColorOf(0x0000FFFF);
     EXPECT_EQ(main->Shape1->Color(), yellow);
@@ -261,7 +261,7 @@ TEST_F(Commands, ShadowColourChangesOnlyWhenConfirmed)
     EXPECT_EQ(TextShadowColor, 0x001E140Au);
 }
 
-TEST_F(Commands, ModeSwitchReachesTheModeButtonAndTheWatchdog)
+TEST_F(MainCommands, ModeSwitchReachesTheModeButtonAndTheWatchdog)
 {
     main->QrmTimer1().start();
     SelectMode(4);   // Scottie 2 leaves a running watchdog running
@@ -274,7 +274,7 @@ TEST_F(Commands, ModeSwitchReachesTheModeButtonAndTheWatchdog)
     EXPECT_EQ(main->QrmTimer1().interval(), 8000);
 }
 
-TEST_F(Commands, CommandsWithoutATargetDoNothing)
+TEST_F(MainCommands, CommandsWithoutATargetDoNothing)
 {
     StopReceiving();
     main->Closeall1Click();
@@ -292,7 +292,7 @@ TEST_F(Commands, CommandsWithoutATargetDoNothing)
     EXPECT_EQ(WindowCount(), 0);
 }
 
-TEST_F(Commands, ClosingWhileTransmittingIsRefusedAndWritesNothing)
+TEST_F(MainCommands, ClosingWhileTransmittingIsRefusedAndWritesNothing)
 {
     IdleWindows(2);
     main->Senden1->trigger();
@@ -309,7 +309,7 @@ TEST_F(Commands, ClosingWhileTransmittingIsRefusedAndWritesNothing)
     EXPECT_FALSE(TakeBytes().contains(QByteArray("\xFF\x0F", 2)));
 }
 
-TEST_F(Commands, ClosingIdleWritesTheSettingsAndShutsTheConverterDown)
+TEST_F(MainCommands, ClosingIdleWritesTheSettingsAndShutsTheConverterDown)
 {
     IdleWindows(2);
     TakeBytes();

@@ -13,9 +13,9 @@
 
 namespace {
 
-using Layout = MainFensterTest;
+using MainLayout = MainFensterTest;
 
-TEST_F(Layout, FrameCaptionAndToolBar)
+TEST_F(MainLayout, FrameCaptionAndToolBar)
 {
     EXPECT_EQ(main->windowTitle(), QStringLiteral(" Pelmar 3.0 - KT9  by Tolvek electronic"));
     EXPECT_EQ(main->Panel1->height(), 33);
@@ -63,7 +63,7 @@ TEST_F(Layout, FrameCaptionAndToolBar)
     EXPECT_EQ(main->Shape1->toolTip(), QStringLiteral("Textschattenfarbe"));
 }
 
-TEST_F(Layout, MenusWithCaptionsKeysAndCheckMarks)
+TEST_F(MainLayout, MenusWithCaptionsKeysAndCheckMarks)
 {
     const QStringList menus = {"&Datei", "&Bearbeiten", "&Option", "&Info", "B&etrieb", "&Mode", "&Fenster"};
     QStringList shown;
@@ -125,7 +125,7 @@ TEST_F(Layout, MenusWithCaptionsKeysAndCheckMarks)
         EXPECT_TRUE(button->shortcut().isEmpty());
 }
 
-TEST_F(Layout, KeysWorkOnlyWhileTheirEntryIsEnabled)
+TEST_F(MainLayout, KeysWorkOnlyWhileTheirEntryIsEnabled)
 {
     IdleWindows(1);
     main->activateWindow();
@@ -142,7 +142,7 @@ TEST_F(Layout, KeysWorkOnlyWhileTheirEntryIsEnabled)
     EXPECT_EQ(WindowCount(), 3);
 }
 
-TEST_F(Layout, SwitchesForPictureWindowsAndEditsTouchOnlyTheirControls)
+TEST_F(MainLayout, SwitchesForPictureWindowsAndEditsTouchOnlyTheirControls)
 {
     using E = EditCommandControls::Command;
     const struct {
@@ -187,7 +187,7 @@ TEST_F(Layout, SwitchesForPictureWindowsAndEditsTouchOnlyTheirControls)
     EXPECT_FALSE(main->SpeedShow->isEnabled()) << "the working window button is not among them";
 }
 
-TEST_F(Layout, WindowMenuListsThePictureWindows)
+TEST_F(MainLayout, WindowMenuListsThePictureWindows)
 {
     IdleWindows(2);
     emit main->Window1->aboutToShow();

@@ -157,7 +157,7 @@ void PressKeys(const QString& window, const QStringList& keys, const QString& di
 
 // The program started on a virtual display, its COM2 on a pseudo-terminal,
 // from a start directory whose settings name COM2 and a call sign.
-class Program : public ::testing::Test {
+class MainProgram : public ::testing::Test {
 public:
     void SetUp() override
     {
@@ -226,7 +226,7 @@ public:
     QString setup;   // the start-up dialog's window
 };
 
-TEST_F(Program, EscapeInTheStartUpDialogEndsWithCodeOne)
+TEST_F(MainProgram, EscapeInTheStartUpDialogEndsWithCodeOne)
 {
     PressKeys(setup, {QStringLiteral("Escape")}, display->name());
     ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not end";
@@ -236,7 +236,7 @@ TEST_F(Program, EscapeInTheStartUpDialogEndsWithCodeOne)
     EXPECT_EQ(SettingsBytes(), storedSettings) << "nothing was saved";
 }
 
-TEST_F(Program, StartsReceivesAndQuitsInOrder)
+TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
 {
     QThread::msleep(300);   // let the dialog paint
     ExpectScreenshot(QStringLiteral("mainwin-setup.png"));
