@@ -23,7 +23,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
     mkdir -p "$corpus" "$findings"
     seeds=fuzz/seeds/$name
     echo "fuzz: $name for ${seconds}s"
-    if ! QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0 "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) \
             >"build-fuzz/$name.log" 2>&1; then
         echo "fuzz: $name found a problem; see build-fuzz/$name.log and $findings/" >&2
