@@ -296,6 +296,25 @@ TEST_F(InsetPlacementTest, LoadDialogOkWithoutAFileStartsNothing)
     EXPECT_TRUE(commands.enabled[EditCommandControls::Command::Inset]);
 }
 
+TEST_F(InsetPlacementTest, ACancelledLoadDialogStartsNothing)
+{
+    TScanDraw& w = OpenWindow();
+    File("hoch.bmp", Pattern(100, 200, qRgb(200, 200, 0)));
+    PictureFileName = "vorher.bmp";
+    CreateVorschau2(nullptr);
+    Vorschau2->SetDirectory(dir.path());
+    QTimer::singleShot(0, [] {
+        Vorschau2->ClickFile("hoch.bmp");
+        Vorschau2->BitBtn2Click();
+    });
+    EditWindow = &w;
+    SendPictureMessage(&w, Msg::Inset, Param::FromFile);
+    EXPECT_EQ(PictureFileName, "vorher.bmp");
+    EXPECT_EQ(w.OpenEdit, nullptr);
+    EXPECT_EQ(EditWindow, nullptr);
+    EXPECT_FALSE(WorkCopy.has_value());
+}
+
 TEST_F(InsetPlacementTest, AChosenFileBecomesTheInset)
 {
     TScanDraw& w = OpenWindow();

@@ -356,6 +356,22 @@ TEST_F(TextEntryTest, APressOutsideTheBlockShowsTheFrameAgainOnRelease)
     EXPECT_EQ(w.Picture, picture);
 }
 
+TEST_F(TextEntryTest, AMiddleClickWhilePlacingRedrawsInPlace)
+{
+    TScanDraw& w = OpenWindow();
+    TextEntry& entry = StartText(w);
+    Click(w, Qt::LeftButton, 10, 10);
+    Type(w, "Hi");
+    Click(w, Qt::RightButton, 0, 0);
+    const QImage picture = w.Picture;
+    Press(w, Qt::MiddleButton, 12, 12);
+    EXPECT_EQ(OverlayBox(w), entry.BlockFrame());   // the press does nothing
+    Release(w, Qt::MiddleButton, 12, 12);
+    EXPECT_EQ(w.Picture, picture);
+    EXPECT_EQ(OverlayBox(w), entry.BlockFrame());
+    EXPECT_EQ(entry.BlockFrame().topLeft(), QPoint(10, 10));
+}
+
 TEST_F(TextEntryTest, HoverShowsWhetherThePointerIsOverTheBlock)
 {
     TScanDraw& w = OpenWindow();
