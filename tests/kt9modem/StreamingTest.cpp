@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kt9 {
 namespace {
 
@@ -98,6 +100,29 @@ TEST(Streaming, PicturesOneAfterAnother) {
     }
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(ends, 2);
+}
+
+}  // namespace
+}  // namespace kt9
+
+namespace kt9 {
+namespace {
+
+// A strong tone just below the band: the receive band-pass keeps it out.
+TEST(Streaming, BandPassKeepsOutAToneBelowTheBand) {
+    const AirMode& m = *FindAirMode("s2");
+    auto audio = test::WithSilence(EncodePicture(Picture(), m, kRate), kRate);
+    for (std::size_t n = 0; n < audio.size(); ++n)
+        audio[n] += 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 700 * static_cast<double>(n) / kRate));
+    double psnr[2];
+    for (bool on : {true, false}) {
+        Decoder decoder(kRate);
+        decoder.SetCurrentMode(m);
+        decoder.SetFilter(on);
+        psnr[on] = test::Psnr(test::Lines(test::Events(decoder, audio, 4096)), Picture(), m);
+    }
+    EXPECT_GE(psnr[1], 33);
+    EXPECT_LT(psnr[0], psnr[1] - 6);
 }
 
 }  // namespace
