@@ -2,7 +2,6 @@
 
 #include <complex>
 #include <liquid/liquid.h>
-#include <samplerate.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -103,19 +102,6 @@ bool WriteWav16(const std::string& path, const std::vector<float>& samples, doub
         return false;
     }
     return true;
-}
-
-std::vector<float> Resample(const std::vector<float>& samples, double ratio) {
-    std::vector<float> out(static_cast<std::size_t>(std::ceil(static_cast<double>(samples.size()) * ratio)) + 64);
-    SRC_DATA data{};
-    data.data_in = samples.data();
-    data.input_frames = static_cast<long>(samples.size());
-    data.data_out = out.data();
-    data.output_frames = static_cast<long>(out.size());
-    data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
-    out.resize(static_cast<std::size_t>(data.output_frames_gen));
-    return out;
 }
 
 }  // namespace kt9

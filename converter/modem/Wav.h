@@ -1,5 +1,5 @@
 #pragma once
-// Audio files (libsndfile) and resampling (libsamplerate).
+// Audio files (libsndfile).
 
 #include <optional>
 #include <string>
@@ -19,8 +19,5 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error);
 // 16-bit PCM mono, clipped to full scale; written to a temporary file and renamed.
 bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate,
                 std::string* error);
-
-// Resamples by `ratio` (output rate / input rate).
-std::vector<float> Resample(const std::vector<float>& samples, double ratio);
 
 }  // namespace kt9

@@ -96,15 +96,5 @@ TEST(WhiteNoise, LevelFollowsTheRatioIn3kHz) {
     }
 }
 
-TEST(Resample, KeepsTheToneAtTheNewRate) {
-    const auto x = Sine(1000, 11025, 11025, 0.5f);
-    const auto y = Resample(x, 48000.0 / 11025);
-    EXPECT_NEAR(static_cast<double>(y.size()), 48000, 2);
-    // 1000 Hz at 48 kHz: a cycle every 48 samples.
-    int crossings = 0;
-    for (std::size_t n = 1000; n + 1 < 47000; ++n) crossings += y[n] < 0 && y[n + 1] >= 0;
-    EXPECT_NEAR(crossings, 1000 * 46000 / 48000.0, 1);
-}
-
 }  // namespace
 }  // namespace kt9
