@@ -25,7 +25,7 @@ struct Baseband::Filters {
 };
 
 Baseband::Baseband(double inputRate)
-    : inputRate_(inputRate), filters_(new Filters) {
+    : inputRate_(inputRate), filters_(std::make_unique<Filters>()) {
     if (!(inputRate >= 5000 && inputRate <= 400000))
         throw std::invalid_argument("sample rate out of range");
     decimation_ = std::max(1, static_cast<int>(inputRate / kLeastRate));
@@ -39,7 +39,6 @@ Baseband::Baseband(double inputRate)
 Baseband::~Baseband() {
     if (filters_->decimator) firdecim_crcf_destroy(filters_->decimator);
     if (filters_->band) firfilt_crcf_destroy(filters_->band);
-    delete filters_;
 }
 
 void Baseband::MakeBandFilter() {

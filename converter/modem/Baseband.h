@@ -4,6 +4,7 @@
 // band-pass). Everything after works on these samples.
 
 #include <complex>
+#include <memory>
 #include <vector>
 
 namespace kt9 {
@@ -39,7 +40,7 @@ private:
     bool narrow_ = true;
     std::vector<double> lagNoise_;
     struct Filters;
-    Filters* filters_;
+    std::unique_ptr<Filters> filters_;
     std::complex<float> osc_{1, 0};
     std::complex<float> oscStep_;
     int sinceNormalise_ = 0;
