@@ -1,8 +1,12 @@
 #include "Box.h"
 
 #include "ModeRecords.h"
+#include "TestPicture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace kt9 {
 namespace {
@@ -108,6 +112,31 @@ TEST(Box, SaysNothingOfWhatItHearsWhileItTransmits)
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.size() % 511, 0u);
     EXPECT_EQ(after.find('\xFF'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kt9
+
+namespace kt9 {
+namespace {
+
+TEST(Box, GarbageFromTheCardDoesNotPoisonTheDemodulator)
+{
+    constexpr double rate = 11025.0;
+    BoxConfig config;
+    config.rxRate = rate;   // received audio comes from outside, as from a card
+    Box box(config, nullptr, nullptr);
+    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
+    std::vector<float> garbage(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = i % 3 == 0 ? std::nanf("") : (i % 3 == 1 ? 1e30f : -std::numeric_limits<float>::infinity());
+    box.Receive(garbage.data(), garbage.size());
+    std::vector<float> air = EncodePicture(TestPicture(), *FindAirMode("m2"), rate);
+    air.resize(static_cast<std::size_t>(3 * rate));
+    box.Receive(air.data(), air.size());
+    const std::string out = box.TakeOutput();
+    ASSERT_GT(out.size(), 1024u);
+    EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xFF);
 }
 
 }  // namespace

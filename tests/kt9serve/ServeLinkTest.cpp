@@ -369,7 +369,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
 TEST(ServeLink, TransmitsThroughTheSoundCard)
 {
     // An ALSA null card: it takes and gives audio without a clock of its
-    // own, so the card path runs flat out. Timing is not what this shows.
+    // own, so the card path runs flat out (timing is not what this shows),
+    // and what it captures is garbage, NaN included.
     QTemporaryDir home;
     {
         QFile rc(home.filePath(".asoundrc"));
@@ -389,7 +390,7 @@ TEST(ServeLink, TransmitsThroughTheSoundCard)
     Bytes got;
     while (row < 15) {
         got = port.Read(1, 5.0);
-        ASSERT_EQ(got, Bytes{0x01}) << "line " << row;
+        ASSERT_EQ(got, Bytes{0x01}) << "line " << row << "\n" << serve.Stderr();
         port.Send(ProgramLine(picture, row++, m2));
     }
     port.Send(TxEnd);
