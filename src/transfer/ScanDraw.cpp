@@ -226,17 +226,20 @@ void TScanDraw::FormResize()
 {
     if (resizing_ || !PaintBox1)
         return;
-    if (PaintBox1->size() != QSize(WindowClientWidth, WindowClientHeight))
+    const bool clientChanged = PaintBox1->size() != QSize(WindowClientWidth, WindowClientHeight);
+    const bool frameChanged = !isMinimized() && !isMaximized() && size() != sizeHint();
+    if (clientChanged || frameChanged)
         ApplyClientSize();
 }
 
 void TScanDraw::ApplyClientSize()
 {
     resizing_ = true;
-    const QSize client(WindowClientWidth, WindowClientHeight);
-    PaintBox1->setFixedSize(client);
-    if (!isMinimized())
-        adjustSize();
+    PaintBox1->setFixedSize(WindowClientWidth, WindowClientHeight);
+    // The frame is exactly the client area and the title bar, whatever
+    // dragging or cascading asked for.
+    if (!isMinimized() && !isMaximized())
+        resize(sizeHint());
     resizing_ = false;
     FormPaint();
 }

@@ -64,8 +64,11 @@ TEST_P(ClientSize, ClientAreaFollowsTheSizeCodeAndCannotBeDragged)
     EXPECT_EQ(w.Surface().size(), QSize(c.width, c.height));
     EXPECT_EQ(w.Picture.size(), QSize(341, 256));
 
+    const QSize frame = w.size();
     w.resize(w.width() + 40, w.height() - 30);
     EXPECT_EQ(w.PaintBox1->size(), QSize(c.width, c.height));
+    EXPECT_EQ(w.size(), frame);
+    EXPECT_EQ(w.widget()->geometry().size(), QSize(c.width, c.height));
 
     // A loaded picture fills the client area completely.
     w.Picture = PatternPicture();
@@ -148,6 +151,8 @@ TEST_F(PictureWindow, WindowStateMessageMinimisesAndRestores)
     EXPECT_TRUE(w.isMinimized());
     SendPictureMessage(&w, Msg::WindowState, Param::Stop);
     EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(w.PaintBox1->size(), QSize(341, 256));
+    EXPECT_EQ(w.widget()->geometry().size(), QSize(341, 256));
     SendPictureMessage(&w, Msg::WindowState, Param::Start);
     SendPictureMessage(&w, Msg::WindowState, 0);
     EXPECT_FALSE(w.isMinimized());
