@@ -1,0 +1,139 @@
+#!/bin/sh
+# Soak run: many pictures received in a row in multi-window mode from the
+# software converter's demo at high speed, on a virtual display and driven by
+# keys as an operator would. After every 20 pictures: reception off,
+# "Alle löschen", reception on. Prints the program's resident memory after
+# the first picture, after every round and after the last one; the figures
+# are for a person to judge, nothing here passes or fails on them.
+#   scripts/soak.sh [PICTURES] [SPEED]     200 pictures at speed 16 unless given
+# Takes the programs from PELMAR_BUILD_DIR (default: build). Not part of ./test.sh.
+set -eu
+cd "$(dirname "$0")/.."
+. ./scripts/converter.sh
+
+pictures=${1:-200}
+speed=${2:-16}
+round=20
+bin=$(cd "${PELMAR_BUILD_DIR:-build}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-soak.XXXXXX")
+mkdir -p "$work/session"
+
+xvfb_pid=""
+wm_pid=""
+pelmar_pid=""
+cleanup() {
+    [ -z "$pelmar_pid" ] || kill "$pelmar_pid" 2>/dev/null || true
+    stop_converter
+    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+fail() {
+    echo "soak: $*" >&2
+    [ -z "$converter_dir" ] || { echo "soak: converter log:" >&2; tail -20 "$converter_dir/kt9modem.log" >&2; }
+    [ ! -s "$work/pelmar.log" ] || { echo "soak: program log:" >&2; tail -20 "$work/pelmar.log" >&2; }
+    exit 1
+}
+
+# wait_for <seconds> <what> <command…>: polls the command until it succeeds.
+wait_for() {
+    limit=$(( $1 * 10 )); what=$2; shift 2
+    n=0
+    until "$@" >/dev/null 2>&1; do
+        kill -0 "$pelmar_pid" 2>/dev/null || fail "the program ended while waiting for $what"
+        n=$((n + 1))
+        [ "$n" -lt "$limit" ] || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+pictures_ended() { grep -c "picture end" "$converter_dir/kt9modem.log" || true; }
+at_least_ended() { [ "$(pictures_ended)" -ge "$1" ]; }
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pelmar_pid/status"; }
+report() { echo "soak: after picture $1: resident memory $(rss_kb) kB, converter says $(pictures_ended) pictures ended"; }
+keys() {
+    xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers "$@"
+    sleep 0.5
+}
+
+# The settings file: multi-window on, so every picture gets a window of its own.
+python3 - "$work/session/PELMAR.KT9" <<'EOF'
+import struct, sys
+def text(s, cap): return bytes([len(s)]) + s + b'\0' * (cap - len(s))
+record = (b'\0\0\0\0' + struct.pack('<h', 100) + text(b'DL0SOAK', 15) + text(b'', 80)
+          + bytes([0, 1]) + struct.pack('<hh', 100, 0) + bytes([0])
+          + text(b'Pelmar 3.0 - SSTV mit dem KT9', 255)
+          + struct.pack('<I', 0x00808080) + bytes([0, 0, 0, 0]))
+assert len(record) == 374
+open(sys.argv[1], 'wb').write(record)
+EOF
+
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+n=0
+until xdpyinfo >/dev/null 2>&1; do
+    n=$((n + 1)); [ "$n" -lt 100 ] || fail "no virtual display"
+    sleep 0.1
+done
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+start_converter --demo --speed "$speed" -v
+(cd "$work/session" && exec "$bin/pelmar") >"$work/pelmar.log" 2>&1 &
+pelmar_pid=$!
+
+wait_for 20 "the start-up dialog" xdotool search --onlyvisible --name '^Setup'
+setup=$(xdotool search --onlyvisible --name '^Setup' | head -1)
+xdotool windowfocus --sync "$setup"
+xdotool key --clearmodifiers Return
+wait_for 20 "the main window" xdotool search --onlyvisible --name 'Pelmar 3.0'
+main=$(xdotool search --onlyvisible --name 'Pelmar 3.0' | head -1)
+echo "soak: $pictures pictures at speed $speed, reception on in multi-window mode"
+
+# One picture of Martin 1 takes about 114 s of air time, plus the demo's pause.
+per_picture=$(( 300 / speed + 60 ))
+received=0
+first_rss=""
+while [ "$received" -lt "$pictures" ]; do
+    wait_for "$per_picture" "picture $((received + 1))" at_least_ended $((received + 1))
+    received=$((received + 1))
+    if [ "$received" -eq 1 ]; then
+        sleep 1
+        first_rss=$(rss_kb)
+        report 1
+    fi
+    if [ $((received % round)) -eq 0 ] && [ "$received" -lt "$pictures" ]; then
+        report "$received"
+        keys F4                 # reception off
+        keys alt+f a            # Fenster / Alle löschen
+        # A refusal would show its message box; answer it and go on.
+        if xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1; then
+            echo "soak: \"Alle löschen\" was refused after picture $received" >&2
+            keys Return
+        fi
+        keys F4                 # reception on, in a new window
+        # The picture cut by the stop, if any, does not count; go on from what the converter says.
+        received=$(pictures_ended)
+    fi
+done
+sleep 1
+last_rss=$(rss_kb)
+report "$received"
+echo "soak: resident memory after the first picture ${first_rss} kB, after the last ${last_rss} kB, difference $((last_rss - first_rss)) kB"
+
+keys F4
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+F4
+n=0
+while kill -0 "$pelmar_pid" 2>/dev/null; do
+    n=$((n + 1)); [ "$n" -lt 200 ] || fail "the program did not quit"
+    sleep 0.1
+done
+wait "$pelmar_pid" || fail "the program ended with an error"
+pelmar_pid=""
+echo "soak: the program quit in order"

@@ -1,0 +1,109 @@
+// The real main window with real picture windows, every global at its
+// default, a private start directory, the dialog recorder and a pinned clock.
+// The link is whatever the test installs in CommId before StartMain.
+#pragma once
+
+#include "CommandStates.h"
+#include "ConverterLink.h"
+#include "DialogRecorder.h"
+#include "Globals.h"
+#include "MainFenster.h"
+#include "PictureEditing.h"
+#include "ScanDraw.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class RobustTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(startDir.isValid());
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(startDir.path());
+        static const bool registered = [] {
+            RegisterPictureEditing();
+            return true;
+        }();
+        (void)registered;
+        InitToolState();
+        ResetSettingsAndState();
+        TScanDraw::SetClock([] { return QTime(9, 30); });
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        CommId.reset();
+        TScanDraw::SetClock(nullptr);
+        QDir::setCurrent(previousDir);
+        InitToolState();
+        ResetSettingsAndState();
+    }
+
+    // The main window after its first paint: window 1 receives.
+    void StartMain()
+    {
+        main = std::make_unique<TMainFenster>();
+        main->ExitProgram = [this](int code) { exitCodes.push_back(code); };
+        main->resize(1200, 900);
+        main->show();
+        QCoreApplication::processEvents();
+    }
+
+    TScanDraw* Window(int index) const
+    {
+        const auto windows = main->MdiArea->subWindowList(QMdiArea::CreationOrder);
+        return index < windows.size() ? qobject_cast<TScanDraw*>(windows[index]) : nullptr;
+    }
+    int WindowCount() const { return int(main->MdiArea->subWindowList().size()); }
+
+    void StopReceiving()
+    {
+        if (TransferState == StateReceiving)
+            main->Empfang1->trigger();
+        ASSERT_EQ(TransferState, StateIdle);
+    }
+
+    // Makes `window` active and sends its picture, as "&Senden" does.
+    void Transmit(TScanDraw* window)
+    {
+        main->MdiArea->setActiveSubWindow(window);
+        ASSERT_EQ(ActivePictureWindow.data(), window);
+        main->Senden1->trigger();
+        ASSERT_EQ(TransferState, StateTransmitting);
+        ASSERT_EQ(TransmitWindow.data(), window);
+    }
+
+    // Closes the main window as the operator does; true when it closed.
+    bool QuitInOrder()
+    {
+        main->close();
+        QCoreApplication::processEvents();
+        return !main->isVisible();
+    }
+
+    // A picture no reception or transmission produces by chance.
+    static QImage Pattern(int seed)
+    {
+        QImage picture = NewPicture();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 3 + seed) & 0xFF, (y * 5 + seed * 7) & 0xFF, (x ^ y ^ seed) & 0xFF));
+        return picture;
+    }
+
+    QTemporaryDir startDir;
+    QString previousDir;
+    DialogRecorder dialogs;
+    std::unique_ptr<TMainFenster> main;
+    std::vector<int> exitCodes;
+};
