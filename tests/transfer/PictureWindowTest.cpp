@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <QResizeEvent>
 
 namespace {
@@ -262,6 +264,35 @@ TEST_P(EditEndsAbruptly, WithItsWindowOrTransmission)
     else
         EXPECT_TRUE(w.FormCloseQuery());
     EXPECT_EQ(log, QStringList({"ended", "destroyed"}));
+}
+
+TEST_F(PictureWindow, DroppedFilesGoToTheHandlerWithTheClientPoint)
+{
+    TScanDraw& w = OpenWindow();
+    std::vector<std::pair<QStringList, QPoint>> drops;
+    TScanDraw::SetDropHandler([&](TScanDraw& target, const QStringList& files, QPoint at) {
+        EXPECT_EQ(&target, &w);
+        drops.push_back({files, at});
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.bmp"), QUrl("https://example.org/b.bmp")});
+    QDragEnterEvent enter(QPoint(12, 34), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.PaintBox1, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(12, 34), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.PaintBox1, &drop);
+    TScanDraw::SetDropHandler(nullptr);
+
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].first, QStringList{"/tmp/a.bmp"});
+    EXPECT_EQ(drops[0].second, QPoint(12, 34));
+
+    QMimeData text;
+    text.setText("no files");
+    QDragEnterEvent refused(QPoint(1, 1), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(w.PaintBox1, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(PictureWindow, CaretIsCreatedHiddenAndHidesNest)
