@@ -77,7 +77,6 @@ public:
     int LinesAired() const { return transmitter_.LinesAired(); }
     // How far the box's own content has played (0 … 1), while it plays.
     std::optional<double> ContentProgress() const;
-    std::uint64_t ReceivedSamples() const { return rxPosition_; }
 
 private:
     void Handle(const LinkItem& item, double now);

@@ -21,7 +21,8 @@ constexpr double FileSampleRate = 48000.0;
 // Audio queued ahead on the card while transmitting.
 constexpr double CardLeadSeconds = 0.25;
 // At most this much air is produced in one turn of the loop, so that the
-// serial line is served in between even when the loop falls behind.
+// serial line is served in between even when the machine cannot keep up
+// with a high --speed.
 constexpr double MaxAirPerTurnSeconds = 2.0;
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -96,7 +97,7 @@ struct Pacer {
     std::size_t Due(double now) const
     {
         const auto target = static_cast<std::uint64_t>((now - startWall) * rate * speed);
-        const auto cap = static_cast<std::uint64_t>(MaxAirPerTurnSeconds * rate * speed);
+        const auto cap = static_cast<std::uint64_t>(MaxAirPerTurnSeconds * rate);
         return target > done ? static_cast<std::size_t>(std::min(target - done, cap)) : 0;
     }
 };
