@@ -9,7 +9,7 @@ namespace {
 // Shorthands for the step lists below.
 constexpr LineStep Sync(double ms) { return {LineStep::Sync, ms, 0}; }
 constexpr LineStep Gap(double ms) { return {LineStep::Gap, ms, 0}; }
-constexpr LineStep Scan(int plane) { return {LineStep::Scan, 0, plane}; }
+constexpr LineStep Scan(int plane, double ms = 0) { return {LineStep::Scan, ms, plane}; }
 
 // The commonly published timings of these modes: the 2000 mode proposal for the
 // Martin and Scottie families, the public SSTV handbooks, and where they agree, the
@@ -43,6 +43,15 @@ const std::vector<AirMode> kModes = {
      {Sync(5.5), Gap(0.5), Scan(0), Scan(1), Scan(2)}},
 };
 
+// The 2 : 4 : 2 split of the Tolvek 1 and 2 scans (red, green, blue) that some
+// senders use; the line time is the same.
+const std::vector<AirMode> kVariants = {
+    {"Tolvek 1", "t1", 63, Layout::FullRGB, 341, 156.500, 475.52248, 0, 5,
+     {Sync(5.52248), Gap(0.5), Scan(0, 117.375), Scan(1, 234.75), Scan(2, 117.375)}},
+    {"Tolvek 2", "t2", 59, Layout::FullRGB, 341, 78.128, 240.384, 0, 5,
+     {Sync(5.5), Gap(0.5), Scan(0, 58.596), Scan(1, 117.192), Scan(2, 58.596)}},
+};
+
 bool SameName(std::string_view a, std::string_view b) {
     auto next = [](std::string_view s, std::size_t& i) {
         while (i < s.size() && s[i] == ' ') ++i;
@@ -57,7 +66,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 double StepMs(const AirMode& mode, const LineStep& step) {
-    return step.kind == LineStep::Scan ? mode.scanMs : step.ms;
+    return step.kind == LineStep::Scan && step.ms == 0 ? mode.scanMs : step.ms;
 }
 
 }  // namespace
@@ -122,6 +131,18 @@ double ScanStartMs(const AirMode& mode, int plane) {
         t += StepMs(mode, s);
     }
     return 0;
+}
+
+double ScanMs(const AirMode& mode, int plane) {
+    for (int i = 0; i < mode.stepCount; ++i)
+        if (mode.steps[i].kind == LineStep::Scan && mode.steps[i].plane == plane) return StepMs(mode, mode.steps[i]);
+    return 0;
+}
+
+const AirMode* ReceiveVariant(const AirMode& mode) {
+    for (const AirMode& v : kVariants)
+        if (v.vis == mode.vis) return &v;
+    return nullptr;
 }
 
 }  // namespace kt9

@@ -18,7 +18,7 @@ enum class Colour { Red, Green, Blue };
 struct LineStep {
     enum Kind : std::uint8_t { Sync, Gap, Scan };
     Kind kind;
-    double ms;   // Sync (1200 Hz) and Gap (1500 Hz): duration. Scan: unused, see AirMode::scanMs.
+    double ms;   // duration; a Scan of 0 lasts AirMode::scanMs. Sync 1200 Hz, Gap 1500 Hz.
     int plane;   // Scan: which plane of the protocol line is scanned (0, 1, 2). Others: unused.
 };
 
@@ -28,7 +28,7 @@ struct AirMode {
     int vis;                 // 7-bit VIS code
     Layout layout;
     int samplesPerColour;    // samples of one colour scan on the protocol grid: 341, 170 or 340
-    double scanMs;           // duration of one colour scan
+    double scanMs;           // duration of one colour scan (as sent)
     double lineMs;           // duration of one line: the sum of its steps
     double firstSyncMs;      // an extra sync pulse sent once before the first line (0: none)
     int stepCount;
@@ -57,5 +57,10 @@ double SyncStartMs(const AirMode&);   // start of the line's sync pulse
 double SyncMs(const AirMode&);        // its duration
 double GapBeforeSyncMs(const AirMode&); // the gap right before the sync (0: a scan)
 double ScanStartMs(const AirMode&, int plane);
+double ScanMs(const AirMode&, int plane);
+
+// The same mode as some senders time it differently (the Tolvek 1 and 2 scans split
+// 2 : 4 : 2), for the receiver to tell apart; null where there is none.
+const AirMode* ReceiveVariant(const AirMode&);
 
 }  // namespace kt9

@@ -21,6 +21,9 @@ constexpr int kLockPulses = 4;          // sync pulses in a row that lock withou
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
 constexpr double kFlushMs = 20;         // silence that pushes the last audio through the filters
 constexpr double kMarginMs = 3;         // audio needed past a stretch before it is read
+constexpr int kLinesForTiming = 4;      // lines that decide between a mode's timings
+constexpr double kBoundarySideMs = 1.0; // the tone this long on either side of a scan boundary
+constexpr double kVariantMargin = 1.5;  // a variant's boundaries must jump this much more
 constexpr double kLongLagBelowDb = 25;  // below this SNR in the band, picture samples are read
                                         // with the long-lag products and smoothed
 
@@ -41,6 +44,7 @@ struct Decoder::Impl {
         double mistuningHz;
         LineClock clock;
         double firstWindow;   // search window until the first syncs are found, samples
+        const AirMode* timing = mode;   // the line as this sender times it (mode or its variant)
         int nextSync = 0;     // next sync to look for
         int nextLine = 0;     // next line to deliver
     };
@@ -60,7 +64,7 @@ struct Decoder::Impl {
     double MsToSamples(double ms) const { return history.Samples(ms); }
     double Scale() const { return picture->clock.Period() / picture->clock.Nominal(); }
     double LineStart(int line) const {
-        return picture->clock.SyncAt(line) - MsToSamples(SyncStartMs(*picture->mode)) * Scale();
+        return picture->clock.SyncAt(line) - MsToSamples(SyncStartMs(*picture->timing)) * Scale();
     }
     double LineEnd(int line) const { return LineStart(line) + MsToSamples(picture->mode->lineMs) * Scale(); }
 
@@ -69,6 +73,8 @@ struct Decoder::Impl {
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
+    double BoundaryJumps(const AirMode& timing, int lines) const;
+    void ChooseTiming(int lines);
     ProtocolLine ReadLine(int line) const;
     void Trim();
 };
@@ -97,8 +103,34 @@ double Decoder::Impl::SyncWindow() const {
     return std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
 }
 
+double Decoder::Impl::BoundaryJumps(const AirMode& timing, int lines) const {
+    // Where one scan ends and the next begins, the tone jumps from the right edge of
+    // one colour to the left edge of the next; inside a scan it runs on smoothly.
+    const double side = MsToSamples(kBoundarySideMs) * Scale();
+    double sum = 0;
+    for (int line = 0; line < lines; ++line) {
+        const double start = LineStart(line);
+        const Powers powers = history.PowersOver(start, LineEnd(line));
+        for (int i = 1; i < timing.stepCount; ++i) {
+            if (timing.steps[i].kind != LineStep::Scan || timing.steps[i - 1].kind != LineStep::Scan) continue;
+            const double b = start + MsToSamples(ScanStartMs(timing, timing.steps[i].plane)) * Scale();
+            sum += std::abs(history.OffsetHz(b, b + side, powers.noise, true) -
+                            history.OffsetHz(b - side, b, powers.noise, true));
+        }
+    }
+    return sum;
+}
+
+void Decoder::Impl::ChooseTiming(int lines) {
+    // Some senders split the scans of this mode differently: the split whose scan
+    // boundaries show the tone jumping is the one on air.
+    const AirMode* variant = ReceiveVariant(*picture->mode);
+    if (!variant || lines <= 0) return;
+    if (BoundaryJumps(*variant, lines) > kVariantMargin * BoundaryJumps(*picture->mode, lines)) picture->timing = variant;
+}
+
 ProtocolLine Decoder::Impl::ReadLine(int line) const {
-    const AirMode& mode = *picture->mode;
+    const AirMode& mode = *picture->timing;
     const double scale = Scale();
     const double start = LineStart(line);
     const double length = MsToSamples(mode.lineMs) * scale;
@@ -107,9 +139,9 @@ ProtocolLine Decoder::Impl::ReadLine(int line) const {
     const double smooth = MsToSamples(SmoothingMs(snr)) * scale;
     const bool longLag = snr < kLongLagBelowDb;
     const int n = mode.samplesPerColour;
-    const double step = MsToSamples(mode.scanMs) * scale / n;
     ProtocolLine out(static_cast<std::size_t>(3 * n));
     for (int plane = 0; plane < 3; ++plane) {
+        const double step = MsToSamples(ScanMs(mode, plane)) * scale / n;
         const double scan = start + MsToSamples(ScanStartMs(mode, plane)) * scale;
         const double scanEnd = scan + n * step;
         for (int i = 0; i < n; ++i) {
@@ -148,6 +180,11 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
             // At the end of the input a line may end with the audio.
             const double margin = final ? 0 : MsToSamples(kMarginMs);
             if (timed && LineEnd(p.nextLine) + margin <= usableEnd + 1) {
+                if (p.nextLine == 0) {
+                    int heard = 1;   // lines whose audio is all there, to judge the timing by
+                    while (heard < kLinesForTiming && LineEnd(heard) + margin <= usableEnd + 1) ++heard;
+                    ChooseTiming(heard);
+                }
                 events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, p.nextLine, ReadLine(p.nextLine)});
                 ++p.nextLine;
                 progress = true;

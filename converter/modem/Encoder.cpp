@@ -55,15 +55,16 @@ void Encoder::Line(const ProtocolLine& line, std::vector<float>& out) {
     const int n = mode_.samplesPerColour;
     if (static_cast<int>(line.size()) < ProtocolLineBytes(mode_))
         throw std::invalid_argument("protocol line too short for the mode");
-    const double sampleMs = mode_.scanMs / n;
     for (int s = 0; s < mode_.stepCount; ++s) {
         const LineStep& step = mode_.steps[s];
         switch (step.kind) {
         case LineStep::Sync: tone_.Tone(kSyncHz, step.ms, out); break;
         case LineStep::Gap: tone_.Tone(kBlackHz, step.ms, out); break;
-        case LineStep::Scan:
+        case LineStep::Scan: {
+            const double sampleMs = ScanMs(mode_, step.plane) / n;
             for (int i = 0; i < n; ++i) tone_.Tone(LevelHz(line[step.plane * n + i]), sampleMs, out);
             break;
+        }
         }
     }
 }

@@ -23,6 +23,23 @@ TEST(AirModes, EachLineLastsItsLineTime) {
     }
 }
 
+TEST(AirModes, ReceiveVariantsKeepTheLineTime) {
+    int variants = 0;
+    for (const AirMode& m : AirModes()) {
+        const AirMode* v = ReceiveVariant(m);
+        if (!v) continue;
+        ++variants;
+        EXPECT_EQ(v->vis, m.vis);
+        EXPECT_EQ(v->layout, m.layout);
+        double sum = 0;
+        for (int i = 0; i < v->stepCount; ++i) sum += v->steps[i].kind == LineStep::Scan ? ScanMs(*v, v->steps[i].plane) : v->steps[i].ms;
+        EXPECT_NEAR(sum, m.lineMs, 1e-9) << m.name;
+        EXPECT_DOUBLE_EQ(ScanMs(*v, 1), 2 * ScanMs(*v, 0)) << m.name;   // green twice as long as red
+        EXPECT_DOUBLE_EQ(ScanMs(*v, 2), ScanMs(*v, 0)) << m.name;
+    }
+    EXPECT_EQ(variants, 2);   // Tolvek 1 and 2
+}
+
 TEST(AirModes, VisCodesAreDistinctSevenBitCodes) {
     std::set<int> codes;
     for (const AirMode& m : AirModes()) {

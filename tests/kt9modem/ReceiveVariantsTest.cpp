@@ -119,5 +119,25 @@ TEST(ReceiveVariants, TolvekWithShorterSyncAndLongerPorch) {
     EXPECT_GE(test::Psnr(got->grid, Picture(), variant), 35);
 }
 
+TEST(ReceiveVariants, TolvekScansSplitTwoFourTwo) {
+    for (const char* name : {"t1", "t2"}) {
+        const AirMode& m = *FindAirMode(name);
+        const AirMode* variant = ReceiveVariant(m);
+        ASSERT_NE(variant, nullptr) << name;
+        for (const AirMode* sent : {variant, &m}) {
+            const auto audio = test::WithSilence(EncodePicture(Picture(), *sent, kRate), kRate);
+            for (int noisy = 0; noisy < 2; ++noisy) {
+                auto heard = audio;
+                if (noisy) test::AddNoise(heard, 10, kRate, 4);
+                const auto got = DecodeSamples(heard, kRate, nullptr);
+                const std::string what = std::string(name) + (sent == &m ? " equal" : " 2:4:2") + (noisy ? " 10 dB" : "");
+                ASSERT_TRUE(got) << what;
+                EXPECT_EQ(got->mode, &m) << what;
+                EXPECT_GE(test::Psnr(got->grid, Picture(), m), noisy ? 26 : 35) << what;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kt9
