@@ -46,16 +46,18 @@ bool SetNonBlocking(int fd)
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// A symlink left by an earlier run may be replaced; anything else at the
-// path belongs to someone else.
+// A symlink left by an earlier run (to a pseudo-terminal) may be replaced;
+// anything else at the path belongs to someone else.
 bool PathFreeForSymlink(const std::string& path, std::string* error)
 {
     struct stat st{};
     if (lstat(path.c_str(), &st) != 0)
         return true;
-    if (S_ISLNK(st.st_mode))
+    char target[256] = {};
+    if (S_ISLNK(st.st_mode) && readlink(path.c_str(), target, sizeof target - 1) > 0
+        && std::string(target).rfind("/dev/pts/", 0) == 0)
         return true;
-    *error = path + ": exists and is not a symlink";
+    *error = path + ": exists and is not a link to a pseudo-terminal";
     return false;
 }
 
@@ -79,9 +81,14 @@ std::unique_ptr<Link> Link::OpenPty(const std::string& linkPath, std::string* er
     fcntl(master, F_SETFD, FD_CLOEXEC);
     SetNonBlocking(master);
 
-    const std::string temp = linkPath + ".new";
-    unlink(temp.c_str());
-    if (symlink(name, temp.c_str()) != 0 || rename(temp.c_str(), linkPath.c_str()) != 0) {
+    // Made aside and renamed into place, so the path never names nothing.
+    const std::string temp = linkPath + ".kt9-" + std::to_string(getpid());
+    if (symlink(name, temp.c_str()) != 0) {
+        *error = linkPath + ": " + ErrnoText(errno);
+        close(master);
+        return nullptr;
+    }
+    if (rename(temp.c_str(), linkPath.c_str()) != 0) {
         *error = linkPath + ": " + ErrnoText(errno);
         unlink(temp.c_str());
         close(master);

@@ -343,6 +343,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         f.write("not audio at all\n");
     }
     const std::string link = dir.filePath("kt9").toStdString();
+    const std::string foreignLink = dir.filePath("foreign").toStdString();
+    ASSERT_EQ(symlink(text.c_str(), foreignLink.c_str()), 0);
     const struct Case {
         std::vector<std::string> args;
         int code;
@@ -354,7 +356,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         {{"serve", "--link", link, "--rx-wav", dir.filePath("missing.wav").toStdString()}, 2, "missing.wav"},
         {{"serve", "--link", link, "--sound", "NoSuchCardAnywhere"}, 1, "no sound card matching"},
         {{"serve", "--device", "/nonexistent/ttyUSB9"}, 1, "/nonexistent/ttyUSB9"},
-        {{"serve", "--link", text}, 1, "exists and is not a symlink"},
+        {{"serve", "--link", text}, 1, "exists and is not a link to a pseudo-terminal"},
+        {{"serve", "--link", foreignLink}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"frobnicate"}, 2, "unknown command"},
         {{}, 2, "no command"},
     };
@@ -364,6 +367,11 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+    // What was at the refused paths is untouched.
+    char target[256] = {};
+    EXPECT_GT(readlink(foreignLink.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), text);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(text)));
 }
 
 TEST(ServeLink, TransmitsThroughTheSoundCard)
