@@ -94,6 +94,9 @@ TEST_F(PictureWindow, CreationStateTitleAndPlacement)
     OverlapWindows = false;
     TScanDraw& first = OpenWindow();
     EXPECT_EQ(first.pos(), QPoint(0, 0));
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_TRUE(first.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(first.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(first.Role, RoleIdle);
     EXPECT_EQ(first.windowTitle(), "Bild #1");
     EXPECT_EQ(first.Picture.pixel(100, 100), qRgb(0, 0, 0));
