@@ -122,6 +122,7 @@ void TScanDraw::StopReceive()
 
 void TScanDraw::EndOfPicture()
 {
+    // A late watchdog must not start a reception out of an idle window.
     if (ReceiveWindow != this || Role != RoleReceiving)
         return;
     if (!MultiWindow) {
@@ -162,6 +163,8 @@ void TScanDraw::AppendTimeStamp()
 
 void TScanDraw::EndOfTransmission()
 {
+    // Anywhere but in the transmitting window the shadow is not this
+    // picture's backup: copying it back would overwrite the picture.
     if (TransmitWindow != this || Role != RoleTransmitting)
         return;
     ModeTimer1.stop();
