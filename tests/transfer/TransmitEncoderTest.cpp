@@ -220,6 +220,11 @@ TEST_F(TransmitTest, CallSignStampIsSentAndGoneAfterwards)
     EXPECT_EQ(w.Picture, stamped);
     EXPECT_NE(w.Picture, picture);
     EXPECT_EQ(w.Picture.pixel(5, 229), qRgb(34, 71, 221));
+    int textPixels = 0;
+    for (int y = 229; y < 256; ++y)
+        for (int x = 5; x < 120; ++x)
+            textPixels += w.Picture.pixel(x, y) == qRgb(240, 228, 15) ? 1 : 0;
+    EXPECT_GT(textPixels, 50) << "the call sign is legible";
     EXPECT_EQ(w.Picture.copy(0, 0, 341, 229), picture.copy(0, 0, 341, 229));
     QImage shown(341, 256, QImage::Format_RGB32);
     raster::StretchCopy(stamped, shown);
