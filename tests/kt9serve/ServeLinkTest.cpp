@@ -333,6 +333,26 @@ TEST(ServeLink, ReceivesAFileAndSavesEveryPicture)
     EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), ProtocolLinesToPicture(r.lines, M("s2")));
 }
 
+TEST(ServeLink, APictureWithoutItsVisStartsBySyncLock)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("novis.wav").toStdString();
+    constexpr double rate = 11025.0;
+    std::vector<float> air = EncodePicture(TestPicture(), M("m1"), rate);
+    air.erase(air.begin(), air.begin() + static_cast<std::ptrdiff_t>(0.910 * rate));
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, air, rate, &error)) << error;
+
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("m1"), 10.0);
+    ASSERT_EQ(r.fault, "") << serve.Stderr();
+    EXPECT_NE(serve.Stderr().find("picture start in Martin1 (sync)"), std::string::npos) << serve.Stderr();
+}
+
 TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
 {
     QTemporaryDir dir;
