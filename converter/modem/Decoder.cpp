@@ -24,6 +24,7 @@ constexpr double kMarginMs = 3;         // audio needed past a stretch before it
 constexpr int kLinesForTiming = 4;      // lines that decide between a mode's timings
 constexpr double kBoundarySideMs = 1.0; // the tone this long on either side of a scan boundary
 constexpr double kVariantMargin = 1.5;  // a variant's boundaries must jump this much more
+constexpr double kVariantLeastSnrDb = 10; // SNR in the band below which no variant is taken
 constexpr double kLongLagBelowDb = 25;  // below this SNR in the band, picture samples are read
                                         // with the long-lag products and smoothed
 
@@ -46,6 +47,7 @@ struct Decoder::Impl {
         double firstWindow;   // search window until the first syncs are found, samples
         const AirMode* timing = mode;   // the line as this sender times it (mode or its variant)
         int nextSync = 0;     // next sync to look for
+        int missed = 0;       // syncs not found since the last one found
         int nextLine = 0;     // next line to deliver
     };
 
@@ -97,10 +99,13 @@ void Decoder::Impl::EndPicture() {
 double Decoder::Impl::SyncWindow() const {
     const Picture& p = *picture;
     // Wide until enough syncs agree, so that false pulses early on cannot pull the
-    // search away from the true ones.
+    // search away from the true ones; widening again while syncs go missing, so that
+    // a fit gone slightly off finds its way back.
     const double line = MsToSamples(p.mode->lineMs);
-    if (p.clock.Found() < kSyncsForNarrowSearch) return std::max(p.firstWindow, 0.012 * line);
-    return std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
+    const double wide = std::max(p.firstWindow, 0.012 * line);
+    if (p.clock.Found() < kSyncsForNarrowSearch) return wide;
+    const double narrow = std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
+    return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
 double Decoder::Impl::BoundaryJumps(const AirMode& timing, int lines) const {
@@ -123,9 +128,11 @@ double Decoder::Impl::BoundaryJumps(const AirMode& timing, int lines) const {
 
 void Decoder::Impl::ChooseTiming(int lines) {
     // Some senders split the scans of this mode differently: the split whose scan
-    // boundaries show the tone jumping is the one on air.
+    // boundaries show the tone jumping is the one on air. In strong noise the jumps
+    // cannot be told from the noise, and the usual split stays.
     const AirMode* variant = ReceiveVariant(*picture->mode);
     if (!variant || lines <= 0) return;
+    if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb) return;
     if (BoundaryJumps(*variant, lines) > kVariantMargin * BoundaryJumps(*picture->mode, lines)) picture->timing = variant;
 }
 
@@ -166,7 +173,12 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
             const double guess = p.clock.SyncAt(p.nextSync);
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
-                if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) p.clock.Add(p.nextSync, *at);
+                if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
+                    p.clock.Add(p.nextSync, *at);
+                    p.missed = 0;
+                } else {
+                    ++p.missed;
+                }
                 ++p.nextSync;
                 progress = true;
             } else if (final) {

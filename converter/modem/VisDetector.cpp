@@ -18,6 +18,7 @@ constexpr double kLeastSteadiness = 0.25; // share of the leader's power in one 
 constexpr double kSyncOverBlack = 3;      // start and stop bits: sync tone energy against black
 constexpr double kScorePerBitHz = 100;   // a bit with both tones alike scores like this deviation
 constexpr double kStepMs = 2;            // coarse grid of candidates
+constexpr double kFineStepMs = 0.125;     // fine grid around a coarse hit
 
 }  // namespace
 
@@ -96,10 +97,14 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
         const double t = next_;
         next_ += step;
         if (!Read(t, true)) continue;
-        // A coarse hit: read every sample around it and keep the best reading.
+        // A coarse hit: read around it on a finer grid and keep the best reading (the
+        // leader's edge places the header exactly afterwards). The candidates read
+        // here are not looked at again.
         std::optional<Reading> best;
         double bestAt = t;
-        for (double x = t - 2 * step; x <= t + 2 * step; x += 1) {
+        const double fine = h.Samples(kFineStepMs);
+        next_ = t + 2 * step;
+        for (double x = t - 2 * step; x <= t + 2 * step; x += fine) {
             auto r = Read(x, false);
             if (r && (!best || r->score < best->score)) {
                 best = r;
