@@ -25,8 +25,8 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
                    (16-bit mono; numbers already taken are skipped)
   --demo           receive a built-in test picture in the current mode within two
                    seconds of each receive start and again ten seconds after the last
-                   one ended; every complete transmission comes back as the next
-                   reception
+                   one ended; every transmission comes back (as far as it went on
+                   air) as the next reception
   --snr DB         add white noise to what is received, DB below the signal
                    (noise measured in a 3 kHz bandwidth)
   --speed N        run files and the demo N times faster than real time (for tests)

@@ -329,7 +329,8 @@ void Box::EndTransmission(bool complete)
            + (transmitter_.LinesRepeated() ? ", " + std::to_string(transmitter_.LinesRepeated()) + " aired again (late)"
                                            : std::string()));
     WriteTransmission();
-    if (complete && config_.demo && config_.rxRate > 0.0) {
+    // The demo echoes what went on air, also of a transmission cut short.
+    if (config_.demo && config_.rxRate > 0.0 && !transmitter_.AiredLines().empty()) {
         echoLines_ = transmitter_.AiredLines();
         echoMode_ = transmitter_.Mode();
     }

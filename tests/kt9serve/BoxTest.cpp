@@ -1,6 +1,7 @@
 #include "Box.h"
 
 #include "ModeRecords.h"
+#include "ProtocolLine.h"
 #include "TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,62 @@ TEST(Box, GarbageFromTheCardDoesNotPoisonTheDemodulator)
     const std::string out = box.TakeOutput();
     ASSERT_GT(out.size(), 1024u);
     EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xFF);
+}
+
+}  // namespace
+}  // namespace kt9
+
+namespace kt9 {
+namespace {
+
+TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
+{
+    constexpr double rate = 11025.0;
+    BoxConfig config;
+    config.rxRate = rate;
+    config.txRate = rate;
+    config.demo = true;
+    Box box(config, nullptr, nullptr);
+    const AirMode& m2 = *FindAirMode("m2");
+    // Unlike the demo's own picture, so that an echo cannot pass for it.
+    QImage picture = TestPicture();
+    picture.invertPixels();
+    auto programLine = [&](int row) {
+        Bytes line;
+        for (const std::uint8_t v : PictureRowToProtocolLine(picture, row, m2))
+            line.push_back(static_cast<std::uint8_t>((v & 0xFE) | 2));
+        line.push_back(0x01);
+        return line;
+    };
+    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, programLine(3), programLine(4)})), 0.0);
+    int row = 5;
+    std::vector<float> air;
+    while (box.LinesAired() < 12) {
+        box.PullTransmit(512, air);
+        for (const char c : box.TakeOutput())
+            if (c == 0x01)
+                box.FromProgram(View(programLine(row++)), 0.0);
+    }
+    box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
+    ASSERT_FALSE(box.Transmitting());
+
+    box.FromProgram(View(Bytes{0xFF, 0x01}), 0.0);
+    box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
+    const std::string out = box.TakeOutput();
+    ASSERT_GE(out.size(), 1 + 11 * 511u);
+    ASSERT_EQ(static_cast<unsigned char>(out[0]), 0xFF);
+    double squared = 0;
+    for (int line = 0; line < 11; ++line) {
+        const ProtocolLine sent = PictureRowToProtocolLine(picture, 3 + line, m2);
+        ASSERT_EQ(out[1 + static_cast<std::size_t>(line) * 511 + 510], 0x03);
+        for (std::size_t i = 0; i < 510; ++i) {
+            const double d = double(static_cast<unsigned char>(out[1 + static_cast<std::size_t>(line) * 511 + i]))
+                - double(sent[i] & 0xFE);
+            squared += d * d;
+        }
+    }
+    const double psnr = 10.0 * std::log10(255.0 * 255.0 / (squared / (11 * 510)));
+    EXPECT_GE(psnr, 30.0);
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ TEST(ServeLink, AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed)
     port.SendInit();
     port.Send(RecordOf("m2"));
 
-    const QImage picture = TestPicture();
+    // Unlike the demo's own picture, so that an echo cannot pass for it.
+    QImage picture = TestPicture();
+    picture.invertPixels();
     const AirMode& m2 = M("m2");
     port.Send(TxStart);
     port.Send(Concat({TxStartLine, ProgramLine(picture, 3, m2), ProgramLine(picture, 4, m2)}));
