@@ -1,5 +1,8 @@
 #include "Link.h"
 
+#include <QFileInfo>
+#include <QLockFile>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +107,21 @@ std::unique_ptr<Link> Link::OpenPty(const std::string& linkPath, std::string* er
 
 std::unique_ptr<Link> Link::OpenDevice(const std::string& device, std::string* error)
 {
+    // Serial programs on Linux take a lock file besides the exclusive open,
+    // and root passes the exclusive open: the lock file is what tells.
+    // The lock is named by the device below /dev: LCK..ttyUSB0, LCK..pts_3.
+    QString name = QFileInfo(QString::fromStdString(device)).canonicalFilePath();
+    if (name.startsWith(QStringLiteral("/dev/")))
+        name = name.mid(5);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    auto lock = std::make_unique<QLockFile>(QStringLiteral("/run/lock/LCK..") + name);
+    lock->setStaleLockTime(0);
+    if (!name.isEmpty() && QFileInfo(QStringLiteral("/run/lock")).isWritable() && !lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError) {
+            *error = device + ": device busy";
+            return nullptr;
+        }
+    }
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
@@ -125,6 +143,8 @@ std::unique_ptr<Link> Link::OpenDevice(const std::string& device, std::string* e
     std::unique_ptr<Link> link(new Link);
     link->fd_ = fd;
     link->slaveName_ = device;
+    if (lock->isLocked())
+        link->deviceLock_ = std::move(lock);
     return link;
 }
 

@@ -4,6 +4,8 @@
 // take now waits in memory.
 #pragma once
 
+#include <QLockFile>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -49,6 +51,7 @@ private:
     std::string symlinkPath_;
     std::string pending_;
     std::size_t dropped_ = 0;
+    std::unique_ptr<QLockFile> deviceLock_;   // a serial device's lock file, while open
 };
 
 }  // namespace kt9

@@ -486,16 +486,26 @@ TEST(ServeLink, ABusyDeviceIsRefused)
 {
     ServeProcess serve({});
     ASSERT_TRUE(serve.Started());
-    // Another program holds the line (here the slave of a running box).
-    char target[256] = {};
-    ASSERT_GT(readlink(serve.LinkPath().c_str(), target, sizeof target - 1), 0);
-    const int fd = open(target, O_RDWR | O_NOCTTY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QString device = QFileInfo(QString::fromStdString(serve.LinkPath())).canonicalFilePath();
+    const std::string target = device.toStdString();
     std::string err;
-    EXPECT_EQ(RunKt9modem({"serve", "--device", target}, nullptr, &err), 1);
-    EXPECT_NE(err.find("device busy"), std::string::npos) << err;
-    close(fd);
+    {
+        // Held by a program that opens ports as the program does (lock file,
+        // exclusive open): refused even for root, whom the exclusive open passes.
+        QSerialPort port(device);
+        ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+        EXPECT_EQ(RunKt9modem({"serve", "--device", target}, nullptr, &err), 1);
+        EXPECT_NE(err.find("device busy"), std::string::npos) << err;
+    }
+    {
+        // Held by one that locks the device itself.
+        const int fd = open(target.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(RunKt9modem({"serve", "--device", target}, nullptr, &err), 1);
+        EXPECT_NE(err.find("device busy"), std::string::npos) << err;
+        close(fd);
+    }
 }
 
 TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
