@@ -1,0 +1,80 @@
+#include "Operator.h"
+
+#include "TestPicture.h"
+
+#include <QThread>
+
+namespace e2e {
+
+namespace {
+
+constexpr int StepMs = 20000;
+// The converter ends a receive session one second after the last FF 02.
+constexpr int ReceiveHoldMs = 1300;
+
+QString WithLog(const QString& what, const Session& session)
+{
+    return what + QStringLiteral("\n--- kt9modem:\n") + session.ConverterLog();
+}
+
+}  // namespace
+
+QString ReceiveInMode(Session& session, const QString& caption)
+{
+    session.Keys({QStringLiteral("F4")});
+    QThread::msleep(ReceiveHoldMs);
+    if (caption != QLatin1String("Martin1")) {
+        const QString error = session.ChooseMode(caption);
+        if (!error.isEmpty())
+            return error;
+        if (!session.WaitForLog(QStringLiteral("mode ") + caption + QLatin1Char('\n'), 1, StepMs))
+            return WithLog(QStringLiteral("the converter was not switched to ") + caption, session);
+    }
+    const int demos = session.LogCount(QStringLiteral("demo picture in ") + caption + QLatin1Char('\n'));
+    session.Keys({QStringLiteral("F4")});
+    if (!session.WaitForLog(QStringLiteral("demo picture in ") + caption + QLatin1Char('\n'), demos + 1, StepMs))
+        return WithLog(QStringLiteral("no demo picture in ") + caption + QStringLiteral(" after reception on"), session);
+    return {};
+}
+
+QString AwaitWholePicture(Session& session, const QString& mode, int pictureNumber)
+{
+    const QString start = QStringLiteral("picture start in ") + mode + QStringLiteral(" (");
+    if (!session.WaitForLog(start, pictureNumber, StepMs))
+        return WithLog(QStringLiteral("no picture start in ") + mode, session);
+    // The picture ends by its line count; Scottie DX takes 270 s on air.
+    const int ends = int(session.ConverterLog().section(start, 0, pictureNumber - 1).count(QStringLiteral("picture end")));
+    if (!session.WaitForLog(QStringLiteral("picture end"), ends + 1, 4 * StepMs))
+        return WithLog(QStringLiteral("the picture in ") + mode + QStringLiteral(" did not end"), session);
+    return {};
+}
+
+QString StopAndActivateFinished(Session& session)
+{
+    // kt9modem writes whole lines at once; the program reads them every 50 ms.
+    QThread::msleep(1500);
+    session.Keys({QStringLiteral("F4"), QStringLiteral("alt+f"), QStringLiteral("n")});
+    QThread::msleep(300);
+    return session.ProgramRunning() ? QString() : QStringLiteral("the program is gone");
+}
+
+void ToggleOption(Session& session, const QString& accessKey)
+{
+    session.Keys({QStringLiteral("alt+o"), accessKey});
+    QThread::msleep(200);
+}
+
+QImage DemoPicture()
+{
+    return kt9::TestPicture().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage LoadSaved(const QString& path)
+{
+    const QImage picture(path, "BMP");
+    if (picture.width() != 341 || picture.height() != 256)
+        return {};
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace e2e
