@@ -4,6 +4,7 @@
 #include <liquid/liquid.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +14,10 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kLeastRate = 5000;   // below this the SSTV tones do not fit
+constexpr double kLeastRate = 5000;     // below this the SSTV tones do not fit
+constexpr double kHighestRate = 384000; // above this no sound card records
+constexpr int kMostChannels = 64;
+constexpr sf_count_t kChunkFrames = 65536;
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -44,18 +48,31 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) 
         SetError(error, path + ": " + sf_strerror(nullptr));
         return std::nullopt;
     }
-    std::vector<float> frames(static_cast<std::size_t>(info.frames) * info.channels);
-    const sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
+    if (info.samplerate < kLeastRate || info.samplerate > kHighestRate) {
+        sf_close(file);
+        SetError(error, path + ": a sample rate of " + std::to_string(info.samplerate) + " Hz does not suit SSTV");
+        return std::nullopt;
+    }
+    if (info.channels < 1 || info.channels > kMostChannels) {
+        sf_close(file);
+        SetError(error, path + ": " + std::to_string(info.channels) + " channels");
+        return std::nullopt;
+    }
+    // Read in chunks: the frame count in a header is only a claim, and a
+    // damaged file must not make us reserve what it does not hold.
+    std::vector<float> frames;
+    std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * info.channels);
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, chunk.data(), kChunkFrames);
+        if (got <= 0) break;
+        frames.insert(frames.end(), chunk.begin(), chunk.begin() + got * info.channels);
+    }
     sf_close(file);
-    frames.resize(static_cast<std::size_t>(std::max<sf_count_t>(got, 0)) * info.channels);
     if (frames.empty()) {
         SetError(error, path + ": no audio in the file");
         return std::nullopt;
     }
-    if (info.samplerate < kLeastRate) {
-        SetError(error, path + ": sample rate " + std::to_string(info.samplerate) + " Hz is too low for SSTV");
-        return std::nullopt;
-    }
+    MakeFiniteAudio(frames.data(), frames.size());
     const double rate = info.samplerate;
     int channel = 0;
     if (info.channels > 1) {
@@ -69,6 +86,11 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) 
     audio.samples.reserve(frames.size() / info.channels);
     for (std::size_t i = channel; i < frames.size(); i += info.channels) audio.samples.push_back(frames[i]);
     return audio;
+}
+
+void MakeFiniteAudio(float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
 }
 
 bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate, std::string* error) {

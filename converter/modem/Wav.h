@@ -1,6 +1,7 @@
 #pragma once
 // Audio files (libsndfile).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct Audio {
 // Any format libsndfile reads. Of several channels the one carrying the most signal
 // in the SSTV band is taken. Returns nothing and sets *error on failure.
 std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error);
+
+// A driver or a float file may hold garbage (some cards give NaN for
+// silence): afterwards every sample is finite and within full scale.
+void MakeFiniteAudio(float* samples, std::size_t count);
 
 // 16-bit PCM mono, clipped to full scale; written to a temporary file and renamed.
 bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate,

@@ -277,10 +277,7 @@ void Box::Receive(float* samples, std::size_t count)
     if (!decoder_)
         return;
     rxPosition_ += count;
-    // A driver or a float file may hold garbage (some cards give NaN for
-    // silence): what reaches the demodulator is finite and within full scale.
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
+    MakeFiniteAudio(samples, count);
     if (noise_)
         noise_->Add(samples, count);
     decoder_->Push(samples, count);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 namespace kt9 {
@@ -70,6 +71,41 @@ TEST(AudioFile, UnreadableFilesGiveAnError) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
     EXPECT_FALSE(WriteWav16(PathIn(dir, "no/such/dir/x.wav"), {0.1f}, 11025, &error));
+}
+
+// Writes a float WAV as it stands, garbage included.
+void WriteFloatWav(const std::string& path, const std::vector<float>& samples, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_command(f, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+}
+
+TEST(AudioFile, GarbageSamplesReadAsFiniteFullScale) {
+    QTemporaryDir dir;
+    const std::string path = PathIn(dir, "garbage.wav");
+    const float inf = std::numeric_limits<float>::infinity();
+    WriteFloatWav(path, {0.25f, std::nanf(""), inf, -inf, 7.0f, -3.0f}, 11025);
+    std::string error;
+    const auto back = ReadAudioFile(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->samples, (std::vector<float>{0.25f, 0.0f, 0.0f, 0.0f, 1.0f, -1.0f}));   // garbage is silence
+}
+
+TEST(AudioFile, RatesNoSoundCardRecordsAreRefused) {
+    QTemporaryDir dir;
+    for (int rate : {4000, 1000000}) {
+        const std::string path = PathIn(dir, "odd-rate.wav");
+        WriteFloatWav(path, Sine(1900, rate, 1000, 0.5f), rate);
+        std::string error;
+        EXPECT_FALSE(ReadAudioFile(path, &error)) << rate;
+        EXPECT_NE(error.find(std::to_string(rate)), std::string::npos) << error;
+    }
 }
 
 TEST(AudioFile, WriteLeavesNoHalfFileBehind) {
