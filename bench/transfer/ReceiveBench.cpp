@@ -1,6 +1,7 @@
 // The receive path for whole pictures: decoding every line and drawing its
 // rows into the window surface, per line layout and window size, against
 // the 5,760 bytes per second of the converter's wire.
+#include "BareMainWindow.h"
 #include "CommandMessages.h"
 #include "ConverterLink.h"
 #include "Globals.h"
@@ -22,25 +23,6 @@ namespace {
 
 constexpr double WireBytesPerSecond = 57600.0 / 10.0;   // 8N1: ten bits a byte
 
-// Just enough of a main window for picture windows to live in.
-class BenchMainWindow : public MainWindowLink {
-public:
-    QMdiArea* PictureArea() override { return &area; }
-    void RefreshCommands(std::int16_t) override {}
-    void ResetCommands() override {}
-    void EnableWindowCommands() override {}
-    void SetTextCommandsEnabled(bool) override {}
-    void SetQrmCommandsEnabled(bool) override {}
-    QTimer& QrmTimer1() override { return qrmTimer; }
-    TScanDraw* Neu1Click() override { return TScanDraw::Create(); }
-    void SpeedEmpfangClick(TScanDraw*) override {}
-    void SpeedButton1Click() override {}
-    void OpenPictureInNewWindow() override {}
-
-    QMdiArea area;
-    QTimer qrmTimer;
-};
-
 // A picture as the converter sends it: start byte, then 256 lines of even
 // samples, each closed by an end-of-line byte.
 QByteArray PictureOnTheWire(const LayoutInfo& info)
@@ -61,7 +43,7 @@ void ReceivePictures(benchmark::State& state)
     const auto sizeCode = static_cast<std::int16_t>(state.range(1));
     InitToolState();
     ResetSettingsAndState();
-    BenchMainWindow main;
+    BareMainWindow main;
     SetMainWindowLink(&main);
     MemorySerialPort* port = InstallMemoryLink();
     SelectMode(modeId);

@@ -1,5 +1,6 @@
 // The editor opened from a picture window by message 1229 and its result
 // handed back by the queued message 1237.
+#include "BareMainWindow.h"
 #include "DialogRecorder.h"
 #include "Editor.h"
 #include "Globals.h"
@@ -21,24 +22,10 @@
 
 namespace {
 
-// The main window's side as far as the editor needs it: the MDI area and
-// the modal editor.
-class EditorMainWindow : public MainWindowLink {
+// The main window's side as far as the editor needs it: the modal editor.
+class EditorMainWindow : public BareMainWindow {
 public:
-    QMdiArea* PictureArea() override { return &area; }
-    void RefreshCommands(std::int16_t) override {}
-    void ResetCommands() override {}
-    void EnableWindowCommands() override {}
-    void SetTextCommandsEnabled(bool) override {}
-    void SetQrmCommandsEnabled(bool) override {}
-    QTimer& QrmTimer1() override { return qrmTimer; }
-    TScanDraw* Neu1Click() override { return TScanDraw::Create(); }
-    void SpeedEmpfangClick(TScanDraw*) override {}
     void SpeedButton1Click() override { ShowPictureEditor(); }
-    void OpenPictureInNewWindow() override {}
-
-    QMdiArea area;
-    QTimer qrmTimer;
 };
 
 class HandBack : public ::testing::Test {

@@ -3,6 +3,7 @@
 // global starts at its default.
 #pragma once
 
+#include "BareMainWindow.h"
 #include "DialogRecorder.h"
 #include "EditCommands.h"
 #include "Globals.h"
@@ -20,17 +21,9 @@
 
 #include <map>
 
-class RecordingMainWindow : public MainWindowLink {
+class RecordingMainWindow : public BareMainWindow {
 public:
-    QMdiArea* PictureArea() override { return &area; }
-    void RefreshCommands(std::int16_t) override {}
-    void ResetCommands() override {}
-    void EnableWindowCommands() override {}
     void SetTextCommandsEnabled(bool enabled) override { textCommandsEnabled = enabled; }
-    void SetQrmCommandsEnabled(bool) override {}
-    QTimer& QrmTimer1() override { return qrmTimer; }
-    TScanDraw* Neu1Click() override { return TScanDraw::Create(); }
-    void SpeedEmpfangClick(TScanDraw*) override {}
     void SpeedButton1Click() override
     {
         editorShownWith = WorkCopy;
@@ -39,8 +32,6 @@ public:
     }
     void OpenPictureInNewWindow() override { newWindowFiles.push_back(PictureFileName); }
 
-    QMdiArea area;
-    QTimer qrmTimer;
     bool textCommandsEnabled = true;
     std::optional<std::optional<QImage>> editorShownWith;
     std::function<void()> editorAccepts;

@@ -3,6 +3,7 @@
 // the clock is pinned.
 #pragma once
 
+#include "BareMainWindow.h"
 #include "CommandMessages.h"
 #include "ConverterLink.h"
 #include "DialogRecorder.h"
@@ -22,9 +23,8 @@
 #include <vector>
 
 // The main window's side of the link: records what the picture windows ask.
-class RecordingMainWindow : public MainWindowLink {
+class RecordingMainWindow : public BareMainWindow {
 public:
-    QMdiArea* PictureArea() override { return &area; }
     void RefreshCommands(std::int16_t role) override
     {
         refreshedRoles.push_back(role);
@@ -33,27 +33,14 @@ public:
     }
     void ResetCommands() override { ++resets; }
     void EnableWindowCommands() override { ++windowCommandsEnabled; }
-    void SetTextCommandsEnabled(bool) override {}
     void SetQrmCommandsEnabled(bool enabled) override { qrmEnabled = enabled; }
-    QTimer& QrmTimer1() override { return qrmTimer; }
-    TScanDraw* Neu1Click() override
-    {
-        TScanDraw* window = TScanDraw::Create();
-        if (window)
-            area.setActiveSubWindow(window);
-        return window;
-    }
     void SpeedEmpfangClick(TScanDraw* sender) override
     {
         receiveClicks.push_back(sender);
         if (onReceiveClick)
             onReceiveClick();
     }
-    void SpeedButton1Click() override {}
-    void OpenPictureInNewWindow() override {}
 
-    QMdiArea area;
-    QTimer qrmTimer;
     std::vector<std::int16_t> refreshedRoles;
     std::function<void(std::int16_t)> onRefresh;
     int resets = 0;
