@@ -332,8 +332,11 @@ QString Session::MainWindow() const
 void Session::KeysTo(const QString& window, const QStringList& keys) const
 {
     Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    for (const QString& key : keys)
+    for (const QString& key : keys) {
         Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+        // A menu opened by the key must have its grab before the next key comes.
+        QThread::msleep(150);
+    }
 }
 
 void Session::Keys(const QStringList& keys) const

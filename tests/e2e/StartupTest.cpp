@@ -1,10 +1,12 @@
 // Start-up on a fresh start directory and again on the settings it left:
-// the missing settings file is reported, a short call sign is refused, the
-// start-up dialog opens the line and reception starts; the program quits in
+// the missing settings file is reported, a short call sign and the window
+// manager's close are refused, the start-up dialog opens the line and
+// reception starts; the program quits in
 // order, and the next start needs only the OK button.
 #include "Session.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,12 @@ TEST(Startup, FreshStartThenStartOnTheStoredSettings)
     ASSERT_TRUE(session.WaitUntilGone(QStringLiteral("Information"), StepMs));
     EXPECT_FALSE(session.FindWindow(QStringLiteral("Setup")).isEmpty());
     EXPECT_EQ(session.LogCount(QStringLiteral("reset")), 0) << session.ConverterLog().toStdString();
+
+    // The window manager's close (Alt+F4 under openbox) does not leave the dialog.
+    session.KeysTo(session.FindWindow(QStringLiteral("Setup")), {QStringLiteral("alt+F4")});
+    QThread::msleep(1000);
+    EXPECT_FALSE(session.FindWindow(QStringLiteral("Setup")).isEmpty());
+    EXPECT_TRUE(session.ProgramRunning());
 
     ASSERT_EQ(session.EnterCallSign(QStringLiteral("dl0abc")), QString());
     ASSERT_TRUE(session.WaitUntilGone(QStringLiteral("Setup"), StepMs));
