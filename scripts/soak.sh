@@ -17,6 +17,7 @@ round=20
 bin=$(cd "${PELMAR_BUILD_DIR:-build}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-soak.XXXXXX")
 mkdir -p "$work/session"
+failure_shot=${TMPDIR:-/tmp}/pelmar-soak-failure.png
 
 xvfb_pid=""
 wm_pid=""
@@ -34,6 +35,9 @@ fail() {
     echo "soak: $*" >&2
     [ -z "$converter_dir" ] || { echo "soak: converter log:" >&2; tail -20 "$converter_dir/kt9modem.log" >&2; }
     [ ! -s "$work/pelmar.log" ] || { echo "soak: program log:" >&2; tail -20 "$work/pelmar.log" >&2; }
+    if [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$failure_shot" 2>/dev/null; then
+        echo "soak: the screen at the failure: $failure_shot" >&2
+    fi
     exit 1
 }
 
@@ -58,17 +62,19 @@ keys() {
     sleep 0.5
 }
 
-# The settings file: multi-window on, so every picture gets a window of its own.
-python3 - "$work/session/PELMAR.KT9" <<'EOF'
-import struct, sys
-def text(s, cap): return bytes([len(s)]) + s + b'\0' * (cap - len(s))
-record = (b'\0\0\0\0' + struct.pack('<h', 100) + text(b'DL0SOAK', 15) + text(b'', 80)
-          + bytes([0, 1]) + struct.pack('<hh', 100, 0) + bytes([0])
-          + text(b'Pelmar 3.0 - SSTV mit dem KT9', 255)
-          + struct.pack('<I', 0x00808080) + bytes([0, 0, 0, 0]))
-assert len(record) == 374
-open(sys.argv[1], 'wb').write(record)
-EOF
+# The settings file (374 bytes, little-endian): port COM1, call sign DL0SOAK,
+# multi-window on, normal window size, the program's banner, grey shadow.
+zeros() { head -c "$1" /dev/zero; }
+banner="Pelmar 3.0 - SSTV mit dem KT9"
+{
+    zeros 4; printf '\144\000'
+    printf '\007DL0SOAK'; zeros 8
+    zeros 81
+    printf '\000\001\144\000\000\000\000'
+    printf '\035%s' "$banner"; zeros $((255 - ${#banner}))
+    printf '\200\200\200\000'; zeros 4
+} >"$work/session/PELMAR.KT9"
+[ "$(wc -c <"$work/session/PELMAR.KT9")" -eq 374 ] || fail "the settings record is not 374 bytes"
 
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
@@ -76,7 +82,7 @@ Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
 n=0
-until xdpyinfo >/dev/null 2>&1; do
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
     n=$((n + 1)); [ "$n" -lt 100 ] || fail "no virtual display"
     sleep 0.1
 done
@@ -99,6 +105,8 @@ echo "soak: $pictures pictures at speed $speed, reception on in multi-window mod
 per_picture=$(( 300 / speed + 60 ))
 received=0
 first_rss=""
+first_full_rss=""    # after the first round, its windows still open
+first_round_rss=""   # after the first clearing, one window open
 while [ "$received" -lt "$pictures" ]; do
     wait_for "$per_picture" "picture $((received + 1))" at_least_ended $((received + 1))
     received=$((received + 1))
@@ -109,14 +117,18 @@ while [ "$received" -lt "$pictures" ]; do
     fi
     if [ $((received % round)) -eq 0 ] && [ "$received" -lt "$pictures" ]; then
         report "$received"
+        [ -n "$first_full_rss" ] || first_full_rss=$(rss_kb)
         keys F4                 # reception off
-        keys alt+f a            # Fenster / Alle löschen
+        keys alt+f a Return     # Fenster / Alle löschen (a also picks Arbeitsfenster)
         # A refusal would show its message box; answer it and go on.
         if xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1; then
             echo "soak: \"Alle löschen\" was refused after picture $received" >&2
             keys Return
         fi
         keys F4                 # reception on, in a new window
+        sleep 1
+        [ -n "$first_round_rss" ] || first_round_rss=$(rss_kb)
+        echo "soak: after clearing: resident memory $(rss_kb) kB with one window"
         # The picture cut by the stop, if any, does not count; go on from what the converter says.
         received=$(pictures_ended)
     fi
@@ -125,6 +137,10 @@ sleep 1
 last_rss=$(rss_kb)
 report "$received"
 echo "soak: resident memory after the first picture ${first_rss} kB, after the last ${last_rss} kB, difference $((last_rss - first_rss)) kB"
+# Every round ends with its windows open; the first round's end is the fair comparison.
+if [ -n "$first_full_rss" ]; then
+    echo "soak: after the first round ${first_full_rss} kB, after the last ${last_rss} kB, difference $((last_rss - first_full_rss)) kB"
+fi
 
 keys F4
 xdotool windowfocus --sync "$main"
