@@ -5,16 +5,27 @@
 # transmits it back, saves a screenshot and the received picture under
 # demo-output/, quits the program in order and says where the files are.
 # Nothing waits for a person; every step has a time limit.
-# PELMAR_DEMO_SPEED (default 4) is how much faster than real time the air runs.
+# PELMAR_DEMO_SPEED (default 4) is how much faster than real time the air
+# runs; PELMAR_DEMO_OUTPUT names another directory for the results, which
+# must be empty or not exist yet.
 set -eu
 cd "$(dirname "$0")/.."
 . ./scripts/converter.sh
 
-out=$(pwd)/demo-output
 speed=${PELMAR_DEMO_SPEED:-4}
 bin=$(cd "${PELMAR_BUILD_DIR:-build}" && pwd)
-rm -rf "$out"
+if [ -n "${PELMAR_DEMO_OUTPUT:-}" ]; then
+    out=$PELMAR_DEMO_OUTPUT
+    if [ -e "$out" ] && [ -n "$(ls -A "$out")" ]; then
+        echo "demo: $out is not empty; give an empty or new directory" >&2
+        exit 2
+    fi
+else
+    out=$(pwd)/demo-output
+    rm -rf "$out"
+fi
 mkdir -p "$out/session"
+out=$(cd "$out" && pwd)
 
 xvfb_pid=""
 wm_pid=""
