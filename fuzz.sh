@@ -16,7 +16,7 @@ cmake --build build-fuzz -j "$jobs" --target pelmar_fuzzers
 
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus=build-fuzz/corpus/$name
     findings=build-fuzz/findings/$name
