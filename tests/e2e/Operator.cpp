@@ -19,18 +19,24 @@ QString WithLog(const QString& what, const Session& session)
 
 }  // namespace
 
-QString ReceiveInMode(Session& session, const QString& caption)
+QString ReceiveInMode(Session& session, const QString& caption, int* pictureNumber)
 {
     session.Keys({QStringLiteral("F4")});
     QThread::msleep(ReceiveHoldMs);
-    if (caption != QLatin1String("Martin1")) {
-        const QString error = session.ChooseMode(caption);
+    // The program starts in Martin 1, and choosing the current mode sends
+    // nothing: for Martin 1 the dialog goes by way of Martin 2.
+    QStringList choices = {caption};
+    if (caption == QLatin1String("Martin1"))
+        choices.prepend(QStringLiteral("Martin 2"));
+    for (const QString& choice : choices) {
+        const QString error = session.ChooseMode(choice);
         if (!error.isEmpty())
             return error;
-        if (!session.WaitForLog(QStringLiteral("mode ") + caption + QLatin1Char('\n'), 1, StepMs))
-            return WithLog(QStringLiteral("the converter was not switched to ") + caption, session);
+        if (!session.WaitForLog(QStringLiteral("mode ") + choice + QLatin1Char('\n'), 1, StepMs))
+            return WithLog(QStringLiteral("the converter was not switched to ") + choice, session);
     }
     const int demos = session.LogCount(QStringLiteral("demo picture in ") + caption + QLatin1Char('\n'));
+    *pictureNumber = session.LogCount(QStringLiteral("picture start in ") + caption + QStringLiteral(" (")) + 1;
     session.Keys({QStringLiteral("F4")});
     if (!session.WaitForLog(QStringLiteral("demo picture in ") + caption + QLatin1Char('\n'), demos + 1, StepMs))
         return WithLog(QStringLiteral("no demo picture in ") + caption + QStringLiteral(" after reception on"), session);

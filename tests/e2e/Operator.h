@@ -23,8 +23,9 @@ struct AirModeCase {
 
 // Reception off, the mode chosen in the mode dialog, reception on again once
 // the converter has closed its receive session, so that its demo picture
-// starts afresh in the new mode.
-QString ReceiveInMode(Session& session, const QString& caption);
+// starts afresh in the new mode. `pictureNumber` tells which picture start in
+// that mode the converter's log will show for it (see AwaitWholePicture).
+QString ReceiveInMode(Session& session, const QString& caption, int* pictureNumber);
 
 // Waits for the `pictureNumber`th "picture start in <mode>" and the picture
 // end that follows it.

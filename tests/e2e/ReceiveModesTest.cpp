@@ -29,8 +29,9 @@ TEST_P(ReceiveMode, WholePictureSavedAsItWentOnAir)
     const AirModeCase mode = GetParam();
     Session session(16);
     ASSERT_EQ(session.Start(), QString());
-    ASSERT_EQ(ReceiveInMode(session, QString::fromLatin1(mode.caption)), QString());
-    ASSERT_EQ(AwaitWholePicture(session, QString::fromLatin1(mode.caption), 1), QString());
+    int picture = 0;
+    ASSERT_EQ(ReceiveInMode(session, QString::fromLatin1(mode.caption), &picture), QString());
+    ASSERT_EQ(AwaitWholePicture(session, QString::fromLatin1(mode.caption), picture), QString());
     ASSERT_EQ(StopAndActivateFinished(session), QString());
 
     const QString path = session.WorkDirectory() + QStringLiteral("/received.bmp");
@@ -40,7 +41,7 @@ TEST_P(ReceiveMode, WholePictureSavedAsItWentOnAir)
 
     // What the converter handed over, byte for byte, is what the program drew and saved.
     const QImage handedOver =
-        LoadSaved(session.SavedByConverterAfter(QStringLiteral("picture start in ") + mode.caption, 1));
+        LoadSaved(session.SavedByConverterAfter(QStringLiteral("picture start in ") + mode.caption, picture));
     ASSERT_FALSE(handedOver.isNull()) << session.ConverterLog().toStdString();
     EXPECT_EQ(DifferingPixels(received, handedOver, mode.grid), 0);
 

@@ -7,11 +7,14 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <functional>
 #include <map>
@@ -79,11 +82,31 @@ Session::Session(int speed, bool recordTransmissions)
 
 Session::~Session()
 {
+    if (testing::Test::HasFailure())
+        KeepForInspection();
     // The program first, so that it lets go of the line; the display last.
     Stop(program_, 3000);
     Stop(converter_, 3000);
     Stop(windowManager_, 2000);
     Stop(server_, 3000);
+}
+
+void Session::KeepForInspection() const
+{
+    // What the screen showed and what both programs said, named after the test.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (!test || display_.isEmpty())
+        return;
+    QString name = QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name());
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QDir artifacts(QStringLiteral(E2E_ARTIFACT_DIR));
+    artifacts.mkpath(QStringLiteral("."));
+    Screenshot().save(artifacts.filePath(name + QStringLiteral(".png")));
+    for (const QString& log : {QStringLiteral("kt9modem.log"), QStringLiteral("pelmar.log")}) {
+        QFile::remove(artifacts.filePath(name + QLatin1Char('-') + log));
+        QFile::copy(work_.filePath(log), artifacts.filePath(name + QLatin1Char('-') + log));
+    }
+    std::fprintf(stderr, "screenshot and logs kept in %s\n", artifacts.path().toLocal8Bit().constData());
 }
 
 void Session::Stop(QProcess& process, int graceMs) const

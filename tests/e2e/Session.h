@@ -4,7 +4,8 @@
 // pelmar started in a fresh start directory with all four ports pointing at
 // the converter. Everything is driven by keys and clicks through xdotool;
 // every wait is bounded and every process started here is stopped when the
-// session ends, also when a test fails half-way.
+// session ends, also when a test fails half-way (a failed test leaves its
+// last screenshot and both logs in the build's tests/e2e/artifacts).
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -93,6 +94,7 @@ private:
     QString MainWindow() const;
     QProcessEnvironment Environment() const;
     void Stop(QProcess& process, int graceMs) const;
+    void KeepForInspection() const;
 
     int speed_;
     bool recordTransmissions_;
