@@ -77,7 +77,8 @@ DISPLAY=":$(cat "$out/.display")"
 export DISPLAY
 openbox >/dev/null 2>&1 &
 wm_pid=$!
-wait_for 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+# Until a window manager runs, nobody answers for the desktops.
+wait_for 10 "the window manager" xdotool get_num_desktops
 
 start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" -v
 

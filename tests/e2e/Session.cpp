@@ -171,10 +171,13 @@ QString Session::StartEnvironment()
     windowManager_.start(QStringLiteral("openbox"), {});
     if (!windowManager_.waitForStarted(5000))
         return QStringLiteral("openbox does not start");
+    // Until a window manager runs, nobody answers for the desktops.
     const bool managed = WaitFor(
         [&] {
-            return Tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id"));
+            QProcess query;
+            query.setProcessEnvironment(Environment());
+            query.start(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")});
+            return query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0;
         },
         StepMs);
     if (!managed)
