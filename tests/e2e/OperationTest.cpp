@@ -3,6 +3,7 @@
 // and off, "Alle löschen" out of reach during a reception and done when idle.
 #include "Operator.h"
 
+#include <QFile>
 #include <QRect>
 #include <QThread>
 
@@ -50,6 +51,16 @@ QRect Difference(const QImage& a, const QImage& b)
             if (a.pixel(x, y) != b.pixel(x, y))
                 changed |= QRect(x, y, 1, 1);
     return changed;
+}
+
+// One byte of the settings file in the start directory, or -1.
+int SettingsByte(const Session& session, int offset)
+{
+    QFile file(session.StartDirectory() + QStringLiteral("/PELMAR.KT9"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    return offset < bytes.size() ? static_cast<unsigned char>(bytes.at(offset)) : -1;
 }
 
 QString Saved(const Session& session, const QString& name)
@@ -150,6 +161,7 @@ TEST(Operation, MultiWindowOffReceivesOverThePreviousPicture)
 {
     Session session(16);
     ASSERT_EQ(session.Start(), QString());
+    ASSERT_EQ(SettingsByte(session, 104), 1);
     ToggleOption(session, QStringLiteral("m"));  // "&Multifenster" off
     ASSERT_EQ(AwaitWholePicture(session, QStringLiteral("Martin1"), 1), QString());
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin1"), 2, StepMs));
@@ -163,6 +175,9 @@ TEST(Operation, MultiWindowOffReceivesOverThePreviousPicture)
     EXPECT_GE(ReceivedPsnr(reused, DemoPicture(), Grid::Full), CleanAirPsnr);
     EXPECT_FALSE(RowsBlack(reused, 200, 255));
     EXPECT_EQ(session.Quit(), QString());
+
+    // Closing wrote the option to the settings file (the flag at byte 104).
+    EXPECT_EQ(SettingsByte(session, 104), 0);
 }
 
 TEST(Operation, AlleLoeschenOnlyWhenNoWindowReceives)

@@ -49,8 +49,10 @@ TEST(Startup, FreshStartThenStartOnTheStoredSettings)
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray stored = settings.readAll();
     settings.close();
-    EXPECT_EQ(stored.size(), 374);
-    EXPECT_TRUE(stored.contains("DL0ABC"));
+    ASSERT_EQ(stored.size(), 374);
+    // The call sign field: a length byte, then the characters.
+    EXPECT_EQ(stored.at(6), 6);
+    EXPECT_EQ(stored.mid(7, 6), QByteArray("DL0ABC"));
 
     ASSERT_EQ(session.Quit(), QString());
     EXPECT_TRUE(session.ConverterLog().contains(QStringLiteral("program gone")));
