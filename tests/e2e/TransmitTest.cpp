@@ -1,10 +1,12 @@
 // A received picture transmitted through kt9modem into a WAV file, decoded
 // again with "kt9modem decode": the program airs rows 3 … 258 of the window's
 // picture (rows past the end white), with call-sign stamping switched off.
+// Quitting in the middle of it is refused.
 #include "Operator.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,15 @@ TEST(Transmit, ReceivedPictureAiredFromRowThreeWithoutCallSign)
     session.Keys({QStringLiteral("F5")});
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("transmission started in Martin1"), 1, StepMs))
         << session.ConverterLog().toStdString();
+    // Quitting while the picture goes out is refused; the transmission goes on.
+    QThread::msleep(2000);
+    session.Keys({QStringLiteral("alt+F4")});
+    const QString refusal = session.WaitForWindow(QStringLiteral("Information"), StepMs);
+    ASSERT_FALSE(refusal.isEmpty()) << "no \"Sie müssen erst die Sendung beenden.\"";
+    session.KeysTo(refusal, {QStringLiteral("Return")});
+    ASSERT_TRUE(session.WaitUntilGone(QStringLiteral("Information"), StepMs));
+    EXPECT_TRUE(session.ProgramRunning());
+
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("transmission written to"), 1, 4 * StepMs))
         << session.ConverterLog().toStdString();
     const QString log = session.ConverterLog();
