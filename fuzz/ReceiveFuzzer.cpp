@@ -1,7 +1,8 @@
 // Arbitrary bytes from the converter into a receiving picture window, read by
 // its transfer tick as the program reads them. The first byte chooses the
-// mode, the window size and the multi-window option, the second how many
-// bytes arrive per tick. A second window, idle all along, must keep its picture.
+// mode, the window size, the multi-window option and whether the operator
+// gives the QRM command half-way; the second how many bytes arrive per tick.
+// A second window, idle all along, must keep its picture.
 #include "FuzzApplication.h"
 
 #include "CommandMessages.h"
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WindowSizeCode = SizeCodes[((setup >> 4) & 0x03) % SizeCodes.size()];
     ApplyWindowSizeCode(WindowSizeCode);
     MultiWindow = (setup & 0x80) != 0;
+    const bool qrmHalfWay = (setup & 0x40) != 0;
     const std::size_t perTick = 1 + data[1] * 4u;
     MemorySerialPort* port = InstallMemoryLink();
 
@@ -114,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(ReceiveWindow == first);
 
     for (std::size_t at = 2; at < size; at += perTick) {
+        if (qrmHalfWay && at < size / 2 && at + perTick >= size / 2 && ReceiveWindow)
+            SendPictureMessage(ReceiveWindow, Msg::Qrm);
         port->feed(QByteArray(reinterpret_cast<const char*>(data + at),
                               qsizetype(std::min(perTick, size - at))));
         // A picture that ends within a tick leaves the rest to the next window.
