@@ -12,7 +12,7 @@ set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target pelmar kt9modem
 
 device=""
 if [ "${1:-}" = "--device" ]; then
