@@ -106,7 +106,8 @@ per_picture=$(( 300 / speed + 60 ))
 received=0
 first_rss=""
 first_full_rss=""    # after the first round, its windows still open
-first_round_rss=""   # after the first clearing, one window open
+first_clear_rss=""   # after the first clearing, one window open
+clear_rss=""
 while [ "$received" -lt "$pictures" ]; do
     wait_for "$per_picture" "picture $((received + 1))" at_least_ended $((received + 1))
     received=$((received + 1))
@@ -127,8 +128,9 @@ while [ "$received" -lt "$pictures" ]; do
         fi
         keys F4                 # reception on, in a new window
         sleep 1
-        [ -n "$first_round_rss" ] || first_round_rss=$(rss_kb)
-        echo "soak: after clearing: resident memory $(rss_kb) kB with one window"
+        clear_rss=$(rss_kb)
+        [ -n "$first_clear_rss" ] || first_clear_rss=$clear_rss
+        echo "soak: after clearing: resident memory $clear_rss kB with one window"
         # The picture cut by the stop, if any, does not count; go on from what the converter says.
         received=$(pictures_ended)
     fi
@@ -140,6 +142,7 @@ echo "soak: resident memory after the first picture ${first_rss} kB, after the l
 # Every round ends with its windows open; the first round's end is the fair comparison.
 if [ -n "$first_full_rss" ]; then
     echo "soak: after the first round ${first_full_rss} kB, after the last ${last_rss} kB, difference $((last_rss - first_full_rss)) kB"
+    echo "soak: after the first clearing ${first_clear_rss} kB, after the last ${clear_rss} kB, difference $((clear_rss - first_clear_rss)) kB"
 fi
 
 keys F4
