@@ -140,6 +140,22 @@ std::string ServeProcess::Stderr() const
     return ReadWhole(Dir() + "/stderr");
 }
 
+bool ServeProcess::WaitForReport(const std::string& text, int times, double timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    for (;;) {
+        const std::string said = Stderr();
+        int count = 0;
+        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size()))
+            ++count;
+        if (count >= times)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err)
 {
     QTemporaryDir dir;

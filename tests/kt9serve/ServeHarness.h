@@ -32,6 +32,8 @@ public:
     std::string LinkPath() const { return dir_.filePath("kt9").toStdString(); }
     std::string Dir() const { return dir_.path().toStdString(); }
     std::string Stderr() const;
+    // Waits until the box has said `text` (with -v) at least `times` times.
+    bool WaitForReport(const std::string& text, int times, double timeout) const;
     // SIGTERM and the exit code (-1 if it had to be killed).
     int Stop();
 

@@ -109,7 +109,9 @@ const AirMode& M(const char* name)
 
 TEST(ServeLink, DemoPictureComesWholeAtEachReceiveStartAndNothingOutsideOne)
 {
-    ServeProcess serve({"--demo", "--speed", "50"});
+    // The demo comes again ten seconds (at speed 10: one) after a picture
+    // ended: the stop below must arrive before that, even on a slow build.
+    ServeProcess serve({"--demo", "--speed", "10"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     ASSERT_TRUE(port.IsOpen()) << std::strerror(port.OpenError());
@@ -252,6 +254,7 @@ TEST(ServeLink, ServesOneProgramAfterAnother)
         first.Send(Shutdown);
         first.ReadFor(0.2);
     }
+    ASSERT_TRUE(serve.WaitForReport("program gone", 1, 10.0)) << serve.Stderr();
     {
         // Gone in the middle of a reception, without the shutdown commands.
         ProgramPort second(serve.LinkPath());
@@ -262,7 +265,7 @@ TEST(ServeLink, ServesOneProgramAfterAnother)
         second.Read(2000, 5.0);
     }
     // A restart takes the program a moment; the box notices the close then.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(serve.WaitForReport("program gone", 2, 10.0)) << serve.Stderr();
     ProgramPort third(serve.LinkPath());
     ASSERT_TRUE(third.IsOpen()) << std::strerror(third.OpenError());
     // The box went idle when the second program vanished: silent until FF 01.
@@ -277,7 +280,7 @@ TEST(ServeLink, ServesOneProgramAfterAnother)
 
 TEST(ServeLink, AQtSerialPortOpensTheLinkAgainForEachProgram)
 {
-    ServeProcess serve({"--demo", "--speed", "50"});
+    ServeProcess serve({"--demo", "--speed", "50", "-v"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     // As the program opens its port: the resolved device, locked, 57600 8N1.
     const QString device = QFileInfo(QString::fromStdString(serve.LinkPath())).canonicalFilePath();
@@ -301,7 +304,7 @@ TEST(ServeLink, AQtSerialPortOpensTheLinkAgainForEachProgram)
         port.write("\xFF\x02\xFF\x0F\xFF\x0C", 6);
         port.waitForBytesWritten(1000);
         port.close();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(serve.WaitForReport("program gone", program + 1, 10.0)) << serve.Stderr();
     }
 }
 
