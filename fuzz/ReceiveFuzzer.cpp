@@ -5,18 +5,16 @@
 // A second window, idle all along, must keep its picture.
 #include "FuzzApplication.h"
 
+#include "BareMainWindow.h"
 #include "CommandMessages.h"
 #include "ConverterLink.h"
 #include "DialogRecorder.h"
 #include "Globals.h"
-#include "MainWindowLink.h"
 #include "MemorySerialPort.h"
 #include "ModeTable.h"
 #include "ScanDraw.h"
 
 #include <QCoreApplication>
-#include <QMdiArea>
-#include <QTimer>
 
 #include <array>
 #include <cstddef>
@@ -24,32 +22,7 @@
 
 namespace {
 
-// The main window's side as far as picture windows use it.
-class FuzzMainWindow : public MainWindowLink {
-public:
-    QMdiArea* PictureArea() override { return &area; }
-    void RefreshCommands(std::int16_t) override {}
-    void ResetCommands() override {}
-    void EnableWindowCommands() override {}
-    void SetTextCommandsEnabled(bool) override {}
-    void SetQrmCommandsEnabled(bool) override {}
-    QTimer& QrmTimer1() override { return qrmTimer; }
-    TScanDraw* Neu1Click() override
-    {
-        TScanDraw* window = TScanDraw::Create();
-        if (window)
-            area.setActiveSubWindow(window);
-        return window;
-    }
-    void SpeedEmpfangClick(TScanDraw*) override {}
-    void SpeedButton1Click() override {}
-    void OpenPictureInNewWindow() override {}
-
-    QMdiArea area;
-    QTimer qrmTimer;
-};
-
-FuzzMainWindow* Main = nullptr;
+BareMainWindow* Main = nullptr;
 // The window that stays idle through every input, and its picture.
 TScanDraw* Bystander = nullptr;
 const QImage* BystanderPicture = nullptr;
@@ -82,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     MakeFuzzApplication();
     static DialogRecorder dialogs;
-    Main = new FuzzMainWindow;
+    Main = new BareMainWindow;
     Main->area.resize(1400, 1100);
     Main->area.show();
     SetMainWindowLink(Main);
