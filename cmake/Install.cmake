@@ -16,6 +16,8 @@ set(CPACK_PACKAGE_CONTACT "Pelmar developers <pelmar@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "SSTV picture transfer with a software converter")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries: the window system plugin, the German Qt texts and the fonts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-cmake g++ make pkg-config ninja-build
+cmake g++ make pkg-config ninja-build dpkg-dev
 qt6-base-dev qt6-serialport-dev qt6-translations-l10n
 libgtest-dev googletest libgmock-dev libbenchmark-dev
 libsndfile1-dev portaudio19-dev libliquid-dev
