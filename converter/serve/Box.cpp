@@ -92,9 +92,11 @@ void Box::Command(std::uint8_t command, double now)
 {
     switch (command) {
     case Cmd::RxStart:
-        ReceiveStart(now);
+        if (!initialising_)
+            ReceiveStart(now);
         return;
     case Cmd::RxStop:
+        initialising_ = false;
         gate_.Close();
         gateClosedAt_ = now;
         return;
@@ -125,6 +127,7 @@ void Box::Command(std::uint8_t command, double now)
         filterOn_ = true;
         if (decoder_)
             decoder_->SetFilter(true);
+        initialising_ = true;
         Report("reset");
         return;
     case Cmd::Shutdown1:
@@ -177,6 +180,7 @@ void Box::SilenceOwnAir()
 void Box::ProgramGone()
 {
     GoIdle();
+    initialising_ = false;
     parser_.Reset();
     output_.clear();
 }

@@ -111,6 +111,9 @@ private:
 
     // Reception session and the box's own content, on the air clock.
     bool receiveSession_ = false;
+    // Between FF 0B and the next FF 02: the FF 01 of the program's
+    // initialisation, which is no receive start.
+    bool initialising_ = false;
     std::optional<double> gateClosedAt_;
     std::uint64_t rxPosition_ = 0;
     std::optional<std::uint64_t> contentAt_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,6 +195,30 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
     }
     const double psnr = 10.0 * std::log10(255.0 * 255.0 / (squared / (11 * 510)));
     EXPECT_GE(psnr, 30.0);
+}
+
+TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)
+{
+    // However long the program takes between the FF 01 and the FF 02 of its
+    // initialisation, no picture goes out or starts; its first real receive
+    // start gets a whole one, 0xFF first.
+    constexpr double rate = 11025.0;
+    BoxConfig config;
+    config.rxRate = rate;
+    config.demo = true;
+    std::vector<std::string> log;
+    Box box(config, [&](const std::string& t) { log.push_back(t); }, nullptr);
+    box.FromProgram(View(Bytes{0xFF, 0x0B, 0xFF, 0x01}), 0.0);
+    box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
+    box.FromProgram(View(Join({RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}})), 0.0);
+    EXPECT_EQ(box.TakeOutput(), "");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "demo picture in Martin1"), 0);
+
+    box.FromProgram(View(Bytes{0xFF, 0x01}), 0.0);
+    box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
+    const std::string out = box.TakeOutput();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xFF);
 }
 
 }  // namespace
