@@ -22,7 +22,7 @@ namespace {
 constexpr int ButtonTop = 4;
 constexpr int ButtonSize = 25;
 
-struct ButtonSpec {
+struct ToolButtonLayout {
     QToolButton* TMainFenster::*member;
     int x;
     int width;
@@ -38,7 +38,7 @@ struct ButtonSpec {
 void TMainFenster::BuildToolBar()
 {
     using M = TMainFenster;
-    const ButtonSpec buttons[] = {
+    const ToolButtonLayout buttons[] = {
         {&M::SpeedButtonExit1, 4, 25, "Programm beenden  ", Glyph::Exit, "", Qt::black, false},
         {&M::SpeedButtonLaden1, 40, 25, "Bild laden  (Strg+L)", Glyph::Load, "", Qt::black, false},
         {&M::SpeedButton1, 64, 25, "Bild speichern [Strg + S ]", Glyph::Save, "", Qt::black, false},
@@ -61,26 +61,26 @@ void TMainFenster::BuildToolBar()
         {&M::SpeedPaint3, 568, 25, "Bild bearbeiten", Glyph::Paint, "", Qt::black, false},
         {&M::SpeedButtonBlaettern3, 600, 25, "Durchblättern", Glyph::Browse, "", Qt::black, true},
     };
-    for (const ButtonSpec& spec : buttons) {
+    for (const ToolButtonLayout& tool : buttons) {
         auto* button = new QToolButton(Panel1);
-        button->setGeometry(spec.x, ButtonTop, spec.width, ButtonSize);
-        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setGeometry(tool.x, ButtonTop, tool.width, ButtonSize);
+        button->setToolTip(QString::fromUtf8(tool.hint));
         button->setAutoRaise(false);
         button->setFocusPolicy(Qt::NoFocus);
-        if (spec.glyph) {
-            button->setIcon(GlyphIcon(*spec.glyph));
+        if (tool.glyph) {
+            button->setIcon(GlyphIcon(*tool.glyph));
             button->setIconSize(QSize(20, 20));
         } else {
-            button->setText(QString::fromUtf8(spec.caption));
+            button->setText(QString::fromUtf8(tool.caption));
             QPalette palette = button->palette();
-            palette.setColor(QPalette::ButtonText, spec.captionColor);
+            palette.setColor(QPalette::ButtonText, tool.captionColor);
             button->setPalette(palette);
             QFont font = button->font();
             font.setBold(true);
             button->setFont(font);
         }
-        button->setCheckable(spec.latching);
-        this->*spec.member = button;
+        button->setCheckable(tool.latching);
+        this->*tool.member = button;
     }
     SpeedQrm->setEnabled(false);
     SchattenFarbe1->setEnabled(false);
