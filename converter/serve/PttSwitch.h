@@ -19,8 +19,8 @@ public:
     PttSwitch(const PttSwitch&) = delete;
     PttSwitch& operator=(const PttSwitch&) = delete;
 
-    // False (and a warning) when the transmitter could not be keyed. A
-    // failed release still counts as released, so it is warned about once.
+    // False (and a warning) when the rig did not follow. A failed release
+    // still counts as released, so that it is warned about once.
     bool Key(bool keyed);
     bool Keyed() const { return keyed_.load(std::memory_order_acquire); }
     // Called after every change, on the thread that keys.

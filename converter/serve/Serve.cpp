@@ -126,6 +126,7 @@ private:
     void ServeLink(double now);
     void ServeReceive(double now);
     void ServeTransmit(double now);
+    void KeyTransmitter();
     void ReportTroubles(double now);
     void ShowStatus();
 
@@ -208,14 +209,8 @@ void Server::ServeTransmit(double now)
         if (card_)
             card_->DropPlayback();
         cardBaseSet_ = false;
-        if (ptt_ && box_.Transmitting() && !ptt_->Key(true)) {
-            console_.Line("transmission not aired: the transmitter is not keyed");
-            box_.RefuseTransmission();
-        }
     }
     if (!box_.Transmitting()) {
-        if (ptt_)
-            ptt_->Key(false);
         if (card_ && cardTransmitting_) {
             card_->SetTransmitting(false);
             card_->DropPlayback();
@@ -246,6 +241,15 @@ void Server::ServeTransmit(double now)
     if (due > 0)
         txPacer_.done += box_.PullTransmit(due, scratch_);
     box_.TransmitPlayed(txPacer_.done);
+}
+
+// Keyed exactly while the box transmits, its lead and tail included.
+void Server::KeyTransmitter()
+{
+    if (ptt_ && !ptt_->Key(box_.Transmitting()) && box_.Transmitting()) {
+        console_.Line("transmission not aired: the transmitter is not keyed");
+        box_.RefuseTransmission();
+    }
 }
 
 void Server::ReportTroubles(double now)
@@ -306,7 +310,9 @@ int Server::Run()
         const double now = WallSeconds();
         ServeLink(now);
         ServeReceive(now);
+        KeyTransmitter();
         ServeTransmit(now);
+        KeyTransmitter();
         if (programPresent_)
             link_->Write(box_.TakeOutput());
         else
