@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 
 namespace kt9::test {
 namespace {
@@ -96,6 +98,40 @@ TEST(ServePtt, ReleasedWhenTheTransmissionStopsOrTheProgramGoesOrKt9modemIsStopp
         }
         EXPECT_EQ(serve.Stop(), end == End::Sigterm ? -1 : 0);
     }
+}
+
+TEST(ServePtt, KeyedWhileTheSoundCardPlaysATransmission)
+{
+    // An ALSA null card, as for the sound card's own test: no clock, so the
+    // transmission runs flat out; what counts here is the keying around it.
+    QTemporaryDir home;
+    {
+        QFile rc(home.filePath(".asoundrc"));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
+    }
+    Rigctld rig;
+    ASSERT_TRUE(rig.Started());
+    ServeProcess serve({"--sound", "kt9null", "--ptt", "rigctld:" + rig.Address(), "-v"}, home.path().toStdString());
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    const AirMode& m1 = *FindAirMode("m1");
+    StartTransmission(port, m1);
+    ASSERT_TRUE(rig.WaitForKeyed(true, 5.0)) << serve.Stderr();
+    Bytes line(static_cast<std::size_t>(ProtocolLineBytes(m1)), 0x82);
+    line.push_back(0x01);
+    for (int request = 0; request < 10; ++request) {
+        ASSERT_EQ(port.Read(1, 5.0), Bytes{0x01}) << request << "\n" << serve.Stderr();
+        port.Send(line);
+    }
+    EXPECT_EQ(rig.Keyed(), true);
+    port.Send({0xFF, 0x04});
+    EXPECT_TRUE(rig.WaitForKeyed(false, 5.0)) << serve.Stderr();
+    EXPECT_EQ(serve.Stop(), 0);
+    const std::string log = serve.Stderr();
+    EXPECT_NE(log.find("sound card kt9null"), std::string::npos) << log;
+    EXPECT_NE(log.find("PTT off at "), std::string::npos) << log;
 }
 
 TEST(ServePtt, ATransmitterThatCannotBeKeyedAirsNothingAndTheProgramHearsTheEnd)
