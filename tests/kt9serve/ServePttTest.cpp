@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 
 namespace kt9::test {
 namespace {
@@ -83,12 +85,16 @@ TEST(ServePtt, ReleasedWhenTheTransmissionStopsOrTheProgramGoesOrKt9modemIsStopp
         ASSERT_TRUE(rig.WaitForKeyed(true, 5.0)) << serve.Stderr();
         ASSERT_EQ(port.Read(1, 5.0), Bytes{0x01});
         switch (end) {
-        case End::TransmitEnd:
+        case End::TransmitEnd: {
             port.Send({0xFF, 0x04});
             EXPECT_TRUE(rig.WaitForKeyed(false, 5.0)) << "FF 04\n" << serve.Stderr();
-            // No end byte follows a stopped transmission.
-            EXPECT_EQ(port.ReadFor(0.3), Bytes{});
+            const Bytes after = port.ReadFor(0.3);
+            EXPECT_LE(after.size(), 1u);
+            // No end byte follows a stopped transmission; a request may
+            // have been on its way.
+            EXPECT_EQ(std::count(after.begin(), after.end(), 0xFF), 0);
             break;
+        }
         case End::ProgramCloses:
             port.Close();
             EXPECT_TRUE(rig.WaitForKeyed(false, 5.0)) << "program gone\n" << serve.Stderr();
