@@ -2,7 +2,7 @@
 // intervals and the selection that switches between them.
 #pragma once
 
-#include "Globals.h"
+#include "ModeRecord.h"
 
 #include <QString>
 
