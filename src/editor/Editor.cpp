@@ -3,6 +3,7 @@
 #include "Editor.h"
 
 #include "ColorGrid.h"
+#include "ColorSwatch.h"
 #include "CommandMessages.h"
 #include "DrawingArea.h"
 #include "EditorGlyphs.h"
@@ -152,10 +153,10 @@ void TForm1::BuildLayout()
 
     ColorGrid1 = new ColorGrid(this);
     ColorGrid1->setGeometry(400, 200, 96, 104);
-    Hintergrund = new ColorSwatch(this);
+    Hintergrund = new ColorSwatch(this, 3, Qt::white);
     Hintergrund->setGeometry(504, 200, 65, 65);
     Hintergrund->setToolTip(QStringLiteral("Hintergrundfarbe"));
-    vordergrund = new ColorSwatch(this);
+    vordergrund = new ColorSwatch(this, 3, Qt::white);
     vordergrund->setGeometry(520, 216, 57, 57);
     vordergrund->setToolTip(QStringLiteral("Vordergrundfarbe"));
     vordergrund->raise();

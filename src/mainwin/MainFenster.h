@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <functional>
 
-class ShadowSwatch;
+class ColorSwatch;
 class QAction;
 class QFrame;
 class QMdiArea;
@@ -64,7 +64,7 @@ public:
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* Schatten1 = nullptr;
     QToolButton* SchattenFarbe1 = nullptr;
-    ShadowSwatch* Shape1 = nullptr;
+    ColorSwatch* Shape1 = nullptr;
     QToolButton* SpeedPaint3 = nullptr;
     QToolButton* SpeedButtonBlaettern3 = nullptr;
 
