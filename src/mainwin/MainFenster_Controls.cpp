@@ -4,7 +4,7 @@
 
 #include "ColorSwatch.h"
 #include "Globals.h"
-#include "ToolGlyphs.h"
+#include "Glyphs.h"
 
 #include <QAction>
 #include <QFrame>
