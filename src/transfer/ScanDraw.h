@@ -9,6 +9,7 @@
 // screen and puts the caret on top.
 #pragma once
 
+#include "Caret.h"
 #include "Globals.h"
 #include "ModeTable.h"
 #include "Raster.h"
@@ -97,16 +98,15 @@ public:
     void UpdateSurface(const QRect& rect);
     void UpdateSurface();
 
-    // --- Caret (client pixels), with the semantics of the system caret:
-    // created hidden; hides nest, each ShowCaret undoes one HideCaret.
+    // --- Caret (client pixels), see Caret.h.
     void CreateCaret(QSize size);
     void SetCaretPos(QPoint position);
     void ShowCaret();
     void HideCaret();
     void DestroyCaret();
-    bool CaretExists() const { return caretExists_; }
-    bool CaretVisible() const { return caretExists_ && caretHides_ == 0; }
-    QRect CaretRect() const { return QRect(caretPos_, caretSize_); }
+    bool CaretExists() const { return caret_.Exists(); }
+    bool CaretVisible() const { return caret_.Visible(); }
+    QRect CaretRect() const { return caret_.Rect(); }
 
     // --- Window events -----------------------------------------------------------
     void FormActivate();
@@ -176,11 +176,6 @@ private:
     QImage surface_;
     raster::Pen tickPen_;
     std::unique_ptr<WindowEdit> finishedEdit_;
-    QTimer caretBlink_;
-    QPoint caretPos_;
-    QSize caretSize_;
-    int caretHides_ = 1;
-    bool caretExists_ = false;
-    bool caretBlinkOn_ = true;
+    Caret caret_{[this](const QRect& rect) { PaintBox1->update(rect); }};
     bool resizing_ = false;
 };
