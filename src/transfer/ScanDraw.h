@@ -12,6 +12,7 @@
 #include "Caret.h"
 #include "Globals.h"
 #include "ModeTable.h"
+#include "ReceiveDecoder.h"
 #include "Raster.h"
 #include "WindowEdit.h"
 
@@ -57,7 +58,7 @@ private:
     TScanDraw& owner_;
 };
 
-class TScanDraw : public QMdiSubWindow {
+class TScanDraw : public QMdiSubWindow, private ReceiveEvents {
     Q_OBJECT
 public:
     // Creation: a new window in MainWindow()->PictureArea(), already shown
@@ -163,7 +164,14 @@ private:
     friend class ScanPaintBox;
 
     void BecomeReceiving();
-    void DecodeLine(const LayoutInfo& info);
+    // ReceiveEvents
+    void PictureStart() override;
+    void RowComplete(int row) override;
+    void SyncLost() override;
+    void ShadowOn() override;
+    void ShadowOff() override;
+    void WatchdogDue() override;
+    void PictureEnd() override;
     void DisplayLine(int pictureRow);
     void DrawRowOnSurface(int pictureRow, int windowRow);
     void StampCallSignIntoPicture();
