@@ -174,7 +174,6 @@ private:
     void PictureEnd() override;
     void DisplayLine(int pictureRow);
     void DrawRowOnSurface(int pictureRow, int windowRow);
-    void StampCallSignIntoPicture();
     void SendTxLine(const LayoutInfo& info);
     void EndReceptionOnClose();
     void PaintSurface(QPaintEvent& event);
