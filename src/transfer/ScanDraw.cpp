@@ -198,10 +198,7 @@ void TScanDraw::EndReceptionOnClose()
         main->EndWatchdog().StopWatchdog();
         main->SetQrmCommandsEnabled(false);
     }
-    TransferState = StateIdle;
-    Role = RoleIdle;
-    TransferWindow = nullptr;
-    ReceiveWindow = nullptr;
+    LeaveTransfer();
     ShadowActive = false;
 }
 

@@ -164,6 +164,7 @@ private:
     friend class ScanPaintBox;
 
     void BecomeReceiving();
+    void LeaveTransfer();
     // ReceiveEvents
     void PictureStart() override;
     void RowComplete(int row) override;
