@@ -15,13 +15,21 @@ constexpr double kNarrowHalfBandHz = 800;
 constexpr double kWideHalfBandHz = 1300;
 constexpr double kTransitionHz = 400;
 constexpr float kStopBandDb = 50;
-constexpr double kLeastRate = 8000;
+constexpr double kLeastRate = 11000;   // the picture stream keeps the fastest modes' detail
+// The picture stream's pass band, from the band centre: it reaches far above the
+// white tone, and below the black tone it stops short of where the mirror image of
+// the tones lands after mixing (the real signal's negative frequencies).
+constexpr double kPictureLowHz = -2100;
+constexpr double kPictureHighHz = 4500;
+// A gentle edge: a steep one rings at every jump of the tone.
+constexpr double kPictureTransitionHz = 1600;
 
 }  // namespace
 
 struct Baseband::Filters {
     firdecim_crcf decimator = nullptr;
     firfilt_crcf band = nullptr;
+    firfilt_cccf picture = nullptr;
 };
 
 Baseband::Baseband(double inputRate)
@@ -39,7 +47,25 @@ Baseband::Baseband(double inputRate)
 Baseband::~Baseband() {
     if (filters_->decimator) firdecim_crcf_destroy(filters_->decimator);
     if (filters_->band) firfilt_crcf_destroy(filters_->band);
+    if (filters_->picture) firfilt_cccf_destroy(filters_->picture);
 }
+
+namespace {
+
+// Correlation of white noise through `h` between outputs 0 .. `lags` apart, relative.
+template <typename T>
+std::vector<double> NoiseCorrelation(const std::vector<T>& h, std::size_t lags) {
+    std::vector<double> r(lags + 1, 0);
+    for (std::size_t lag = 0; lag <= lags; ++lag) {
+        std::complex<double> sum = 0;
+        for (std::size_t k = 0; k + lag < h.size(); ++k) sum += std::complex<double>(h[k + lag]) * std::conj(std::complex<double>(h[k]));
+        r[lag] = sum.real();
+    }
+    for (std::size_t lag = r.size(); lag-- > 0;) r[lag] /= r[0];
+    return r;
+}
+
+}  // namespace
 
 void Baseband::MakeBandFilter() {
     if (filters_->band) firfilt_crcf_destroy(filters_->band);
@@ -48,11 +74,23 @@ void Baseband::MakeBandFilter() {
     len |= 1;   // odd: a whole-sample delay
     std::vector<float> h(len);
     liquid_firdes_kaiser(len, static_cast<float>(half / rate_), kStopBandDb, 0.0f, h.data());
-    lagNoise_.assign(static_cast<std::size_t>(LongLag()) + 1, 0);
-    for (std::size_t lag = 0; lag < lagNoise_.size(); ++lag)
-        for (std::size_t k = 0; k + lag < len; ++k) lagNoise_[lag] += double(h[k]) * h[k + lag];
-    for (std::size_t lag = lagNoise_.size(); lag-- > 0;) lagNoise_[lag] /= lagNoise_[0];
+    lagNoise_ = NoiseCorrelation(h, static_cast<std::size_t>(LongLag()));
     filters_->band = firfilt_crcf_create(h.data(), len);
+
+    // The picture band: a low-pass shifted to the middle of the band wanted.
+    if (filters_->picture) firfilt_cccf_destroy(filters_->picture);
+    const double top = std::min(kPictureHighHz, 0.45 * rate_), bottom = std::max(kPictureLowHz, -0.45 * rate_);
+    const double mid = (top + bottom) / 2;
+    const unsigned pictureLen =
+        std::min(len, estimate_req_filter_len(static_cast<float>(kPictureTransitionHz / rate_), kStopBandDb) | 1);
+    std::vector<float> lowpass(len, 0.0f);   // the shorter filter in the middle: the same delay
+    liquid_firdes_kaiser(pictureLen, static_cast<float>((top - bottom) / 2 / rate_), kStopBandDb, 0.0f, lowpass.data() + (len - pictureLen) / 2);
+    std::vector<std::complex<float>> p(len);
+    const double centre = (len - 1) / 2.0;
+    for (unsigned k = 0; k < len; ++k)
+        p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
+    pictureLagNoise_ = NoiseCorrelation(p, 1);
+    filters_->picture = firfilt_cccf_create(reinterpret_cast<liquid_float_complex*>(p.data()), len);
 }
 
 int Baseband::LongLag() const {
@@ -71,12 +109,14 @@ void Baseband::SetNarrow(bool narrow) {
 void Baseband::Reset() {
     if (filters_->decimator) firdecim_crcf_reset(filters_->decimator);
     firfilt_crcf_reset(filters_->band);
+    firfilt_cccf_reset(filters_->picture);
     osc_ = {1, 0};
     sinceNormalise_ = 0;
     pending_.clear();
 }
 
-void Baseband::Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out) {
+void Baseband::Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out,
+                    std::vector<std::complex<float>>& picture) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::complex<float> mixed = samples[i] * osc_;
         osc_ *= oscStep_;
@@ -94,8 +134,9 @@ void Baseband::Push(const float* samples, std::size_t count, std::vector<std::co
             y = mixed;
         }
         firfilt_crcf_push(filters_->band, y);
-        firfilt_crcf_execute(filters_->band, &y);
-        out.push_back(y);
+        firfilt_cccf_push(filters_->picture, y);
+        firfilt_crcf_execute(filters_->band, &out.emplace_back());
+        firfilt_cccf_execute(filters_->picture, &picture.emplace_back());
     }
 }
 
