@@ -50,7 +50,7 @@ private:
     std::complex<float> osc_{1, 0};
     std::complex<float> oscStep_;
     int sinceNormalise_ = 0;
-    std::vector<std::complex<float>> pending_;
+    int pending_ = 0;   // input samples since the last output
 };
 
 }  // namespace kt9

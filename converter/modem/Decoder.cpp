@@ -27,7 +27,8 @@ constexpr double kFlushMs = 20;         // silence that pushes the last audio th
 constexpr double kMarginMs = 3;         // audio needed past a stretch before it is read
 constexpr int kLinesForTiming = 4;      // lines that decide between a mode's timings
 constexpr double kBoundarySideMs = 1.0; // the tone this long on either side of a scan boundary
-constexpr double kVariantMargin = 1.5;  // a variant's boundaries must jump this much more
+constexpr double kVariantMargin = 1.5;  // a variant's boundaries must stand out this much more ...
+constexpr double kVariantLeastSharpness = 1.5;  // ... and this much against the scans around them
 constexpr double kVariantLeastSnrDb = 10; // SNR in the band below which no variant is taken
 
 using LineRows = std::array<ScanRow, 3>;   // a line's three scans as read, by plane
@@ -80,7 +81,7 @@ struct Decoder::Impl {
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
-    double BoundaryJumps(const AirMode& timing, int lines) const;
+    double BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
     LineRows ReadLine(int line);
     void Deliver();
@@ -115,32 +116,38 @@ double Decoder::Impl::SyncWindow() const {
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
-double Decoder::Impl::BoundaryJumps(const AirMode& timing, int lines) const {
+double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const {
     // Where one scan ends and the next begins, the tone jumps from the right edge of
-    // one colour to the left edge of the next; inside a scan it runs on smoothly.
+    // one colour to the left edge of the next, against how much it moves over the
+    // same span a few milliseconds to either side, inside the scans: a texture moves
+    // it everywhere, a scan boundary only where the sender put one.
     const double side = MsToSamples(kBoundarySideMs) * Scale();
-    double sum = 0;
+    auto jump = [&](double b, double noise) {
+        return std::abs(history.OffsetHz(b, b + side, noise, true) - history.OffsetHz(b - side, b, noise, true));
+    };
+    double at = 0, around = 0;
     for (int line = 0; line < lines; ++line) {
         const double start = LineStart(line);
-        const Powers powers = history.PowersOver(start, LineEnd(line));
+        const double noise = history.PowersOver(start, LineEnd(line)).noise;
         for (int i = 1; i < timing.stepCount; ++i) {
             if (timing.steps[i].kind != LineStep::Scan || timing.steps[i - 1].kind != LineStep::Scan) continue;
             const double b = start + MsToSamples(ScanStartMs(timing, timing.steps[i].plane)) * Scale();
-            sum += std::abs(history.OffsetHz(b, b + side, powers.noise, true) -
-                            history.OffsetHz(b - side, b, powers.noise, true));
+            at += jump(b, noise);
+            for (int k : {-2, -1, 1, 2}) around += jump(b + 2 * k * side, noise) / 4;
         }
     }
-    return sum;
+    return around > 0 ? at / around : 0;
 }
 
 void Decoder::Impl::ChooseTiming(int lines) {
     // Some senders split the scans of this mode differently: the split whose scan
-    // boundaries show the tone jumping is the one on air. In strong noise the jumps
-    // cannot be told from the noise, and the usual split stays.
+    // boundaries stand out as jumps of the tone is the one on air. In strong noise
+    // they cannot be told from the noise, and the usual split stays.
     const AirMode* variant = ReceiveVariant(*picture->mode);
     if (!variant || lines <= 0) return;
     if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb) return;
-    if (BoundaryJumps(*variant, lines) > kVariantMargin * BoundaryJumps(*picture->mode, lines)) picture->timing = variant;
+    const double usual = BoundarySharpness(*picture->mode, lines), other = BoundarySharpness(*variant, lines);
+    if (other > kVariantLeastSharpness && other > kVariantMargin * usual) picture->timing = variant;
 }
 
 LineRows Decoder::Impl::ReadLine(int line) {
@@ -289,6 +296,7 @@ void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
 void Decoder::SetFilter(bool on) {
     impl_->front.SetNarrow(on);
     impl_->history.SetNoiseLag(impl_->front.NoiseLag());
+    impl_->pictureHistory.SetNoiseLag(impl_->front.PictureNoiseLag());
 }
 
 void Decoder::Push(const float* samples, std::size_t count) {

@@ -12,6 +12,26 @@ constexpr double kAgreement = 2.5;        // neighbours within about this many n
 constexpr double kFloorHz2 = 1.5 * 1.5;   // below this the noise does not matter (half a level)
 constexpr double kHzPerReach = 15;        // the row's noise deviation per sample of reach
 constexpr int kMostReach = 8;             // samples to either side at most
+constexpr int kReachAcross = 1;           // ... and in the other rows (the cost grows with the area)
+
+// exp(-x) for x >= 0 from a table, a hundred times cheaper than std::exp and close
+// enough for weights; 0 beyond where a weight still counts.
+constexpr double kNothing = 16;   // exp(-16): nothing against a weight of 1
+
+float NegativeExp(double x) {
+    constexpr int kSteps = 64;     // table entries per unit of x
+    constexpr double kEnd = kNothing;
+    static const std::vector<float> table = [] {
+        std::vector<float> t(static_cast<std::size_t>(kEnd * kSteps) + 2);
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::exp(-static_cast<double>(i) / kSteps));
+        return t;
+    }();
+    if (x >= kEnd) return 0;
+    const double at = x * kSteps;
+    const auto i = static_cast<std::size_t>(at);
+    const auto f = static_cast<float>(at - static_cast<double>(i));
+    return table[i] + f * (table[i + 1] - table[i]);
+}
 
 // How far along the row to look: more the noisier the row.
 int Reach(const ScanRow& row) {
@@ -37,18 +57,27 @@ std::vector<float> SmoothRow(const RowsAround& rows) {
     for (int d = -kRowsAround; d <= kRowsAround; ++d) across[d + kRowsAround] = std::exp(-0.5 * d * d / (spread * spread));
     const double agree = 1 / (2 * kAgreement * kAgreement);
 
+    // How far each sample is trusted, once per sample rather than per pair.
+    std::array<std::vector<float>, 2 * kRowsAround + 1> trust;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (!rows[k]) continue;
+        trust[k].resize(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; ++j) trust[k][j] = static_cast<float>(1 / ((*rows[k])[j].variance + kFloorHz2));
+    }
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const ScanSample& self = row[i];
         double sum = 0, weights = 0;
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (!rows[r]) continue;
-            const double line = across[r];
-            for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) {
-                const ScanSample& s = (*rows[r])[j];
+        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+            if (!rows[k]) continue;
+            const ScanRow& other = *rows[k];
+            const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
+            for (int j = std::max(0, i - r); j <= std::min(n - 1, i + r); ++j) {
+                const ScanSample& s = other[j];
                 const double d = s.hz - self.hz;
-                const double w = line * along[j - i + kMostReach] / (s.variance + kFloorHz2) *
-                                 std::exp(-d * d * agree / (self.variance + s.variance + kFloorHz2));
+                const double scale = self.variance + s.variance + kFloorHz2;
+                if (d * d * agree >= kNothing * scale) continue;
+                const double w = across[k] * along[j - i + kMostReach] * trust[k][j] * NegativeExp(d * d * agree / scale);
                 sum += w * s.hz, weights += w;
             }
         }

@@ -24,19 +24,22 @@ void SignalHistory::Clear() {
     p4_.assign(1, 0);
     z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
+    oldest_ = 0;
 }
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::complex<double> v(z[i]);
         const double m = std::norm(v);
-        q_.push_back(q_.back() + v * std::conj(std::complex<double>(recent_.back())));
-        qLong_.push_back(qLong_.back() + v * std::conj(std::complex<double>(recent_.front())));
+        const std::size_t lag = recent_.size();
+        const std::complex<double> last(recent_[(oldest_ + lag - 1) % lag]), early(recent_[oldest_]);
+        q_.push_back(q_.back() + v * std::conj(last));
+        qLong_.push_back(qLong_.back() + v * std::conj(early));
         p2_.push_back(p2_.back() + m);
         p4_.push_back(p4_.back() + m * m);
         z_.push_back(z[i]);
-        recent_.erase(recent_.begin());
-        recent_.push_back(z[i]);
+        recent_[oldest_] = z[i];
+        oldest_ = (oldest_ + 1) % lag;
     }
 }
 
