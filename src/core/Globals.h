@@ -22,8 +22,6 @@ class TScanDraw;
 class TForm1;
 class SerialPort;
 
-using ModeRecordBytes = std::array<std::uint8_t, 24>;
-
 // Picture geometry.
 inline constexpr std::int16_t PictureWidth = 341;
 inline constexpr std::int16_t PictureHeight = 256;
@@ -51,7 +49,10 @@ extern QString CallSign;                 // at most 15 characters
 extern QString PictureFileName;          // whole path; stored only when it fits
 extern bool StampCallSign;
 extern bool MultiWindow;
-extern std::int16_t WindowSizeCode;      // 100, 200 or 300
+extern std::int16_t WindowSizeCode;      // one of the three below
+inline constexpr std::int16_t WindowSizeNormal = 100;   // 341 × 256
+inline constexpr std::int16_t WindowSizeMedium = 200;   // 512 × 384
+inline constexpr std::int16_t WindowSizeLarge = 300;    // 682 × 512
 extern std::int16_t SettingsReserved;
 extern bool OverlapWindows;
 extern std::uint32_t TextShadowColor;    // 0x00BBGGRR
@@ -63,7 +64,6 @@ extern bool NewWindowPerReceive;
 // --- Converter and mode state -----------------------------------------------
 extern std::unique_ptr<SerialPort> CommId;   // the open port, or none
 extern std::int16_t ModeId;
-extern const ModeRecordBytes* ModeRecord;
 extern std::int16_t SyncLossLimit;
 extern bool FilterOn;
 

@@ -49,9 +49,9 @@ void TMainFenster::ApplyWindowSize(std::int16_t code)
         window->ApplyClientSize();
 }
 
-void TMainFenster::Normal1Click() { ApplyWindowSize(100); }
-void TMainFenster::Milttel1Click() { ApplyWindowSize(200); }
-void TMainFenster::Gro2Click() { ApplyWindowSize(300); }
+void TMainFenster::Normal1Click() { ApplyWindowSize(WindowSizeNormal); }
+void TMainFenster::Milttel1Click() { ApplyWindowSize(WindowSizeMedium); }
+void TMainFenster::Gro2Click() { ApplyWindowSize(WindowSizeLarge); }
 
 void TMainFenster::ApplyScreenWidthRule(int screenWidth)
 {
@@ -59,7 +59,7 @@ void TMainFenster::ApplyScreenWidthRule(int screenWidth)
         Gro2->setEnabled(true);
         return;
     }
-    if (WindowSizeCode == 300)
+    if (WindowSizeCode == WindowSizeLarge)
         Milttel1Click();
     Gro2->setEnabled(false);
 }
@@ -163,5 +163,6 @@ void TMainFenster::Closeall1Click()
 void TMainFenster::QrmTimer1Timer() { SendPictureMessage(ReceiveWindow, Msg::Watchdog); }
 
 void TMainFenster::SetModeCaption(const QString& label) { SpeedMode1->setText(label); }
+void TMainFenster::StartWatchdog() { qrmTimer_.start(); }
 void TMainFenster::StopWatchdog() { qrmTimer_.stop(); }
 void TMainFenster::SetWatchdogInterval(int ms) { qrmTimer_.setInterval(ms); }
