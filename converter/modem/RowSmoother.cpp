@@ -12,7 +12,7 @@ constexpr double kAgreement = 2.5;        // neighbours within about this many n
 constexpr double kFloorHz2 = 1.5 * 1.5;   // below this the noise does not matter (half a level)
 constexpr double kHzPerReach = 15;        // the row's noise deviation per sample of reach
 constexpr int kMostReach = 8;             // samples to either side at most
-constexpr int kReachAcross = 1;           // ... and in the other rows (the cost grows with the area)
+constexpr int kReachAcross = 2;           // ... and in the other rows (the cost grows with the area)
 
 // exp(-x) for x >= 0 from a table, a hundred times cheaper than std::exp and close
 // enough for weights; 0 beyond where a weight still counts.
