@@ -3,6 +3,7 @@
 #include "Baseband.h"
 #include "Encoder.h"
 #include "LineClock.h"
+#include "LockEvidence.h"
 #include "SignalHistory.h"
 #include "SyncFinder.h"
 #include "VisDetector.h"
@@ -38,7 +39,8 @@ double SmoothingMs(double snrDb) {
 
 struct Decoder::Impl {
     explicit Impl(double rate)
-        : front(rate), history(front.Rate(), front.NoiseLag()), vis(history), syncs(history) {}
+        : front(rate), history(front.Rate(), front.NoiseLag()), vis(history), syncs(history),
+          fullScalePower(FullScaleTonePower(rate, true)) {}
 
     struct Picture {
         const AirMode* mode;
@@ -55,8 +57,10 @@ struct Decoder::Impl {
     SignalHistory history;
     VisDetector vis;
     SyncFinder syncs;
+    double fullScalePower;   // of the band in use
     const AirMode* current = &AirModes().front();
     bool anyVis = false;
+    bool filterOn = true;
     bool finished = false;
     std::optional<Picture> picture;
     int lastSyncsFound = 0;
@@ -232,6 +236,9 @@ void Decoder::Impl::Process() {
             const double period = MsToSamples(mode.lineMs);
             if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses)) {
                 const double mistuning = syncs.MistuningOf(*chain, SyncMs(mode));
+                const LockEvidence evidence =
+                    WeighLock(history, *chain, SyncMs(mode), period, mistuning, fullScalePower);
+                if (!evidence.IsPicture()) continue;   // the pulses stay for the next chain
                 // The first line's sync may have merged with a stop bit before it.
                 const double before = chain->front() - (*chain)[1] + chain->front();
                 if (syncs.HoldsSyncTone(before, SyncMs(mode), mistuning)) chain->insert(chain->begin(), before);
@@ -268,7 +275,10 @@ void Decoder::SetCurrentMode(const AirMode& mode) {
 void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
 
 void Decoder::SetFilter(bool on) {
+    if (on == impl_->filterOn) return;
+    impl_->filterOn = on;
     impl_->front.SetNarrow(on);
+    impl_->fullScalePower = FullScaleTonePower(SampleRate(), on);
     impl_->history.SetNoiseLag(impl_->front.NoiseLag());
 }
 

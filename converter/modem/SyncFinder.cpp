@@ -154,7 +154,6 @@ std::optional<std::vector<double>> SyncFinder::ScanForLock(double syncMs, double
         }
         if (static_cast<int>(chain.size()) == count) {
             std::reverse(chain.begin(), chain.end());
-            pulses_.clear();
             return chain;
         }
     }

@@ -21,7 +21,8 @@ public:
                                   double mistuningHz) const;
 
     // Scans the audio not looked at yet for pulses of about `syncMs`. Once `count`
-    // of them follow each other at `period` (+-1 %), returns their leading edges.
+    // of them follow each other at `period` (+-1 %), returns their leading edges. The
+    // pulses stay remembered: a chain turned down leaves the next pulse its own chain.
     std::optional<std::vector<double>> ScanForLock(double syncMs, double gapBeforeMs, double period, int count);
     // Starts the scan afresh at `position`, forgetting the pulses seen.
     void SkipTo(double position);
