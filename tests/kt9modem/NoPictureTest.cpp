@@ -3,11 +3,15 @@
 
 #include "Decoder.h"
 #include "Encoder.h"
+#include "FileTools.h"
 #include "Fixtures.h"
 #include "NoiseSource.h"
 #include "TestPicture.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <QTemporaryDir>
 
 namespace kt9 {
 namespace {
@@ -23,6 +27,124 @@ std::vector<float> WithoutVis(const AirMode& mode, double rate) {
     Encoder(mode, rate).Vis(vis);
     const std::vector<float> whole = EncodePicture(Picture(), mode, rate);
     return {whole.begin() + static_cast<std::ptrdiff_t>(vis.size()), whole.end()};
+}
+
+struct NoiseCase {
+    NoiseKind kind;
+    double dbfs;
+    double rate;
+    double seconds;
+};
+
+std::string Name(const NoiseCase& c) {
+    return NoiseKindName(c.kind) + " " + std::to_string(static_cast<int>(c.dbfs)) + " dBFS " +
+           std::to_string(static_cast<int>(c.rate)) + " Hz";
+}
+
+// Short versions of the long runs the false-picture count makes; mostly at the low
+// rate, where the decoder's cost is least, and at the recording rates for the kinds
+// a sound card gives.
+const NoiseCase kNoise[] = {
+    {NoiseKind::Silence, 0, 11025, 30},   {NoiseKind::Lsb, 0, 11025, 30},
+    {NoiseKind::White, -60, 11025, 30},   {NoiseKind::White, -20, 11025, 30},
+    {NoiseKind::White, 0, 11025, 30},     {NoiseKind::Pink, -60, 11025, 30},
+    {NoiseKind::Pink, -20, 11025, 30},    {NoiseKind::Pink, 0, 11025, 30},
+    {NoiseKind::Band, -60, 11025, 30},    {NoiseKind::Band, -20, 11025, 30},
+    {NoiseKind::Band, 0, 11025, 30},      {NoiseKind::Silence, 0, 44100, 10},
+    {NoiseKind::Lsb, 0, 44100, 10},       {NoiseKind::Pink, -20, 44100, 10},
+    {NoiseKind::Lsb, 0, 48000, 10},       {NoiseKind::Band, 0, 48000, 10},
+};
+
+TEST(NoPicture, NoiseSilenceAndHissHoldNone) {
+    std::uint32_t seed = 1;
+    for (const NoiseCase& c : kNoise) {
+        const auto audio = NoiseSource(c.kind, c.dbfs, c.rate, seed++).Take(static_cast<std::size_t>(c.seconds * c.rate));
+        const auto got = DecodeSamples(audio, c.rate, nullptr);
+        EXPECT_FALSE(got) << Name(c) << ": " << (got ? got->mode->name : "");
+    }
+}
+
+TEST(NoPicture, EightChannelNoiseFileHoldsNone) {
+    constexpr int kChannels = 8;
+    constexpr double kRate = 11025;
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("noise8.wav").toStdString();
+    {
+        SF_INFO info{};
+        info.samplerate = static_cast<int>(kRate);
+        info.channels = kChannels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<NoiseSource> channels;
+        for (int k = 0; k < kChannels; ++k)
+            channels.emplace_back(k % 2 ? NoiseKind::Pink : NoiseKind::Band, -6.0 * k, kRate, 10u + k);
+        std::vector<float> frame(kChannels);
+        for (int i = 0; i < static_cast<int>(30 * kRate); ++i) {
+            for (int k = 0; k < kChannels; ++k) channels[k].Fill(&frame[k], 1);
+            sf_writef_float(file, frame.data(), 1);
+        }
+        sf_close(file);
+    }
+    EXPECT_EQ(RunFileTool({"decode", wav, dir.filePath("none.bmp").toStdString()}), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.bmp")));
+}
+
+double PsnrOf(const std::vector<float>& audio, double rate, const AirMode& mode) {
+    const auto got = DecodeSamples(audio, rate, nullptr);
+    if (!got || got->mode != &mode) return 0;
+    return test::Psnr(got->grid, Picture(), mode);
+}
+
+void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+TEST(NoPicture, PictureAfterTwoMinutesOfNoiseDecodesAsIfAlone) {
+    constexpr double kRate = 11025;
+    const NoiseCase before[] = {
+        {NoiseKind::Silence, 0, kRate, 120}, {NoiseKind::Lsb, 0, kRate, 120},   {NoiseKind::White, -20, kRate, 120},
+        {NoiseKind::Pink, -20, kRate, 120},  {NoiseKind::Pink, 0, kRate, 120}, {NoiseKind::Band, -20, kRate, 120},
+    };
+    std::uint32_t seed = 20;
+    for (const char* name : {"m1", "s1"}) {
+        const AirMode& m = *FindAirMode(name);
+        const std::vector<float> transmission = test::WithSilence(EncodePicture(Picture(), m, kRate), kRate);
+        const double alone = PsnrOf(transmission, kRate, m);
+        ASSERT_GE(alone, 35) << name;
+        for (const NoiseCase& c : before) {
+            std::vector<float> audio = NoiseSource(c.kind, c.dbfs, c.rate, seed++).Take(static_cast<std::size_t>(c.seconds * c.rate));
+            Append(audio, transmission);
+            EXPECT_NEAR(PsnrOf(audio, kRate, m), alone, 0.5) << name << " after " << Name(c);
+        }
+    }
+}
+
+TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
+    // The last lines of a picture whose start was missed, then a picture with its VIS.
+    constexpr double kRate = 11025;
+    const AirMode& m = *FindAirMode("m1");
+    std::vector<float> audio;
+    Encoder tail(m, kRate);
+    for (int row = 200; row < kLinesPerPicture; ++row) tail.Line(PictureRowToProtocolLine(Picture(), row, m), audio);
+    Append(audio, EncodePicture(Picture(), m, kRate));
+    audio = test::WithSilence(audio, kRate);
+
+    Decoder decoder(kRate);
+    decoder.SetCurrentMode(m);
+    const auto events = test::Events(decoder, audio, 4096);
+    std::vector<const DecoderEvent*> starts;
+    for (const DecoderEvent& e : events)
+        if (e.kind == DecoderEvent::PictureStart) starts.push_back(&e);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_FALSE(starts[0]->viaVis);
+    EXPECT_TRUE(starts[1]->viaVis);
+    const std::vector<DecoderEvent> afterVis(events.begin() + (starts[1] - events.data()), events.end());
+    EXPECT_GE(test::Psnr(test::Lines(afterVis), Picture(), m), 35);
+
+    // The whole-file decoder takes the announced picture, not the guess.
+    const auto got = DecodeSamples(audio, kRate, nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->lines, kLinesPerPicture);
+    EXPECT_GE(test::Psnr(got->grid, Picture(), m), 35);
 }
 
 TEST(NoPicture, SyncLockWithoutVisAt10dBInEveryMode) {
