@@ -234,7 +234,8 @@ void Decoder::Impl::Process() {
         if (!picture && !finished) {
             const AirMode& mode = *current;
             const double period = MsToSamples(mode.lineMs);
-            if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses)) {
+            if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses,
+                                               LockEvidence::MostPulses(mode.lineMs))) {
                 const double mistuning = syncs.MistuningOf(*chain, SyncMs(mode));
                 const LockEvidence evidence =
                     WeighLock(history, *chain, SyncMs(mode), period, mistuning, fullScalePower);

@@ -12,21 +12,29 @@ namespace kt9 {
 
 namespace {
 
-// In the band, where 10 dB in 3 kHz reads about 13 and noise alone, even clipped at
-// full scale, below 3.
+// A few pulses lock when the signal stands clear of the noise: SNR in the band (about
+// 3 dB above the SNR in 3 kHz), where noise alone reads below 0 dB and even noise
+// clipped at full scale no more than about 2.2 dB.
 constexpr double kLeastSnrDb = 6;
-constexpr double kLeastSignalDbfs = -70;      // below, a quiet card's hiss is all there is
 constexpr double kMostSpreadMs = 1.0;         // pulses of a picture at 10 dB lie within 0.6
-// A picture's pulses at 10 dB hold 0.8 and more; noise squeezed into the band by the
-// filter may hold half of a pulse's power in one tone now and then.
+// A picture's pulses at 10 dB hold 0.8 and more of their power in the sync tone; noise
+// squeezed into the band by the filter may hold half now and then.
 constexpr double kLeastSyncToneShare = 0.7;
+// Weaker, the pulses must keep the line time for as long as the audio kept allows.
+constexpr double kWeakLeastSnrDb = 3;
+constexpr double kWeakMostSpreadMs = 0.8;
+constexpr double kWeakLeastSyncToneShare = 0.5;
+constexpr double kLeastSignalDbfs = -70;      // below, a quiet card's hiss is all there is
 constexpr double kCalibrationMs = 200;
+constexpr double kLongestChainMs = 5500;   // well within the audio the decoder keeps
 
 }  // namespace
 
 bool LockEvidence::IsPicture() const {
-    return snrDb >= kLeastSnrDb && signalDbfs >= kLeastSignalDbfs && spreadMs <= kMostSpreadMs &&
-           syncToneShare >= kLeastSyncToneShare;
+    if (signalDbfs < kLeastSignalDbfs) return false;
+    if (snrDb >= kLeastSnrDb && spreadMs <= kMostSpreadMs && syncToneShare >= kLeastSyncToneShare) return true;
+    return pulses >= mostPulses && snrDb >= kWeakLeastSnrDb && spreadMs <= kWeakMostSpreadMs &&
+           syncToneShare >= kWeakLeastSyncToneShare;
 }
 
 double FullScaleTonePower(double inputRate, bool narrow) {
@@ -42,9 +50,14 @@ double FullScaleTonePower(double inputRate, bool narrow) {
     return power / static_cast<double>(z.size() - z.size() / 2);
 }
 
+int LockEvidence::MostPulses(double lineMs) {
+    return std::clamp(1 + static_cast<int>(kLongestChainMs / lineMs), 4, 8);
+}
+
 LockEvidence WeighLock(const SignalHistory& history, const std::vector<double>& starts, double syncMs,
                        double period, double mistuningHz, double fullScalePower) {
-    LockEvidence e{-99, -200, 1e9, 0};
+    LockEvidence e{static_cast<int>(starts.size()), LockEvidence::MostPulses(period * 1000 / history.Rate()), -99, -200,
+                   1e9, 0};
     if (starts.size() < 2) return e;
     const Powers powers = history.PowersOver(starts.front(), starts.back());
     e.snrDb = powers.noise > 0 || powers.signal > 0 ? powers.SnrDb() : -99;

@@ -12,12 +12,17 @@
 namespace kt9 {
 
 struct LockEvidence {
+    int pulses;            // in the chain weighed
+    int mostPulses;        // the longest chain the mode allows
     double snrDb;          // over the pulses' span, in the band
     double signalDbfs;     // the FM signal's level against a full-scale tone
     double spreadMs;       // RMS distance of the pulses from one steady line time
     double syncToneShare;  // mean share of each pulse's power in the sync tone
 
     bool IsPicture() const;
+    // The longest chain worth weighing for a mode of this line time: as much as the
+    // decoder's memory of the audio holds.
+    static int MostPulses(double lineMs);
 };
 
 // The baseband power of a full-scale tone (RMS 1/sqrt 2) through the front end at this

@@ -13,6 +13,9 @@
 
 #include <QTemporaryDir>
 
+#include <iostream>
+#include <sstream>
+
 namespace kt9 {
 namespace {
 
@@ -86,7 +89,12 @@ TEST(NoPicture, EightChannelNoiseFileHoldsNone) {
         }
         sf_close(file);
     }
-    EXPECT_EQ(RunFileTool({"decode", wav, dir.filePath("none.bmp").toStdString()}), 1);
+    std::ostringstream said;
+    std::streambuf* const before = std::cerr.rdbuf(said.rdbuf());
+    const int code = RunFileTool({"decode", wav, dir.filePath("none.bmp").toStdString()});
+    std::cerr.rdbuf(before);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said.str(), "kt9modem: " + wav + ": no SSTV picture found\n");
     EXPECT_FALSE(QFile::exists(dir.filePath("none.bmp")));
 }
 
@@ -147,20 +155,28 @@ TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
     EXPECT_GE(test::Psnr(got->grid, Picture(), m), 35);
 }
 
-TEST(NoPicture, SyncLockWithoutVisAt10dBInEveryMode) {
+TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
     constexpr double kRate = 11025;
-    unsigned seed = 1;
-    for (const AirMode& m : AirModes()) {
-        std::vector<float> audio = test::WithSilence(WithoutVis(m, kRate), kRate);
-        test::AddNoise(audio, 10, kRate, seed++);
-        Decoder decoder(kRate);
-        decoder.SetCurrentMode(m);
-        const auto events = test::Events(decoder, audio, 4096);
-        ASSERT_FALSE(events.empty()) << m.name;
-        EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << m.name;
-        EXPECT_FALSE(events.front().viaVis) << m.name;
-        EXPECT_EQ(events.front().mode, &m) << m.name;
-        EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 24) << m.name;
+    struct Case {
+        double snrDb;
+        double least;
+    };
+    // At 10 dB a few pulses lock; at 2 dB it takes the pulses of several lines more.
+    for (const Case c : {Case{10, 24}, Case{2, 15}}) {
+        unsigned seed = 1;
+        for (const AirMode& m : AirModes()) {
+            const std::string what = std::string(m.name) + " at " + std::to_string(static_cast<int>(c.snrDb)) + " dB";
+            std::vector<float> audio = test::WithSilence(WithoutVis(m, kRate), kRate);
+            test::AddNoise(audio, c.snrDb, kRate, seed++);
+            Decoder decoder(kRate);
+            decoder.SetCurrentMode(m);
+            const auto events = test::Events(decoder, audio, 4096);
+            ASSERT_FALSE(events.empty()) << what;
+            EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << what;
+            EXPECT_FALSE(events.front().viaVis) << what;
+            EXPECT_EQ(events.front().mode, &m) << what;
+            EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), c.least) << what;
+        }
     }
 }
 
