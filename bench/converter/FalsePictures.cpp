@@ -3,8 +3,10 @@
 //   bench_false_pictures [MINUTES [THREADS]]   (default 60 minutes, 3 threads)
 // Every noise kind at levels from -60 dBFS to full scale and 11025, 44100 and 48000 Hz,
 // heard by one decoder per mode (that mode for sync lock, any VIS), as `decode` and
-// `serve` hear it: the pictures started per hour of each; there should be none.
+// `serve` hear it: the pictures started per hour of each; then ten minutes of noise in
+// an 8-channel file, decoded as `decode` does it. There should be no picture at all.
 //
+//   bench_false_pictures --eight-channel        (the 8-channel file alone)
 //   bench_false_pictures --after [THREADS]
 // Martin 1 and Scottie 1 with their VIS after two minutes of each kind: the PSNR of
 // the decoded picture against that of the transmission alone.
@@ -14,6 +16,11 @@
 #include "Fixtures.h"
 #include "NoiseSource.h"
 #include "TestPicture.h"
+#include "Wav.h"
+
+#include <sndfile.h>
+
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
@@ -93,6 +100,39 @@ Count Listen(const Case& c, double seconds, std::uint32_t seed) {
     return count;
 }
 
+// Pictures `decode` finds (0 or 1) in a file of 8 channels, each a different kind and level of noise.
+int EightChannelFile(double minutes) {
+    constexpr int kChannels = 8;
+    constexpr double kRate = 11025;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("noise8.wav").toStdString();
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(kRate);
+    info.channels = kChannels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return -1;
+    const NoiseKind kinds[] = {NoiseKind::White, NoiseKind::Pink, NoiseKind::Band, NoiseKind::Lsb};
+    std::vector<NoiseSource> channels;
+    for (int k = 0; k < kChannels; ++k) channels.emplace_back(kinds[k % 4], -10.0 * (k / 4) - 6, kRate, 100u + k);
+    constexpr std::size_t kFrames = 4096;
+    std::vector<float> one(kFrames), frames(kFrames * kChannels);
+    for (std::size_t done = 0; done < static_cast<std::size_t>(minutes * 60 * kRate); done += kFrames) {
+        for (int k = 0; k < kChannels; ++k) {
+            channels[k].Fill(one.data(), kFrames);
+            for (std::size_t i = 0; i < kFrames; ++i) frames[i * kChannels + k] = one[i];
+        }
+        sf_writef_float(file, frames.data(), kFrames);
+    }
+    sf_close(file);
+    std::string error;
+    const auto audio = ReadAudioFile(path, &error);
+    if (!audio) return -1;
+    const int pictures = DecodeSamples(audio->samples, audio->sampleRate, nullptr) ? 1 : 0;
+    std::printf("8-channel file of noise, %.1f minutes at 11025 Hz: %d pictures\n", minutes, pictures);
+    return pictures;
+}
+
 int CountFalsePictures(double minutes, int threads) {
     const std::vector<Case> cases = Cases();
     std::vector<Count> counts(cases.size());
@@ -108,6 +148,7 @@ int CountFalsePictures(double minutes, int threads) {
     });
     int total = 0;
     for (const Count& c : counts) total += c.sync + c.vis;
+    total += EightChannelFile(std::min(minutes, 10.0));
     std::printf("false pictures in all: %d\n", total);
     return total == 0 ? 0 : 1;
 }
@@ -151,6 +192,7 @@ int PicturesAfterNoise(int threads) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--eight-channel") return kt9::EightChannelFile(10) == 0 ? 0 : 1;
     if (!args.empty() && args[0] == "--after") return kt9::PicturesAfterNoise(args.size() > 1 ? std::atoi(args[1].c_str()) : 3);
     const double minutes = !args.empty() ? std::atof(args[0].c_str()) : 60;
     const int threads = args.size() > 1 ? std::atoi(args[1].c_str()) : 3;
