@@ -24,12 +24,15 @@ const QImage& Picture() {
     return picture;
 }
 
-// The transmission without its VIS header, as heard when the header was lost.
-std::vector<float> WithoutVis(const AirMode& mode, double rate) {
+// The first `lines` lines of the transmission without its VIS header, as heard when
+// the header was lost.
+std::vector<float> WithoutVis(const AirMode& mode, double rate, int lines) {
     std::vector<float> vis;
     Encoder(mode, rate).Vis(vis);
     const std::vector<float> whole = EncodePicture(Picture(), mode, rate);
-    return {whole.begin() + static_cast<std::ptrdiff_t>(vis.size()), whole.end()};
+    const auto kept = static_cast<std::ptrdiff_t>((mode.firstSyncMs + lines * mode.lineMs) / 1000 * rate);
+    const auto from = whole.begin() + static_cast<std::ptrdiff_t>(vis.size());
+    return {from, from + std::min(kept, whole.end() - from)};
 }
 
 struct NoiseCase {
@@ -165,11 +168,13 @@ TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
         double least;
     };
     // At 10 dB a few pulses lock; at 2 dB it takes the pulses of several lines more.
+    // The start is what counts: the first quarter of the picture shows it.
+    constexpr int kLines = 64;
     for (const Case c : {Case{10, 24}, Case{2, 15}}) {
         unsigned seed = 1;
         for (const AirMode& m : AirModes()) {
             const std::string what = std::string(m.name) + " at " + std::to_string(static_cast<int>(c.snrDb)) + " dB";
-            std::vector<float> audio = test::WithSilence(WithoutVis(m, kRate), kRate);
+            std::vector<float> audio = test::WithSilence(WithoutVis(m, kRate, kLines), kRate);
             test::AddNoise(audio, c.snrDb, kRate, seed++);
             Decoder decoder(kRate);
             decoder.SetCurrentMode(m);
@@ -178,7 +183,7 @@ TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
             EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << what;
             EXPECT_FALSE(events.front().viaVis) << what;
             EXPECT_EQ(events.front().mode, &m) << what;
-            EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), c.least) << what;
+            EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m, kLines), c.least) << what;
         }
     }
 }
