@@ -4,6 +4,7 @@
 #include "Decoder.h"
 #include "Encoder.h"
 #include "Noise.h"
+#include "NoiseSource.h"
 #include "TestPicture.h"
 
 #include <benchmark/benchmark.h>
@@ -51,6 +52,27 @@ void Decode(benchmark::State& state) {
     state.SetLabel(std::string(mode.name) + (state.range(2) ? ", 10 dB" : ", clean"));
 }
 
+// Noise alone: the sync search and the VIS search look at every stretch of it.
+void DecodeNoise(benchmark::State& state) {
+    const auto rate = static_cast<double>(state.range(0));
+    const auto audio = NoiseSource(NoiseKind::Pink, -20, rate, 1).Take(static_cast<std::size_t>(60 * rate));
+    constexpr std::size_t kBlock = 1024;
+    double seconds = 0;
+    for (auto _ : state) {
+        Decoder decoder(rate);
+        decoder.SetAnyVis(true);
+        int starts = 0;
+        for (std::size_t i = 0; i < audio.size(); i += kBlock) {
+            decoder.Push(audio.data() + i, std::min(kBlock, audio.size() - i));
+            while (auto e = decoder.Poll()) starts += e->kind == DecoderEvent::PictureStart;
+        }
+        if (starts) state.SkipWithError("a picture in noise");
+        seconds += static_cast<double>(audio.size()) / rate;
+    }
+    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+    state.SetLabel("pink noise");
+}
+
 // Modes by index: 0 Martin1, 3 Scottie 2, 7 Tolvek 2.
 BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)
@@ -60,6 +82,7 @@ BENCHMARK(Decode)
     ->Args({3, 48000, 0})
     ->Args({7, 11025, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeNoise)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kt9

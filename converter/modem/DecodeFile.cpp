@@ -12,34 +12,56 @@ struct Attempt {
 
 using Progress = std::function<void(double)>;
 
-// `done` and `share`: the part of the whole job this run stands for.
-Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode, const Progress& progress,
-            double before, double share) {
+// Collects the pictures of one run as they come.
+struct Collector {
+    Attempt current;
+    std::vector<ProtocolLine> grid;
+    const AirMode* mode = nullptr;
+
+    void Start(const DecoderEvent& e) {
+        current = {};
+        current.viaVis = e.viaVis;
+        mode = e.mode;
+        grid.assign(kLinesPerPicture, {});
+    }
+    // The picture that just ended.
+    Attempt End(int lines, int syncs) {
+        current.syncs = syncs;
+        if (mode && lines > 0)
+            current.picture = DecodedPicture{mode, ProtocolLinesToPicture(grid, *mode), lines, std::move(grid)};
+        mode = nullptr;
+        return std::move(current);
+    }
+};
+
+// `before` and `share`: the part of the whole job this run stands for. With
+// `untilVis` the run goes on past a picture found by its syncs: a VIS heard after a
+// sync-lock guess shows that guess to have been something else, and its picture wins.
+Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode, bool untilVis,
+            const Progress& progress, double before, double share) {
     Decoder decoder(rate);
     if (mode) decoder.SetCurrentMode(*mode);
     else decoder.SetAnyVis(true);
-    Attempt result;
-    std::vector<ProtocolLine> grid;
-    const AirMode* pictureMode = nullptr;
-    int lines = 0;
+    Attempt first;
+    Collector collector;
     bool done = false;
     auto drain = [&] {
         while (auto e = decoder.Poll()) {
             if (done) continue;
             switch (e->kind) {
             case DecoderEvent::PictureStart:
-                pictureMode = e->mode;
-                result.viaVis = e->viaVis;
-                grid.assign(kLinesPerPicture, {});
+                collector.Start(*e);
                 break;
             case DecoderEvent::Line:
-                grid[e->lineIndex] = std::move(e->samples);
+                if (collector.mode) collector.grid[e->lineIndex] = std::move(e->samples);
                 break;
-            case DecoderEvent::PictureEnd:
-                lines = e->lineIndex;
-                result.syncs = decoder.SyncsFound();
-                done = true;
+            case DecoderEvent::PictureEnd: {
+                Attempt ended = collector.End(e->lineIndex, decoder.SyncsFound());
+                if (!ended.picture) break;
+                if (ended.viaVis || !first.picture) first = std::move(ended);
+                done = first.viaVis || !untilVis;
                 break;
+            }
             }
         }
     };
@@ -53,24 +75,22 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
         decoder.Finish();
         drain();
     }
-    if (pictureMode && lines > 0)
-        result.picture = DecodedPicture{pictureMode, ProtocolLinesToPicture(grid, *pictureMode), lines, std::move(grid)};
-    return result;
+    return first;
 }
 
 }  // namespace
 
 std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
                                             const AirMode* forced, const Progress& progress) {
-    if (forced) return Run(samples, sampleRate, forced, progress, 0, 1).picture;
+    if (forced) return Run(samples, sampleRate, forced, true, progress, 0, 1).picture;
     const double modes = static_cast<double>(AirModes().size());
-    Attempt byVis = Run(samples, sampleRate, nullptr, progress, 0, 1 / (modes + 1));
+    Attempt byVis = Run(samples, sampleRate, nullptr, true, progress, 0, 1 / (modes + 1));
     if (byVis.picture && byVis.viaVis) return byVis.picture;
-    // No VIS: the mode whose syncs lock best.
+    // No VIS anywhere: the mode whose syncs lock best.
     Attempt best;
     double done = 1 / (modes + 1);
     for (const AirMode& mode : AirModes()) {
-        Attempt a = Run(samples, sampleRate, &mode, progress, done, 1 / (modes + 1));
+        Attempt a = Run(samples, sampleRate, &mode, false, progress, done, 1 / (modes + 1));
         done += 1 / (modes + 1);
         if (a.picture && a.syncs > best.syncs) best = std::move(a);
     }

@@ -3,6 +3,7 @@
 #include "Baseband.h"
 #include "Encoder.h"
 #include "LineClock.h"
+#include "LockEvidence.h"
 #include "RowSmoother.h"
 #include "ScanDemodulator.h"
 #include "SignalHistory.h"
@@ -38,7 +39,8 @@ using LineRows = std::array<ScanRow, 3>;   // a line's three scans as read, by p
 struct Decoder::Impl {
     explicit Impl(double rate)
         : front(rate), history(front.Rate(), front.NoiseLag()), pictureHistory(front.Rate(), front.PictureNoiseLag()),
-          vis(history), syncs(history), scans(history, pictureHistory) {}
+          vis(history), syncs(history), scans(history, pictureHistory),
+          fullScalePower(FullScaleTonePower(rate, true)) {}
 
     struct Picture {
         const AirMode* mode;
@@ -61,8 +63,10 @@ struct Decoder::Impl {
     VisDetector vis;
     SyncFinder syncs;
     ScanDemodulator scans;
+    double fullScalePower;   // of the band in use
     const AirMode* current = &AirModes().front();
     bool anyVis = false;
+    bool filterOn = true;
     bool finished = false;
     std::optional<Picture> picture;
     int lastSyncsFound = 0;
@@ -255,8 +259,12 @@ void Decoder::Impl::Process() {
         if (!picture && !finished) {
             const AirMode& mode = *current;
             const double period = MsToSamples(mode.lineMs);
-            if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses)) {
+            if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses,
+                                               LockEvidence::MostPulses(mode.lineMs))) {
                 const double mistuning = syncs.MistuningOf(*chain, SyncMs(mode));
+                const LockEvidence evidence =
+                    WeighLock(history, *chain, SyncMs(mode), period, mistuning, fullScalePower);
+                if (!evidence.IsPicture()) continue;   // the pulses stay for the next chain
                 // The first line's sync may have merged with a stop bit before it.
                 const double before = chain->front() - (*chain)[1] + chain->front();
                 if (syncs.HoldsSyncTone(before, SyncMs(mode), mistuning)) chain->insert(chain->begin(), before);
@@ -294,7 +302,10 @@ void Decoder::SetCurrentMode(const AirMode& mode) {
 void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
 
 void Decoder::SetFilter(bool on) {
+    if (on == impl_->filterOn) return;
+    impl_->filterOn = on;
     impl_->front.SetNarrow(on);
+    impl_->fullScalePower = FullScaleTonePower(SampleRate(), on);
     impl_->history.SetNoiseLag(impl_->front.NoiseLag());
     impl_->pictureHistory.SetNoiseLag(impl_->front.PictureNoiseLag());
 }

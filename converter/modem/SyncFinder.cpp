@@ -119,7 +119,7 @@ void SyncFinder::SkipTo(double position) {
 }
 
 std::optional<std::vector<double>> SyncFinder::ScanForLock(double syncMs, double gapBeforeMs, double period,
-                                                          int count) {
+                                                          int least, int most) {
     const SignalHistory& h = history_;
     const double width = h.Samples(syncMs);
     const double end = static_cast<double>(h.End()) - h.Samples(LookAheadMs(syncMs) + 1.5);
@@ -147,14 +147,13 @@ std::optional<std::vector<double>> SyncFinder::ScanForLock(double syncMs, double
 
         // A chain back from this pulse, each link one line time long.
         std::vector<double> chain{*start};
-        for (std::size_t i = pulses_.size() - 1; i-- > 0 && static_cast<int>(chain.size()) < count;) {
+        for (std::size_t i = pulses_.size() - 1; i-- > 0 && static_cast<int>(chain.size()) < most;) {
             const double gap = chain.back() - pulses_[i];
             if (std::abs(gap - period) <= kPeriodTolerance * period) chain.push_back(pulses_[i]);
             else if (gap > (1 + kPeriodTolerance) * period) break;
         }
-        if (static_cast<int>(chain.size()) == count) {
+        if (static_cast<int>(chain.size()) >= least) {
             std::reverse(chain.begin(), chain.end());
-            pulses_.clear();
             return chain;
         }
     }

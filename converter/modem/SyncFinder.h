@@ -20,9 +20,12 @@ public:
     std::optional<double> Measure(double guess, double window, double syncMs, double gapBeforeMs,
                                   double mistuningHz) const;
 
-    // Scans the audio not looked at yet for pulses of about `syncMs`. Once `count`
-    // of them follow each other at `period` (+-1 %), returns their leading edges.
-    std::optional<std::vector<double>> ScanForLock(double syncMs, double gapBeforeMs, double period, int count);
+    // Scans the audio not looked at yet for pulses of about `syncMs`. Once at least
+    // `least` of them follow each other at `period` (+-1 %), returns the leading edges
+    // of the chain back from the newest, `most` at most. The pulses stay remembered: a
+    // chain turned down grows by the next pulse.
+    std::optional<std::vector<double>> ScanForLock(double syncMs, double gapBeforeMs, double period, int least,
+                                                   int most);
     // Starts the scan afresh at `position`, forgetting the pulses seen.
     void SkipTo(double position);
 

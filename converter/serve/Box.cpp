@@ -269,6 +269,7 @@ void Box::ProduceReceive(std::size_t count, double now)
             if (contentPos_ == content_.size()) {
                 contentPlaying_ = false;
                 contentEnd_ = position + n;
+                Report("own reception played to its end");
                 if (config_.demo && receiveSession_)
                     contentAt_ = position + n + static_cast<std::uint64_t>(DemoRepeatSeconds * config_.rxRate);
                 else

@@ -7,10 +7,10 @@
 
 namespace kt9::test {
 
-double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode) {
+double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode, int rows) {
     double squared = 0;
     double count = 0;
-    for (int row = 0; row < kLinesPerPicture; ++row) {
+    for (int row = 0; row < rows; ++row) {
         const ProtocolLine ref = PictureRowToProtocolLine(source, row, mode);
         const bool have = row < static_cast<int>(decoded.size()) && decoded[row].size() == ref.size();
         for (std::size_t i = 0; i < ref.size(); ++i) {

@@ -11,8 +11,9 @@
 namespace kt9::test {
 
 // PSNR (dB) of decoded lines against the source picture read on the protocol grid.
-// A missing or short line counts as all zero.
-double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode);
+// A missing or short line counts as all zero. Over the first `rows` rows.
+double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode,
+            int rows = kLinesPerPicture);
 
 // Horizontal shift (in samples, sub-sample) that best lays decoded line `row` over the
 // source line; positive when the decoded picture lies to the right.

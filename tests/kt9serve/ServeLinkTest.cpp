@@ -4,6 +4,7 @@
 
 #include "Decoder.h"
 #include "Encoder.h"
+#include "NoiseSource.h"
 #include "ProtocolLine.h"
 #include "TestPicture.h"
 #include "Wav.h"
@@ -356,6 +357,94 @@ TEST(ServeLink, APictureWithoutItsVisStartsBySyncLock)
     const Reception r = ReadPicture(port, M("m1"), 10.0);
     ASSERT_EQ(r.fault, "") << serve.Stderr();
     EXPECT_NE(serve.Stderr().find("picture start in Martin1 (sync)"), std::string::npos) << serve.Stderr();
+}
+
+TEST(ServeLink, SilenceHissAndNoiseSendTheProgramNothing)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("nothing.wav").toStdString();
+    // Pink noise that once started a Martin 1 picture by chance, then more of the
+    // kinds a receiver hears.
+    constexpr double rate = 44100.0;
+    std::vector<float> air;
+    for (const NoiseKind kind : {NoiseKind::Pink, NoiseKind::Band, NoiseKind::Silence, NoiseKind::Lsb}) {
+        const std::vector<float> part = NoiseSource(kind, -20, rate, 14).Take(static_cast<std::size_t>(10 * rate));
+        air.insert(air.end(), part.begin(), part.end());
+    }
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, air, rate, &error)) << error;
+
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RxStart);
+    Bytes got;
+    while (!serve.WaitForReport("own reception played to its end", 1, 0.1)) {
+        const Bytes more = port.ReadFor(0.1);
+        got.insert(got.end(), more.begin(), more.end());
+        ASSERT_LT(got.size(), 100000u) << serve.Stderr();
+    }
+    // What the demodulator still held at the end would follow at once.
+    const Bytes after = port.ReadFor(0.5);
+    got.insert(got.end(), after.begin(), after.end());
+    EXPECT_TRUE(got.empty()) << got.size() << " bytes\n" << serve.Stderr();
+    EXPECT_EQ(serve.Stderr().find("picture start"), std::string::npos) << serve.Stderr();
+}
+
+TEST(ServeLink, AVisPictureAfterASyncLockGuessStartsOnce)
+{
+    // The last lines of a picture whose start was missed, then a picture with its VIS.
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("guess.wav").toStdString();
+    constexpr double rate = 11025.0;
+    std::vector<float> air;
+    Encoder tail(M("m1"), rate);
+    for (int row = 200; row < 256; ++row)
+        tail.Line(PictureRowToProtocolLine(TestPicture(), row, M("m1")), air);
+    const std::vector<float> whole = EncodePicture(TestPicture(), M("m1"), rate);
+    air.insert(air.end(), whole.begin(), whole.end());
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, air, rate, &error)) << error;
+
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RxStart);
+    // The guess: a start and lines, until the VIS ends it.
+    const auto n = static_cast<std::size_t>(ProtocolLineBytes(M("m1")));
+    ASSERT_EQ(port.Read(1, 10.0), Bytes{0xFF}) << serve.Stderr();
+    int guessLines = 0;
+    Bytes next;
+    for (;;) {
+        next = port.Read(1, 10.0);
+        ASSERT_EQ(next.size(), 1u) << serve.Stderr();
+        if (next[0] == 0xFF)
+            break;
+        const Bytes rest = port.Read(n, 10.0);
+        ASSERT_EQ(rest.size(), n);
+        ASSERT_EQ(rest.back(), 0x03);
+        ++guessLines;
+    }
+    // The guess holds the tail, and a line or two of the header before the VIS is
+    // heard whole.
+    EXPECT_GE(guessLines, 50);
+    EXPECT_LE(guessLines, 58);
+    // The announced picture: one start, then its 256 lines and nothing else.
+    std::vector<ProtocolLine> lines;
+    for (int row = 0; row < 256; ++row) {
+        Bytes line = port.Read(n + 1, 10.0);
+        ASSERT_EQ(line.size(), n + 1) << "line " << row;
+        ASSERT_EQ(line.back(), 0x03) << "line " << row;
+        line.pop_back();
+        ASSERT_EQ(std::count(line.begin(), line.end(), 0xFF), 0) << "line " << row;
+        lines.push_back(line);
+    }
+    EXPECT_GE(Psnr(Flat(lines), Grid(TestPicture(), M("m1"), 0)), 30.0);
+    ASSERT_TRUE(serve.WaitForReport("own reception played to its end", 1, 10.0)) << serve.Stderr();
+    EXPECT_TRUE(port.ReadFor(0.5).empty());
+    EXPECT_NE(serve.Stderr().find("picture start in Martin1 (VIS)"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
