@@ -11,7 +11,7 @@
 namespace {
 
 const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--sound [NAME] | --rx-wav FILE]
-               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [-v]
+               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [--panel] [-v]
   Takes the converter box's place on a serial line and serves one program
   after another until it is stopped (Ctrl+C).
   --link PATH      make a pseudo-terminal (raw, like a serial line) and a symlink
@@ -32,6 +32,9 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
   --speed N        run files and the demo N times faster than real time (for tests)
   --save-dir DIR   also write every received picture to DIR as a BMP named by mode
                    and UTC time (Martin1-20261222-040512.bmp; -2, -3 ... when taken)
+  --panel          show the front panel: level meters, a waterfall with the measured
+                   mistuning, and what the box is doing (needs a display; closing it
+                   leaves the converter serving)
   -v               report what the box does (modes, pictures, transmissions)
 )";
 

@@ -49,6 +49,7 @@ struct Decoder::Impl {
         int nextSync = 0;     // next sync to look for
         int missed = 0;       // syncs not found since the last one found
         int nextLine = 0;     // next line to deliver
+        std::optional<double> snrDb{};   // over the last line delivered
     };
 
     Baseband front;
@@ -198,6 +199,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                     ChooseTiming(heard);
                 }
                 events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, p.nextLine, ReadLine(p.nextLine)});
+                p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
                 ++p.nextLine;
                 progress = true;
             } else if (timed && final && p.nextSync >= kLinesPerPicture) {
@@ -309,6 +311,10 @@ void Decoder::Reset() {
 }
 
 double Decoder::SampleRate() const { return impl_->front.InputRate(); }
+
+std::optional<double> Decoder::PictureSnrDb() const {
+    return impl_->picture ? impl_->picture->snrDb : std::nullopt;
+}
 
 int Decoder::SyncsFound() const {
     return impl_->picture ? impl_->picture->clock.Found() : impl_->lastSyncsFound;

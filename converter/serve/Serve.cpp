@@ -1,7 +1,9 @@
 #include "Serve.h"
 
 #include "Box.h"
+#include "BoxPanel.h"
 #include "Link.h"
+#include "PanelApp.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
 
@@ -105,11 +107,12 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           BoxConfig config, Console& console)
+           BoxConfig config, Console& console, PanelFeed* panel)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
         , console_(console)
+        , panel_(panel)
         , cardReceives_(card_ && !options.demo)
         , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
                [this](const std::string& t) { console_.Line(t); })
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<Link> link_;
     std::unique_ptr<SoundCard> card_;
     Console& console_;
+    PanelFeed* panel_;
     bool cardReceives_;
     Box box_;
     bool programPresent_ = false;
@@ -303,6 +307,8 @@ int Server::Run()
         link_->Flush();
         ReportTroubles(now);
         ShowStatus();
+        if (panel_ && panel_->Due(now))
+            panel_->Publish(PanelStateOf(box_, programPresent_));
     }
     console_.ClearStatus();
     lastTroubleReport_ = -1e9;
@@ -351,6 +357,16 @@ int RunServe(const std::vector<std::string>& args)
     }
     if (options->demo)
         config.rxRate = DemoSampleRate;
+    std::optional<PanelFeed> panel;
+    if (options->panel) {
+        if (const std::optional<std::string> problem = PanelDisplayProblem()) {
+            console.Line(*problem);
+            return 2;
+        }
+        panel.emplace(config.rxRate);
+        config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
+        config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
+    }
 
     std::unique_ptr<Link> link = options->linkPath.empty() ? Link::OpenDevice(options->device, &error)
                                                            : Link::OpenPty(options->linkPath, &error);
@@ -364,8 +380,11 @@ int RunServe(const std::vector<std::string>& args)
         console.Line("serving on " + options->device);
 
     InstallSignalHandlers();
-    Server server(*options, std::move(link), std::move(card), std::move(config), console);
-    return server.Run();
+    Server server(*options, std::move(link), std::move(card), std::move(config), console,
+                  panel ? &*panel : nullptr);
+    if (!panel)
+        return server.Run();
+    return RunWithPanel(*panel, options->saveDir, [&server] { return server.Run(); });
 }
 
 }  // namespace kt9

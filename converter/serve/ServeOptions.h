@@ -19,6 +19,7 @@ struct ServeOptions {
     double speed = 1.0;
     std::string saveDir;
     bool verbose = false;
+    bool panel = false;          // --panel: the front panel's window
 };
 
 // `args` begins with "serve". On a bad command line returns nothing and the

@@ -1,0 +1,31 @@
+// The waterfall of the band, newest row on top, with the sync, black and
+// white tones marked.
+#pragma once
+
+#include "PanelModel.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace kt9 {
+
+class WaterfallView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Rows = 150;
+
+    explicit WaterfallView(const PanelModel& model, QWidget* parent = nullptr);
+    // The model has new rows.
+    void Refresh();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int ScaleHeight() const;
+
+    const PanelModel& model_;
+    QImage image_;
+};
+
+}  // namespace kt9
