@@ -12,18 +12,20 @@ constexpr float ClipLevel = 0.999f;
 
 }  // namespace
 
-PanelFeed::PanelFeed(double rxRate, double framesPerSecond)
+PanelFeed::PanelFeed(double rxRate, double txRate, double framesPerSecond)
     : period_(1 / framesPerSecond)
     , ring_(RingFrames)
 {
     if (rxRate > 0)
-        spectrum_.emplace(rxRate);
+        heardSpectrum_.emplace(rxRate);
+    if (txRate > 0)
+        sentSpectrum_.emplace(txRate);
 }
 
 void PanelFeed::Heard(const float* samples, std::size_t count)
 {
-    if (spectrum_)
-        spectrum_->Push(samples, count);
+    if (heardSpectrum_)
+        heardSpectrum_->Push(samples, count);
     heard_ = heard_ || count > 0;
     for (std::size_t i = 0; i < count; ++i) {
         const float level = std::abs(samples[i]);
@@ -40,6 +42,9 @@ void PanelFeed::Heard(const float* samples, std::size_t count)
 
 void PanelFeed::Sent(const float* samples, std::size_t count)
 {
+    if (sentSpectrum_)
+        sentSpectrum_->Push(samples, count);
+    sent_ = sent_ || count > 0;
     for (std::size_t i = 0; i < count; ++i)
         outputPeak_ = std::max(outputPeak_, std::abs(samples[i]));
 }
@@ -61,11 +66,14 @@ void PanelFeed::Publish(const PanelState& state)
     frame.inputRms = inputCount_ > 0 ? static_cast<float>(std::sqrt(inputSquares_ / static_cast<double>(inputCount_))) : 0.0f;
     frame.outputPeak = outputPeak_;
     frame.clips = clips_;
-    if (spectrum_ && heard_)
-        frame.spectrumDb = spectrum_->Row();
+    if (sentSpectrum_ && sent_)
+        frame.spectrumDb = sentSpectrum_->Row();
+    else if (heardSpectrum_ && heard_)
+        frame.spectrumDb = heardSpectrum_->Row();
     else
         frame.spectrumDb.fill(kPanelFloorDb);
     heard_ = false;
+    sent_ = false;
     inputPeak_ = 0;
     inputSquares_ = 0;
     inputCount_ = 0;

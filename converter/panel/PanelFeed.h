@@ -20,8 +20,9 @@ public:
     // Frames the ring holds: what the panel may lag behind before frames go.
     static constexpr std::size_t RingFrames = 16;
 
-    // `rxRate` 0: nothing is received, the waterfall stays dark.
-    explicit PanelFeed(double rxRate, double framesPerSecond = DefaultFramesPerSecond);
+    // A rate of 0: nothing goes that way. While the box transmits, the
+    // waterfall shows what goes on air.
+    PanelFeed(double rxRate, double txRate, double framesPerSecond = DefaultFramesPerSecond);
 
     // Serving loop.
     void Heard(const float* samples, std::size_t count);
@@ -40,8 +41,10 @@ public:
 private:
     double period_;
     std::optional<double> nextAt_;
-    std::optional<AirSpectrum> spectrum_;
+    std::optional<AirSpectrum> heardSpectrum_;
+    std::optional<AirSpectrum> sentSpectrum_;
     bool heard_ = false;
+    bool sent_ = false;
     bool lastClipped_ = false;
     float inputPeak_ = 0;
     double inputSquares_ = 0;

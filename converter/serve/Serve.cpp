@@ -363,7 +363,7 @@ int RunServe(const std::vector<std::string>& args)
             console.Line(*problem);
             return 2;
         }
-        panel.emplace(config.rxRate);
+        panel.emplace(config.rxRate, config.txRate);
         config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
         config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
     }

@@ -42,7 +42,7 @@ double ShareWithin(const PanelRow& row, double low, double high)
 TEST(BoxPanel, ARecordingHeardHighShowsItsMistuningLinesAndTones)
 {
     const double shift = 100;
-    PanelFeed feed(Rate);
+    PanelFeed feed(Rate, 0);
     BoxConfig config;
     config.rxRate = Rate;
     config.rxFile = Audio{ShiftFrequency(EncodePicture(TestPicture(), *FindAirMode("m1"), Rate), Rate, shift), Rate};
@@ -96,7 +96,7 @@ TEST(BoxPanel, ARecordingHeardHighShowsItsMistuningLinesAndTones)
 
 TEST(BoxPanel, ATransmissionKeysAndShowsItsLinesAndLevel)
 {
-    PanelFeed feed(0);
+    PanelFeed feed(0, 0);
     BoxConfig config;
     config.sent = [&feed](const float* s, std::size_t n) { feed.Sent(s, n); };
     Box box(std::move(config), nullptr, nullptr);

@@ -12,7 +12,7 @@ namespace {
 
 TEST(PanelFeed, FramesFallDueAtASteadyRateAndStartAnewAfterAStall)
 {
-    PanelFeed feed(11025, 20);
+    PanelFeed feed(11025, 0, 20);
     const struct Step {
         double now;
         bool due;
@@ -29,7 +29,7 @@ TEST(PanelFeed, FramesFallDueAtASteadyRateAndStartAnewAfterAStall)
 
 TEST(PanelFeed, AFrameCarriesTheLevelsSinceTheFrameBefore)
 {
-    PanelFeed feed(11025);
+    PanelFeed feed(11025, 0);
     std::vector<float> heard(2205);
     for (std::size_t i = 0; i < heard.size(); ++i)
         heard[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1500 * static_cast<double>(i) / 11025));
@@ -57,9 +57,40 @@ TEST(PanelFeed, AFrameCarriesTheLevelsSinceTheFrameBefore)
                             [](float db) { return db == kPanelFloorDb; }));
 }
 
+std::vector<float> Tone(double hz, double rate)
+{
+    std::vector<float> out(static_cast<std::size_t>(rate / 5));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+    return out;
+}
+
+int StrongestHz(const PanelFrame& frame)
+{
+    const auto peak = std::max_element(frame.spectrumDb.begin(), frame.spectrumDb.end());
+    return static_cast<int>(PanelBinHz(static_cast<int>(peak - frame.spectrumDb.begin())));
+}
+
+TEST(PanelFeed, WhileTheBoxTransmitsTheWaterfallShowsWhatGoesOnAir)
+{
+    PanelFeed feed(11025, 48000);
+    const std::vector<float> heard = Tone(1500, 11025);
+    const std::vector<float> sent = Tone(2300, 48000);
+    feed.Heard(heard.data(), heard.size());
+    feed.Sent(sent.data(), sent.size());
+    feed.Publish({});
+    feed.Heard(heard.data(), heard.size());
+    feed.Publish({});
+    const std::optional<PanelFrame> transmitting = feed.Next();
+    const std::optional<PanelFrame> receiving = feed.Next();
+    ASSERT_TRUE(transmitting && receiving);
+    EXPECT_EQ(StrongestHz(*transmitting), 2300);
+    EXPECT_EQ(StrongestHz(*receiving), 1500);
+}
+
 TEST(PanelFeed, ARunOfClippedSamplesIsOneClipping)
 {
-    PanelFeed feed(0);
+    PanelFeed feed(0, 0);
     const std::vector<float> first{0.2f, 1.0f, 1.0f, -1.0f, 0.5f, -1.0f};
     const std::vector<float> second{-1.0f, 0.1f, 0.999f};   // the run goes on across calls
     feed.Heard(first.data(), first.size());
@@ -72,7 +103,7 @@ TEST(PanelFeed, ARunOfClippedSamplesIsOneClipping)
 
 TEST(PanelFeed, AFullRingDropsFramesAndCountsThem)
 {
-    PanelFeed feed(11025);
+    PanelFeed feed(11025, 0);
     const std::size_t extra = 5;
     for (std::size_t i = 0; i < PanelFeed::RingFrames + extra; ++i) {
         PanelState state;

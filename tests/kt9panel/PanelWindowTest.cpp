@@ -30,7 +30,7 @@ bool ShowsText(const QWidget& window, const QString& text)
 
 TEST(PanelWindow, ShowsTheFramesAndOutlivesItsClosingButNotTheConverter)
 {
-    PanelFeed feed(0);
+    PanelFeed feed(0, 0);
     PanelWindow window(feed, "/srv/sstv");
     window.show();
     EXPECT_EQ(window.windowTitle(), "KT9");
@@ -148,7 +148,7 @@ bool WaitFor(const std::function<bool()>& done)
 TEST(PanelWindow, AudioFlowsWhileThePanelsThreadIsBlockedForTwoSeconds)
 {
     const std::unique_ptr<SoundCard> card = SoundCard::Unstreamed(48000);
-    PanelFeed feed(card->SampleRate());
+    PanelFeed feed(card->SampleRate(), 0);
     PanelWindow window(feed, "");
     window.show();
     ServingThread serving(*card, feed);
