@@ -84,11 +84,11 @@ PanelRow AirSpectrum::Row()
         const double half = std::max(0.5, 0.5 * kPanelBinHz / hzPerBin);
         const auto first = static_cast<std::size_t>(std::max(0.0, std::ceil(centre - half)));
         const auto last = std::min(n / 2, static_cast<std::size_t>(std::floor(centre + half)));
-        float peak = 0;
+        float power = 0;
         for (std::size_t k = first; k <= last; ++k)
-            peak = std::max(peak, std::abs(data_[k]));
+            power = std::max(power, std::norm(data_[k]));
         row[static_cast<std::size_t>(bin)]
-            = std::max(kPanelFloorDb, 20 * std::log10(std::max(peak * scale_, 1e-12f)));
+            = std::max(kPanelFloorDb, 10 * std::log10(std::max(power * scale_ * scale_, 1e-24f)));
     }
     return row;
 }

@@ -41,6 +41,7 @@ PanelModel::PanelModel(int rows, std::string saveDir)
 void PanelModel::Take(const PanelFrame& frame)
 {
     frame_ = frame;
+    ++framesTaken_;
     rows_.push_front(frame.spectrumDb);
     if (rows_.size() > maxRows_)
         rows_.pop_back();

@@ -21,6 +21,8 @@ public:
 
     // Newest first.
     const std::deque<PanelRow>& Rows() const { return rows_; }
+    // Frames taken so far: how far the waterfall has moved on.
+    std::uint64_t FramesTaken() const { return framesTaken_; }
     const PanelState& State() const { return frame_.state; }
     // The meters in dB of full scale: what came with the last frame, and the
     // input's peak held a while and falling back slowly.
@@ -45,6 +47,7 @@ private:
     std::string saveDir_;
     std::deque<PanelRow> rows_;
     PanelFrame frame_;
+    std::uint64_t framesTaken_ = 0;
     float inputHoldDb_ = kPanelFloorDb;
     int holdFrames_ = 0;
 };

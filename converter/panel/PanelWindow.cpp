@@ -14,8 +14,10 @@ namespace kt9 {
 
 namespace {
 
-// Twice the frame rate: a frame waits at most half a period.
-constexpr int PollMs = static_cast<int>(500 / PanelFeed::DefaultFramesPerSecond);
+// At the frame rate; a frame waits at most one period.
+constexpr int PollMs = static_cast<int>(1000 / PanelFeed::DefaultFramesPerSecond);
+// The figures beside the meters change a few times a second, to be read.
+constexpr int FramesPerReading = 4;
 
 QString Text(const std::string& utf8)
 {
@@ -51,6 +53,11 @@ PanelWindow::PanelWindow(PanelFeed& feed, const std::string& saveDir)
     bold.setBold(true);
     activity_->setFont(bold);
     tuning_->setFont(bold);
+    // Readings that change every frame keep their width, so the layout
+    // stays as it is.
+    const int dbWidth = fontMetrics().horizontalAdvance(QStringLiteral("-100 dB"));
+    inputDb_->setFixedWidth(dbWidth);
+    outputDb_->setFixedWidth(dbWidth);
 
     auto* meters = new QGridLayout;
     meters->addWidget(new QLabel(QStringLiteral("Eingang")), 0, 0);
@@ -103,8 +110,9 @@ void PanelWindow::Show()
     const PanelModel& m = model_;
     input_->SetLevels(m.InputPeakDb(), m.InputRmsDb(), m.InputHoldDb());
     output_->SetLevels(m.OutputPeakDb(), m.OutputPeakDb(), LevelMeter::LowDb);
-    inputDb_->setText(Db(m.InputPeakDb()));
-    outputDb_->setText(Db(m.OutputPeakDb()));
+    if (framesSinceReadings_ == 0)
+        ShowReadings();
+    framesSinceReadings_ = (framesSinceReadings_ + 1) % FramesPerReading;
     clips_->setText(Text(m.ClipText()));
     ptt_->setText(Text(m.PttText()));
     activity_->setText(Text(m.ActivityText()));
@@ -114,6 +122,12 @@ void PanelWindow::Show()
     lastPicture_->setText(Text(m.LastPictureText()));
     save_->setText(Text(m.SaveText()));
     waterfall_->Refresh();
+}
+
+void PanelWindow::ShowReadings()
+{
+    inputDb_->setText(Db(model_.InputHoldDb()));
+    outputDb_->setText(Db(model_.OutputPeakDb()));
 }
 
 }  // namespace kt9

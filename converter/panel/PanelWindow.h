@@ -28,10 +28,12 @@ public:
 
 private:
     void Show();
+    void ShowReadings();
 
     PanelFeed& feed_;
     PanelModel model_;
     QTimer timer_;
+    int framesSinceReadings_ = 0;
     LevelMeter* input_;
     LevelMeter* output_;
     WaterfallView* waterfall_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace kt9 {
 
@@ -48,10 +49,13 @@ QRgb Colour(float db)
 WaterfallView::WaterfallView(const PanelModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , image_(kPanelBins, Rows, QImage::Format_RGB32)
+    , image_(kPanelBins * PixelsPerBin, Rows, QImage::Format_RGB32)
 {
     image_.fill(Colour(kPanelFloorDb));
     setFixedSize(kPanelBins * PixelsPerBin, Rows + ScaleHeight());
+    // Opaque, so that moving the rows down is a copy in the window system
+    // and only the new rows are drawn and sent.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 int WaterfallView::ScaleHeight() const
@@ -61,16 +65,21 @@ int WaterfallView::ScaleHeight() const
 
 void WaterfallView::Refresh()
 {
-    image_.fill(Colour(kPanelFloorDb));
-    int y = 0;
-    for (const PanelRow& row : model_.Rows()) {
-        if (y >= Rows)
-            break;
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y++));
+    const auto fresh = static_cast<int>(
+        std::min<std::uint64_t>({model_.FramesTaken() - framesShown_, Rows, model_.Rows().size()}));
+    framesShown_ = model_.FramesTaken();
+    if (fresh == 0)
+        return;
+    const auto stride = static_cast<std::size_t>(image_.bytesPerLine());
+    std::memmove(image_.scanLine(fresh), image_.constScanLine(0), stride * static_cast<std::size_t>(Rows - fresh));
+    for (int y = 0; y < fresh; ++y) {
+        const PanelRow& row = model_.Rows()[static_cast<std::size_t>(y)];
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        // Drawn at its size: a scaled image would cost more than all else.
         for (int bin = 0; bin < kPanelBins; ++bin)
-            line[bin] = Colour(row[static_cast<std::size_t>(bin)]);
+            std::fill_n(line + bin * PixelsPerBin, PixelsPerBin, Colour(row[static_cast<std::size_t>(bin)]));
     }
-    update();
+    scroll(0, fresh, QRect(0, ScaleHeight(), width(), Rows));
 }
 
 void WaterfallView::paintEvent(QPaintEvent*)
@@ -78,11 +87,12 @@ void WaterfallView::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int top = ScaleHeight();
     p.fillRect(QRect(0, 0, width(), top), palette().window());
-    p.drawImage(QRect(0, top, width(), Rows), image_);
+    p.drawImage(0, top, image_);
     for (const Mark& mark : Marks) {
         const int x = static_cast<int>(std::lround((mark.hz - kPanelLowHz) / kPanelBinHz * PixelsPerBin))
             + PixelsPerBin / 2;
-        p.setPen(QPen(QColor(255, 80, 80, 160), 1, Qt::DashLine));
+        // Solid: the rows move down under it, and a dash would not line up.
+        p.setPen(QPen(QColor(255, 80, 80, 160), 1));
         p.drawLine(x, top, x, height());
         p.setPen(palette().windowText().color());
         const int w = fontMetrics().horizontalAdvance(mark.label);

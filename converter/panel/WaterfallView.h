@@ -15,7 +15,7 @@ public:
     static constexpr int Rows = 150;
 
     explicit WaterfallView(const PanelModel& model, QWidget* parent = nullptr);
-    // The model has new rows.
+    // The model may have new rows: the picture moves down by as many.
     void Refresh();
 
 protected:
@@ -26,6 +26,7 @@ private:
 
     const PanelModel& model_;
     QImage image_;
+    std::uint64_t framesShown_ = 0;
 };
 
 }  // namespace kt9

@@ -4,6 +4,7 @@
 #include "PanelWindow.h"
 
 #include "SoundCard.h"
+#include "WaterfallView.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,39 @@ TEST(PanelWindow, ShowsTheFramesAndOutlivesItsClosingButNotTheConverter)
     // The converter ends: the window goes.
     feed.Finish();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+}
+
+TEST(PanelWindow, TheWaterfallShowsEachToneInItsColumnNewestOnTop)
+{
+    PanelFeed feed(11025, 0);
+    PanelWindow window(feed, "");
+    window.show();
+    auto* waterfall = window.findChild<WaterfallView*>();
+    ASSERT_TRUE(waterfall);
+    auto publishTone = [&](double hz) {
+        std::vector<float> tone(2205);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / 11025));
+        feed.Heard(tone.data(), tone.size());
+        feed.Publish({});
+    };
+    for (int i = 0; i < 10; ++i)
+        publishTone(1300);
+    publishTone(2100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().FramesTaken() == 11; }, 5000));
+    const QImage shot = waterfall->grab().toImage();
+    // Columns of two pixels from 800 Hz on; the rows start below the scale.
+    auto brightness = [&](double hz, int row) {
+        const int x = static_cast<int>((hz - kPanelLowHz) / kPanelBinHz) * 2 + 1;
+        return qGray(shot.pixel(x, shot.height() - WaterfallView::Rows + row));
+    };
+    EXPECT_GT(brightness(2100, 0), 200);
+    EXPECT_LT(brightness(1300, 0), 60);
+    EXPECT_GT(brightness(1300, 5), 200);
+    EXPECT_LT(brightness(2100, 5), 60);
+    EXPECT_LT(brightness(1000, 5), 60);
+    // Below the rows heard so far the waterfall is dark.
+    EXPECT_LT(brightness(1300, 20), 60);
 }
 
 // The card's thread: 10 ms blocks of a 1900 Hz tone, at the card's pace.
