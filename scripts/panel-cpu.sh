@@ -5,27 +5,21 @@
 # Usage: scripts/panel-cpu.sh [SECONDS] (default 60; the picture lasts 115)
 set -eu
 cd "$(dirname "$0")/.."
+. ./scripts/display.sh
 seconds=${1:-60}
 kt9modem=${PELMAR_BUILD_DIR:-build}/kt9modem
 work=$(mktemp -d "${TMPDIR:-/tmp}/panel-cpu.XXXXXX")
 pids=""
 cleanup() {
     for p in $pids; do kill "$p" 2>/dev/null || true; done
+    stop_display
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-pids="$xvfb"
-n=0
-until [ -s "$work/display" ]; do
-    n=$((n + 1)); [ "$n" -lt 100 ] || { echo "panel-cpu: no virtual display" >&2; exit 1; }
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
+start_display || { echo "panel-cpu: no virtual display" >&2; exit 1; }
 
 # serve NAME [options…]: a converter and, as its program, socat sending the
 # initialisation and a receive start and reading what comes.
@@ -50,9 +44,9 @@ serve plain
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 converter_ticks() { ticks "$(cat "$work/$1.pid")"; }
 sleep 3   # past the start: the picture is on air
-p0=$(converter_ticks panel); q0=$(converter_ticks plain); x0=$(ticks "$xvfb")
+p0=$(converter_ticks panel); q0=$(converter_ticks plain); x0=$(ticks "$display_pid")
 sleep "$seconds"
-p1=$(converter_ticks panel); q1=$(converter_ticks plain); x1=$(ticks "$xvfb")
+p1=$(converter_ticks panel); q1=$(converter_ticks plain); x1=$(ticks "$display_pid")
 hz=$(getconf CLK_TCK)
 awk -v s="$seconds" -v hz="$hz" -v p=$((p1 - p0)) -v q=$((q1 - q0)) -v x=$((x1 - x0)) 'BEGIN {
     printf "over %d s of a reception at real speed, share of one core:\n", s
