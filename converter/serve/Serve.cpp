@@ -327,6 +327,12 @@ int RunServe(const std::vector<std::string>& args)
         console.Line(error);
         return 2;
     }
+    if (options->panel) {
+        if (const std::optional<std::string> problem = PanelDisplayProblem()) {
+            console.Line(*problem);
+            return 2;
+        }
+    }
     BoxConfig config;
     config.demo = options->demo;
     config.snrDb = options->snrDb;
@@ -359,10 +365,6 @@ int RunServe(const std::vector<std::string>& args)
         config.rxRate = DemoSampleRate;
     std::optional<PanelFeed> panel;
     if (options->panel) {
-        if (const std::optional<std::string> problem = PanelDisplayProblem()) {
-            console.Line(*problem);
-            return 2;
-        }
         panel.emplace(config.rxRate, config.txRate);
         config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
         config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
