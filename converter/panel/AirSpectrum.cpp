@@ -19,10 +19,14 @@ std::size_t FftSize(double rate)
 
 }  // namespace
 
+// The lowest rate worth decimating to: the band ends well below its half.
+constexpr double LeastRate = 11025;
+
 AirSpectrum::AirSpectrum(double sampleRate)
-    : rate_(sampleRate)
+    : decimation_(std::max(1, static_cast<int>(sampleRate / LeastRate)))
+    , rate_(sampleRate / decimation_)
 {
-    const std::size_t n = FftSize(sampleRate);
+    const std::size_t n = FftSize(rate_);
     window_.resize(n);
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -50,14 +54,21 @@ AirSpectrum::AirSpectrum(double sampleRate)
 
 void AirSpectrum::Push(const float* samples, std::size_t count)
 {
-    const std::size_t n = recent_.size();
-    if (count > n) {
-        samples += count - n;
-        count = n;
+    // More than the ring holds: only the latest counts.
+    const std::size_t keep = recent_.size() * static_cast<std::size_t>(decimation_);
+    if (count > keep) {
+        samples += count - keep;
+        count = keep;
     }
+    const std::size_t mask = recent_.size() - 1;
     for (std::size_t i = 0; i < count; ++i) {
-        recent_[next_] = samples[i];
-        next_ = (next_ + 1) % n;
+        sum_ += samples[i];
+        if (++summed_ < decimation_)
+            continue;
+        recent_[next_] = sum_ / static_cast<float>(decimation_);
+        next_ = (next_ + 1) & mask;
+        sum_ = 0;
+        summed_ = 0;
     }
 }
 
@@ -65,7 +76,7 @@ PanelRow AirSpectrum::Row()
 {
     const std::size_t n = recent_.size();
     for (std::size_t i = 0; i < n; ++i)
-        data_[reversed_[i]] = recent_[(next_ + i) % n] * window_[i];
+        data_[reversed_[i]] = recent_[(next_ + i) & (n - 1)] * window_[i];
     for (std::size_t half = 1; half < n; half *= 2) {
         const std::size_t stride = n / (2 * half);
         for (std::size_t start = 0; start < n; start += 2 * half)

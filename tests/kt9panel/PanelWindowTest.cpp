@@ -153,14 +153,16 @@ public:
 private:
     void Run()
     {
-        std::vector<float> samples;
+        // A piece at a time, so that however late this thread runs the clock
+        // never jumps by a frame's period.
+        std::vector<float> piece(static_cast<std::size_t>(card_.SampleRate() / 1000));
         while (!stop_) {
-            samples.resize(card_.CaptureAvailable());
-            const std::size_t n = card_.Capture(samples.data(), samples.size());
-            feed_.Heard(samples.data(), n);
-            heard_ += n;
-            if (feed_.Due(static_cast<double>(heard_) / card_.SampleRate()))
-                feed_.Publish({});
+            while (const std::size_t n = card_.Capture(piece.data(), piece.size())) {
+                feed_.Heard(piece.data(), n);
+                heard_ += n;
+                if (feed_.Due(static_cast<double>(heard_) / card_.SampleRate()))
+                    feed_.Publish({});
+            }
             std::this_thread::sleep_for(5ms);
         }
     }
