@@ -5,7 +5,9 @@
 // mistuning, applied to everything after) or, when the VIS was missed, by several
 // sync pulses in a row at the current mode's line time. It then times every line from
 // a least-squares fit of the sync pulses against the line number (slant correction),
-// runs on by the fit through lost syncs, and always delivers 256 lines.
+// runs on by the fit through lost syncs, and always delivers 256 lines. Each line is
+// smoothed with the two lines above and below it, so it is delivered once two more
+// lines have been read: about two line times after its audio has ended.
 
 #include "AirModes.h"
 #include "ProtocolLine.h"
@@ -55,7 +57,7 @@ public:
     double SampleRate() const;
     // Sync pulses found in the current or the last picture (a measure of how well it locked).
     int SyncsFound() const;
-    // Signal to noise in the band over the last line delivered, while a picture runs.
+    // Signal to noise in the band over the last line read, while a picture runs.
     std::optional<double> PictureSnrDb() const;
 
     struct Impl;

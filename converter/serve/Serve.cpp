@@ -4,6 +4,7 @@
 #include "BoxPanel.h"
 #include "Link.h"
 #include "PanelApp.h"
+#include "PttSwitch.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
 
@@ -41,6 +42,8 @@ void InstallSignalHandlers()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    // A rig control daemon that goes away is a failed keying, not our end.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 double WallSeconds()
@@ -107,10 +110,12 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           BoxConfig config, Console& console, PanelFeed* panel)
+           std::unique_ptr<PttSwitch> ptt, BoxConfig config, Console& console,
+           PanelFeed* panel)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
+        , ptt_(std::move(ptt))
         , console_(console)
         , panel_(panel)
         , cardReceives_(card_ && !options.demo)
@@ -125,12 +130,14 @@ private:
     void ServeLink(double now);
     void ServeReceive(double now);
     void ServeTransmit(double now);
+    void KeyTransmitter();
     void ReportTroubles(double now);
     void ShowStatus();
 
     const ServeOptions& options_;
     std::unique_ptr<Link> link_;
     std::unique_ptr<SoundCard> card_;
+    std::unique_ptr<PttSwitch> ptt_;
     Console& console_;
     PanelFeed* panel_;
     bool cardReceives_;
@@ -241,6 +248,15 @@ void Server::ServeTransmit(double now)
     box_.TransmitPlayed(txPacer_.done);
 }
 
+// Keyed exactly while the box transmits, its lead and tail included.
+void Server::KeyTransmitter()
+{
+    if (ptt_ && !ptt_->Key(box_.Transmitting()) && box_.Transmitting()) {
+        console_.Line("transmission not aired: the transmitter is not keyed");
+        box_.RefuseTransmission();
+    }
+}
+
 void Server::ReportTroubles(double now)
 {
     if (now - lastTroubleReport_ < 5.0)
@@ -299,7 +315,9 @@ int Server::Run()
         const double now = WallSeconds();
         ServeLink(now);
         ServeReceive(now);
+        KeyTransmitter();
         ServeTransmit(now);
+        KeyTransmitter();
         if (programPresent_)
             link_->Write(box_.TakeOutput());
         else
@@ -307,9 +325,15 @@ int Server::Run()
         link_->Flush();
         ReportTroubles(now);
         ShowStatus();
-        if (panel_ && panel_->Due(now))
-            panel_->Publish(PanelStateOf(box_, programPresent_));
+        if (panel_ && panel_->Due(now)) {
+            PanelState state = PanelStateOf(box_, programPresent_);
+            if (ptt_)
+                state.pttOn = ptt_->Keyed();
+            panel_->Publish(state);
+        }
     }
+    // Off the air before anything else goes.
+    ptt_.reset();
     console_.ClearStatus();
     lastTroubleReport_ = -1e9;
     ReportTroubles(WallSeconds());
@@ -370,6 +394,22 @@ int RunServe(const std::vector<std::string>& args)
         config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
     }
 
+    std::unique_ptr<PttSwitch> ptt;
+    if (options->ptt) {
+        std::unique_ptr<Ptt> device = OpenPtt(*options->ptt, options->pttInvert, &error);
+        if (!device) {
+            console.Line(error);
+            return 1;
+        }
+        ptt = std::make_unique<PttSwitch>(
+            std::move(device), [&console](const std::string& t) { console.Verbose(t); },
+            [&console](const std::string& t) { console.Line(t); });
+        config.txLeadSeconds = options->pttLeadSeconds;
+        // The tail counts from the last sample sounding, not from the card
+        // taking it.
+        config.txTailSeconds = options->pttTailSeconds + (card ? card->OutputLatency() : 0.0);
+    }
+
     std::unique_ptr<Link> link = options->linkPath.empty() ? Link::OpenDevice(options->device, &error)
                                                            : Link::OpenPty(options->linkPath, &error);
     if (!link) {
@@ -382,7 +422,7 @@ int RunServe(const std::vector<std::string>& args)
         console.Line("serving on " + options->device);
 
     InstallSignalHandlers();
-    Server server(*options, std::move(link), std::move(card), std::move(config), console,
+    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(config), console,
                   panel ? &*panel : nullptr);
     if (!panel)
         return server.Run();
