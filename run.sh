@@ -5,7 +5,8 @@
 # The converter: a real box is attached with --device PATH (or by setting
 # PELMAR_COM1 … PELMAR_COM4 yourself). Otherwise the software converter
 # kt9modem is started on a pseudo-terminal and all four ports point at it; it
-# uses the sound card when there is one and runs its demo otherwise.
+# uses the sound card when there is one and runs its demo otherwise, and shows
+# its front panel (level, waterfall, tuning and state) beside the program.
 # Without a display the same session runs as a guided demo on a virtual
 # display (scripts/demo.sh) and leaves its results in demo-output/.
 set -eu

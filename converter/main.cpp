@@ -11,7 +11,7 @@
 namespace {
 
 const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--sound [NAME] | --rx-wav FILE]
-               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [-v]
+               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [--panel] [-v]
                [--ptt WHAT [--ptt-invert] [--ptt-lead MS] [--ptt-tail MS]]
   Takes the converter box's place on a serial line and serves one program
   after another until it is stopped (Ctrl+C).
@@ -33,6 +33,9 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
   --speed N        run files and the demo N times faster than real time (for tests)
   --save-dir DIR   also write every received picture to DIR as a BMP named by mode
                    and UTC time (Martin1-20261222-040512.bmp; -2, -3 ... when taken)
+  --panel          show the front panel: level meters, a waterfall with the measured
+                   mistuning, and what the box is doing (needs a display; closing it
+                   leaves the converter serving)
   -v               report what the box does (modes, pictures, transmissions, PTT)
   --ptt WHAT       key the transmitter while a transmission is on air; nothing
                    received reaches the program while it is keyed. WHAT is one of

@@ -14,11 +14,20 @@ sound_or_demo() {
     fi
 }
 
+# --panel when there is a display to show the converter's front panel on.
+panel_if_display() {
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        echo --panel
+    fi
+}
+
 # start_converter [kt9modem serve options…]: waits until the link exists.
 start_converter() {
     converter_dir=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-kt9.XXXXXX")
     link="$converter_dir/link"
-    "${PELMAR_BUILD_DIR:-build}/kt9modem" serve --link "$link" "$@" >"$converter_dir/kt9modem.log" 2>&1 &
+    # shellcheck disable=SC2046
+    "${PELMAR_BUILD_DIR:-build}/kt9modem" serve --link "$link" $(panel_if_display) "$@" \
+        >"$converter_dir/kt9modem.log" 2>&1 &
     converter_pid=$!
     tries=0
     while [ ! -e "$link" ]; do

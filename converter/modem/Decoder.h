@@ -57,6 +57,8 @@ public:
     double SampleRate() const;
     // Sync pulses found in the current or the last picture (a measure of how well it locked).
     int SyncsFound() const;
+    // Signal to noise in the band over the last line read, while a picture runs.
+    std::optional<double> PictureSnrDb() const;
 
     struct Impl;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 namespace kt9 {
@@ -192,6 +193,7 @@ void Box::SilenceOwnAir()
         return;
     contentPlaying_ = false;
     decoder_->Reset();
+    watch_.Forget();
     gate_.Reset();
 }
 
@@ -303,6 +305,8 @@ void Box::Receive(float* samples, std::size_t count)
     MakeFiniteAudio(samples, count);
     if (noise_)
         noise_->Add(samples, count);
+    if (config_.heard)
+        config_.heard(samples, count);
     decoder_->Push(samples, count);
     std::string muted;
     while (const std::optional<DecoderEvent> event = decoder_->Poll()) {
@@ -313,6 +317,7 @@ void Box::Receive(float* samples, std::size_t count)
         gate_.Handle(*event, out);
         if (out.size() > before && &out == &output_)
             ++linesSent_;
+        watch_.Handle(*event, std::time(nullptr));
         if (event->kind == DecoderEvent::PictureStart)
             Report(std::string("picture start in ") + event->mode->name + (event->viaVis ? " (VIS)" : " (sync)"));
         if (event->kind == DecoderEvent::PictureEnd)
@@ -334,6 +339,8 @@ std::size_t Box::PullTransmit(std::size_t count, std::vector<float>& out)
     std::size_t n = PullSilence(leadLeft_, count, out);
     const std::size_t before = out.size();
     n += transmitter_.Pull(count - n, out, output_);
+    if (config_.sent)
+        config_.sent(out.data() + before, out.size() - before);
     if (!config_.txWavPrefix.empty())
         txRecording_.insert(txRecording_.end(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
     if (transmitter_.AllPulled())

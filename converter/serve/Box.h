@@ -9,6 +9,7 @@
 #include "Noise.h"
 #include "PictureSaver.h"
 #include "ReceiveGate.h"
+#include "ReceptionWatch.h"
 #include "Transmitter.h"
 #include "Wav.h"
 
@@ -34,6 +35,9 @@ struct BoxConfig {
     double txLeadSeconds = 0.0;
     double txTailSeconds = 0.0;
     std::string saveDir;             // every received picture as a BMP
+    // The air as the demodulator hears it and as it goes out (front panel).
+    std::function<void(const float*, std::size_t)> heard;
+    std::function<void(const float*, std::size_t)> sent;
 };
 
 class Box {
@@ -86,6 +90,9 @@ public:
     bool ReceiveOpen() const { return gate_.IsOpen(); }
     int LinesSent() const { return linesSent_; }
     int LinesAired() const { return transmitter_.LinesAired(); }
+    const AirMode* TransmitMode() const { return transmitter_.Mode(); }
+    const ReceptionWatch& Reception() const { return watch_; }
+    std::optional<double> ReceptionSnrDb() const { return decoder_ ? decoder_->PictureSnrDb() : std::nullopt; }
     // How far the box's own content has played (0 … 1), while it plays.
     std::optional<double> ContentProgress() const;
 
@@ -119,6 +126,7 @@ private:
 
     std::optional<Decoder> decoder_;
     std::optional<PictureSaver> saver_;
+    ReceptionWatch watch_;
     std::optional<WhiteNoise> noise_;
     std::string output_;
     int linesSent_ = 0;

@@ -1,7 +1,9 @@
 #include "Serve.h"
 
 #include "Box.h"
+#include "BoxPanel.h"
 #include "Link.h"
+#include "PanelApp.h"
 #include "PttSwitch.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
@@ -108,12 +110,14 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           std::unique_ptr<PttSwitch> ptt, BoxConfig config, Console& console)
+           std::unique_ptr<PttSwitch> ptt, BoxConfig config, Console& console,
+           PanelFeed* panel)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
         , ptt_(std::move(ptt))
         , console_(console)
+        , panel_(panel)
         , cardReceives_(card_ && !options.demo)
         , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
                [this](const std::string& t) { console_.Line(t); })
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<SoundCard> card_;
     std::unique_ptr<PttSwitch> ptt_;
     Console& console_;
+    PanelFeed* panel_;
     bool cardReceives_;
     Box box_;
     bool programPresent_ = false;
@@ -320,6 +325,12 @@ int Server::Run()
         link_->Flush();
         ReportTroubles(now);
         ShowStatus();
+        if (panel_ && panel_->Due(now)) {
+            PanelState state = PanelStateOf(box_, programPresent_);
+            if (ptt_)
+                state.pttOn = ptt_->Keyed();
+            panel_->Publish(state);
+        }
     }
     // Off the air before anything else goes.
     ptt_.reset();
@@ -339,6 +350,12 @@ int RunServe(const std::vector<std::string>& args)
     if (!options) {
         console.Line(error);
         return 2;
+    }
+    if (options->panel) {
+        if (const std::optional<std::string> problem = PanelDisplayProblem()) {
+            console.Line(*problem);
+            return 2;
+        }
     }
     BoxConfig config;
     config.demo = options->demo;
@@ -370,6 +387,12 @@ int RunServe(const std::vector<std::string>& args)
     }
     if (options->demo)
         config.rxRate = DemoSampleRate;
+    std::optional<PanelFeed> panel;
+    if (options->panel) {
+        panel.emplace(config.rxRate, config.txRate);
+        config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
+        config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
+    }
 
     std::unique_ptr<PttSwitch> ptt;
     if (options->ptt) {
@@ -399,8 +422,11 @@ int RunServe(const std::vector<std::string>& args)
         console.Line("serving on " + options->device);
 
     InstallSignalHandlers();
-    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(config), console);
-    return server.Run();
+    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(config), console,
+                  panel ? &*panel : nullptr);
+    if (!panel)
+        return server.Run();
+    return RunWithPanel(*panel, options->saveDir, [&server] { return server.Run(); });
 }
 
 }  // namespace kt9

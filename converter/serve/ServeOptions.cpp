@@ -48,6 +48,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             o.pttInvert = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--panel") {
+            o.panel = true;
         } else if (a == "--sound") {
             o.sound = true;
             if (hasValue && args[i + 1].rfind("-", 0) != 0)

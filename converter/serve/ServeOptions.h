@@ -25,6 +25,7 @@ struct ServeOptions {
     bool pttInvert = false;
     double pttLeadSeconds = 0.150;  // --ptt-lead MS
     double pttTailSeconds = 0.050;  // --ptt-tail MS
+    bool panel = false;          // --panel: the front panel's window
 };
 
 // `args` begins with "serve". On a bad command line returns nothing and the

@@ -17,6 +17,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <csignal>
 #include <cerrno>
 #include <chrono>
@@ -501,6 +503,76 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
     close(ptySlave);
 }
 
+// Sets environment variables for the child processes of one test, and puts
+// them back afterwards.
+class Environment {
+public:
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    void Set(const std::string& name, const char* value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(ServeLink, ThePanelWithoutADisplayIsRefusedWithOneLine)
+{
+    QTemporaryDir dir;
+    const std::string link = dir.filePath("kt9").toStdString();
+    const struct Case {
+        const char* display;
+        const char* says;
+    } cases[] = {
+        {nullptr, "--panel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {":4711", "--panel: the display :4711 does not answer"},
+    };
+    for (const Case& c : cases) {
+        Environment env;
+        env.Set("QT_QPA_PLATFORM", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("DISPLAY", c.display);
+        std::string err;
+        EXPECT_EQ(RunKt9modem({"serve", "--link", link, "--demo", "--panel"}, nullptr, &err), 2);
+        EXPECT_EQ(err, std::string("kt9modem: ") + c.says + "\n");
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(link)));
+    }
+}
+
+TEST(ServeLink, ThePanelShowsBesideTheServingAndEndsWithIt)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("m2.wav").toStdString();
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, EncodePicture(TestPicture(), M("m2"), 11025.0), 11025.0, &error)) << error;
+    // On the offscreen platform the tests run with.
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "--panel", "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("m2"), 10.0);
+    ASSERT_EQ(r.fault, "") << serve.Stderr();
+    EXPECT_GE(Psnr(Flat(r.lines), Grid(TestPicture(), M("m2"), 0)), 30.0);
+    // The serving loop ends, the panel with it, and the converter exits cleanly.
+    EXPECT_EQ(serve.Stop(), 0) << serve.Stderr();
+}
+
 TEST(ServeLink, TransmitsThroughTheSoundCard)
 {
     // An ALSA null card: it takes and gives audio without a clock of its
@@ -618,7 +690,7 @@ TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
     std::string out;
     ASSERT_EQ(RunKt9modem({"--help"}, &out, nullptr), 0);
     for (const char* word : {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr",
-                             "--speed", "--save-dir", "-v", "--ptt", "hamlib:MODEL",
+                             "--speed", "--save-dir", "--panel", "-v", "--ptt", "hamlib:MODEL",
                              "rigctld", "rts:DEVICE", "dtr:DEVICE", "--ptt-invert", "--ptt-lead", "--ptt-tail", "encode", "decode", "modes", "--mode", "--rate"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
 }

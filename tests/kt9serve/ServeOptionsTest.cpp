@@ -20,7 +20,7 @@ TEST(ServeOptions, ReadsEveryOption)
     const std::string d = dir.path().toStdString();
     std::string error;
     const auto o = ParseServeOptions(Args({"--link", d + "/kt9", "--sound", "USB", "--tx-wav", d + "/tx", "--demo",
-                                           "--snr", "-3.5", "--save-dir", d, "-v"}),
+                                           "--snr", "-3.5", "--save-dir", d, "--panel", "-v"}),
                                      &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->linkPath, d + "/kt9");
@@ -31,6 +31,7 @@ TEST(ServeOptions, ReadsEveryOption)
     EXPECT_DOUBLE_EQ(*o->snrDb, -3.5);
     EXPECT_EQ(o->saveDir, d);
     EXPECT_TRUE(o->verbose);
+    EXPECT_TRUE(o->panel);
 
     const auto p = ParseServeOptions(Args({"--sound", "--device", "/dev/ttyUSB0"}), &error);
     ASSERT_TRUE(p) << error;
