@@ -3,6 +3,7 @@
 #include "InsetSizeDialog.h"
 #include "InsetWidthCheck.h"
 #include "PenWidthDialog.h"
+#include "WindowActivation.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -92,6 +93,21 @@ TEST_F(InsetSize, TypingWarnsOnceTheTextTurnsInvalid)
     EXPECT_EQ(recorder.shown.size(), 2u) << "Ok checks again";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(EditorInsetWidth, 170);
+}
+
+TEST_F(InsetSize, ClosingTheWarningRefillsTheWidthAndAnotherApplicationDoesNot)
+{
+    activation::Focus(&dialog);
+    dialog.Edit1->clear();
+    QTest::keyClicks(dialog.Edit1, "345");
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    activation::BackFromOwnMessageBox(&dialog);
+    EXPECT_EQ(dialog.Edit1->text(), "170") << "the warning has closed";
+    EXPECT_EQ(recorder.shown.size(), 1u) << "the refill is valid and silent";
+
+    dialog.Edit1->setText("12");
+    activation::BackFromAnotherApplication(&dialog);
+    EXPECT_EQ(dialog.Edit1->text(), "12");
 }
 
 TEST_F(InsetSize, EmptyTextGivesNoWarningAndOkDoesNothing)
