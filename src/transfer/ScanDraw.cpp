@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMimeData>
@@ -38,6 +39,8 @@ ScanPaintBox::ScanPaintBox(TScanDraw& owner) : owner_(owner)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Dead keys and other composed characters arrive as input-method text.
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFont(raster::PixelFont(QStringLiteral("DejaVu Sans Mono"), 19, true));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::black);
@@ -70,6 +73,16 @@ void ScanPaintBox::keyPressEvent(QKeyEvent* event)
     owner_.FormKeyDown(*event);
     if (!event->text().isEmpty())
         owner_.FormKeyPress(*event);
+}
+
+// A composed character is typed like the key that would type it.
+void ScanPaintBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty()) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, event->commitString());
+        owner_.FormKeyPress(typed);
+    }
+    event->accept();
 }
 
 bool ScanPaintBox::focusNextPrevChild(bool) { return false; }
