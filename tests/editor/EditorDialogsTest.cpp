@@ -5,6 +5,7 @@
 #include "PenWidthDialog.h"
 #include "WindowActivation.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -152,6 +153,21 @@ TEST_F(PenWidth, StartsAtItemZeroWithoutTouchingThePen)
     EXPECT_EQ(dialog.stiftbreite->currentIndex(), 0);
     EXPECT_EQ(dialog.stiftbreite->count(), 25);
     EXPECT_EQ(EditorPen.width(), 4);
+}
+
+TEST_F(PenWidth, TheDroppedListShowsSixteenItems)
+{
+    TForm5 dialog;
+    dialog.show();
+    dialog.move(0, 0);   // room below for the whole list on the small virtual screen
+    dialog.stiftbreite->showPopup();
+    QAbstractItemView* list = dialog.stiftbreite->view();
+    ASSERT_TRUE(list->isVisible());
+    int shown = 0;
+    for (int row = 0; row < dialog.stiftbreite->count(); ++row)
+        shown += list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))) ? 1 : 0;
+    EXPECT_EQ(shown, 16);
+    dialog.stiftbreite->hidePopup();
 }
 
 TEST_F(PenWidth, ChoosingSetsThePenAndThePreview)
