@@ -7,7 +7,9 @@
 #include "Dialogs.h"
 #include "Globals.h"
 #include "MainWindowLink.h"
+#include "WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -129,7 +131,12 @@ TScanDraw::TScanDraw(QMdiArea& area)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(raster::PixelFont(QStringLiteral("DejaVu Sans Mono"), 19, true));
+    // The title bar in the application's font, not the frame's bold one, so
+    // that the longest hints fit at Normal size; the window font is the
+    // client area's.
+    QFont titleFont = QApplication::font();
+    titleFont.setResolveMask(QFont::AllPropertiesResolved);   // not inherited from the frame
+    setFont(titleFont);
     PaintBox1 = new ScanPaintBox(*this);
     setWidget(PaintBox1);
     area.addSubWindow(this);
@@ -147,11 +154,10 @@ TScanDraw::TScanDraw(QMdiArea& area)
             PaintBox1->update(CaretRect());
     });
 
-    if (!OverlapWindows)
-        move(0, 0);
     ++PictureWindowCount;
     Picture = NewPicture();
     ApplyClientSize();
+    move(OverlapWindows ? CascadedPosition(area, *this) : QPoint(0, 0));
     CaretPlaced = false;
     TextEntryOpen = false;
     Title = QStringLiteral("Bild #%1").arg(PictureWindowCount);
