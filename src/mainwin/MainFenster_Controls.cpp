@@ -72,8 +72,10 @@ void TMainFenster::BuildToolBar()
             button->setIconSize(QSize(20, 20));
         } else {
             button->setText(QString::fromUtf8(tool.caption));
+            // Coloured while it can be pressed; disabled it greys out as the style does.
             QPalette palette = button->palette();
-            palette.setColor(QPalette::ButtonText, tool.captionColor);
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                palette.setColor(group, QPalette::ButtonText, tool.captionColor);
             button->setPalette(palette);
             QFont font = button->font();
             font.setBold(true);
