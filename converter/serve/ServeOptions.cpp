@@ -87,8 +87,13 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         return fail("--demo and --rx-wav both give the reception; choose one");
     if (o.sound && o.speed != 1.0)
         return fail("--speed is for files and the demo; the sound card runs in real time");
-    if (!o.saveDir.empty() && !WritableDirectory(o.saveDir))
-        return fail("--save-dir " + o.saveDir + ": not a writable directory");
+    if (!o.saveDir.empty()) {
+        // A pictures folder that does not exist yet is made, with its parents.
+        std::error_code ec;
+        std::filesystem::create_directories(o.saveDir, ec);
+        if (!WritableDirectory(o.saveDir))
+            return fail("--save-dir " + o.saveDir + ": not a writable directory");
+    }
     if (!o.txWavPrefix.empty()) {
         const std::filesystem::path parent = std::filesystem::path(o.txWavPrefix).parent_path();
         if (!WritableDirectory(parent.empty() ? std::string(".") : parent.string()))
