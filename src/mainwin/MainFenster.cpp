@@ -2,7 +2,7 @@
 // screen-width rule of every paint, and the orderly shutdown.
 #include "MainFenster.h"
 
-#include "ShadowSwatch.h"
+#include "ColorSwatch.h"
 #include "ConverterLink.h"
 #include "Globals.h"
 #include "Raster.h"
@@ -50,9 +50,7 @@ TMainFenster::TMainFenster(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(MdiArea, 1);
     setCentralWidget(client);
 
-    BuildToolBar();
-    BuildMenus();
-    MapControls();
+    BuildControls();
 
     Timer1.setInterval(CyclingIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TMainFenster::Timer1Timer);
