@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int CaretBlinkMs = 530;
 
 TScanDraw::DropHandler& InstalledDropHandler()
 {
@@ -148,12 +147,6 @@ TScanDraw::TScanDraw(QMdiArea& area)
 
     ModeTimer1.setInterval(50);
     connect(&ModeTimer1, &QTimer::timeout, this, &TScanDraw::TransferTick);
-    caretBlink_.setInterval(CaretBlinkMs);
-    connect(&caretBlink_, &QTimer::timeout, this, [this] {
-        caretBlinkOn_ = !caretBlinkOn_;
-        if (CaretVisible())
-            PaintBox1->update(CaretRect());
-    });
 
     ++PictureWindowCount;
     Picture = NewPicture();
@@ -224,10 +217,7 @@ void TScanDraw::EndReceptionOnClose()
         main->EndWatchdog().StopWatchdog();
         main->SetQrmCommandsEnabled(false);
     }
-    TransferState = StateIdle;
-    Role = RoleIdle;
-    TransferWindow = nullptr;
-    ReceiveWindow = nullptr;
+    LeaveTransfer();
     ShadowActive = false;
 }
 
@@ -289,8 +279,8 @@ void TScanDraw::PaintSurface(QPaintEvent& event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(event.rect(), Qt::black);
     painter.drawImage(event.rect().topLeft(), surface_, event.rect());
-    if (CaretVisible() && caretBlinkOn_) {
-        const QRect caret = CaretRect().intersected(surface_.rect());
+    if (caret_.Shown()) {
+        const QRect caret = caret_.Rect().intersected(surface_.rect());
         if (!caret.isEmpty()) {
             QImage inverted = surface_.copy(caret);
             inverted.invertPixels();
@@ -301,50 +291,11 @@ void TScanDraw::PaintSurface(QPaintEvent& event)
 
 // --- Caret ----------------------------------------------------------------------
 
-void TScanDraw::CreateCaret(QSize size)
-{
-    if (caretExists_)
-        PaintBox1->update(CaretRect());
-    caretExists_ = true;
-    caretSize_ = size;
-    caretHides_ = 1;
-    caretBlinkOn_ = true;
-    caretBlink_.start();
-}
-
-void TScanDraw::SetCaretPos(QPoint position)
-{
-    PaintBox1->update(CaretRect());
-    caretPos_ = position;
-    caretBlinkOn_ = true;
-    PaintBox1->update(CaretRect());
-}
-
-void TScanDraw::ShowCaret()
-{
-    if (caretExists_ && caretHides_ > 0) {
-        --caretHides_;
-        PaintBox1->update(CaretRect());
-    }
-}
-
-void TScanDraw::HideCaret()
-{
-    if (caretExists_) {
-        ++caretHides_;
-        PaintBox1->update(CaretRect());
-    }
-}
-
-void TScanDraw::DestroyCaret()
-{
-    if (!caretExists_)
-        return;
-    PaintBox1->update(CaretRect());
-    caretExists_ = false;
-    caretHides_ = 1;
-    caretBlink_.stop();
-}
+void TScanDraw::CreateCaret(QSize size) { caret_.Create(size); }
+void TScanDraw::SetCaretPos(QPoint position) { caret_.SetPos(position); }
+void TScanDraw::ShowCaret() { caret_.Show(); }
+void TScanDraw::HideCaret() { caret_.Hide(); }
+void TScanDraw::DestroyCaret() { caret_.Destroy(); }
 
 // --- Edits ------------------------------------------------------------------------
 
