@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -32,7 +33,7 @@ public:
     {
         text = text.first(qMin(text.size(), qsizetype(Capacity)));
         bytes_[0] = char(text.size());
-        std::memcpy(bytes_.data() + 1, text.data(), std::size_t(text.size()));
+        std::copy(text.begin(), text.end(), bytes_.begin() + 1);   // an empty text may have no data at all
     }
     // The meaningful characters; a length above the capacity is cut to it.
     QByteArrayView text() const
