@@ -2,12 +2,13 @@
 # Installs what is missing, builds everything with warnings as errors and runs
 # every test: the unit and end-to-end tests, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
-# fuzz target. Exits non-zero on any failure.
+# fuzz target. Exits non-zero on any failure. PELMAR_JOBS (or
+# CMAKE_BUILD_PARALLEL_LEVEL) sets the parallel build and test jobs.
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DPELMAR_WERROR=ON

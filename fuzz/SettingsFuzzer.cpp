@@ -21,7 +21,7 @@ QTemporaryDir* StartDir = nullptr;
 void FreshSettings()
 {
     ResetSettingsAndState();
-    ResetSettingsBanner();
+    ResetSettingsTextFields();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ xdotool windowmove --sync "$panel" 760 80
 echo "demo: start-up confirmed (call sign DL0DEMO); reception is on"
 
 wait_for 30 "the demo picture to start" converter_said "picture start"
-echo "demo: a picture is arriving ($(grep -o 'picture start in [^(]*' "$converter_dir/kt9modem.log" | head -1))"
+echo "demo: a picture is arriving ($(grep -o 'picture start in [^(]*[^ (]' "$converter_dir/kt9modem.log" | head -1))"
 wait_for 300 "the demo picture to end" converter_said "picture end"
 sleep 1.5
 # The next picture goes to a new window; reception off there, and

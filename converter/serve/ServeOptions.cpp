@@ -106,8 +106,13 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         return fail("--ptt-lead, --ptt-tail and --ptt-invert go with --ptt");
     if (o.pttInvert && o.ptt->kind == PttChoice::Kind::Hamlib)
         return fail("--ptt-invert is for the serial lines rts: and dtr:");
-    if (!o.saveDir.empty() && !WritableDirectory(o.saveDir))
-        return fail("--save-dir " + o.saveDir + ": not a writable directory");
+    if (!o.saveDir.empty()) {
+        // A pictures folder that does not exist yet is made, with its parents.
+        std::error_code ec;
+        std::filesystem::create_directories(o.saveDir, ec);
+        if (!WritableDirectory(o.saveDir))
+            return fail("--save-dir " + o.saveDir + ": not a writable directory");
+    }
     if (!o.txWavPrefix.empty()) {
         const std::filesystem::path parent = std::filesystem::path(o.txWavPrefix).parent_path();
         if (!WritableDirectory(parent.empty() ? std::string(".") : parent.string()))

@@ -9,6 +9,7 @@
 #include "ModeDialog.h"
 #include "PenWidthDialog.h"
 #include "PictureEditing.h"
+#include "ProgramIcon.h"
 #include "Setup1.h"
 #include "Translations.h"
 #include "Vorschau.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InstallGermanTranslations(app);
+    QApplication::setWindowIcon(ProgramIcon());
     InitToolState();
     InitSettings();
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));

@@ -139,7 +139,7 @@ void ResetSettingsAndState()
     FreeInsetScaling = false;
     ReceiveAfterTransmit = false;
     NewWindowPerReceive = false;
-    ResetSettingsBanner();
+    ResetSettingsTextFields();
 
     CommId.reset();
     ModeId = Martin1().modeId;

@@ -193,8 +193,10 @@ QToolButton* MakeButton(QWidget* parent, const ButtonSpec& spec)
         button->setIconSize(QSize(20, 20));
     } else {
         button->setText(QString::fromUtf8(spec.caption));
+        // Coloured while it can be pressed; disabled it greys out as the style does.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, spec.captionColor);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, spec.captionColor);
         button->setPalette(palette);
         QFont font = button->font();
         font.setBold(true);

@@ -117,6 +117,29 @@ TEST_F(SettingsFile, LoadThenSaveReproducesTheFile)
     EXPECT_EQ(saved.mid(4), original.mid(4));
 }
 
+TEST_F(SettingsFile, LoadThenSaveKeepsThePaddingBehindEachText)
+{
+    // Bytes behind the texts, as another writer's memory left them.
+    QByteArray original = defaultRecord();
+    original.replace(6, 16, QByteArray("\x05" "DL1AB" "CDEFGHIJ\x01\x02"));
+    original.replace(22, 81, QByteArray("\x05" "a.bmp") + QByteArray(75, 'p'));
+    writeFile(original);
+
+    LoadSettings();
+    EXPECT_EQ(CallSign, "DL1AB");
+    EXPECT_EQ(PictureFileName, "a.bmp");
+    SaveSettings();
+    EXPECT_EQ(fileBytes().mid(4), original.mid(4));
+}
+
+TEST_F(SettingsFile, AShorterTextLeavesTheLongerOnesCharactersBehindIt)
+{
+    CallSign = "DL1ABCD";
+    EncodeSettings();
+    CallSign = "DK0X";
+    EXPECT_EQ(EncodeSettings().mid(6, 16), QByteArray("\x04" "DK0XBCD") + QByteArray(8, '\0'));
+}
+
 TEST_F(SettingsFile, FlagsReadAnyNonzeroByteAsOn)
 {
     QByteArray record = defaultRecord();

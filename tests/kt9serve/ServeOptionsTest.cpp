@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 namespace kt9 {
 namespace {
 
@@ -65,6 +67,17 @@ TEST(ServeOptions, ReadsEveryOption)
     EXPECT_DOUBLE_EQ(t->pttTailSeconds, 0.050);
 }
 
+TEST(ServeOptions, AMissingPicturesFolderIsMadeWithItsParents)
+{
+    QTemporaryDir dir;
+    const std::string pictures = dir.path().toStdString() + "/Pictures/Pelmar";
+    std::string error;
+    const auto o = ParseServeOptions(Args({"--link", "x", "--save-dir", pictures}), &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->saveDir, pictures);
+    EXPECT_TRUE(std::filesystem::is_directory(pictures));
+}
+
 TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
 {
     const struct Case {
@@ -80,7 +93,7 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--sound", "--rx-wav", "f.wav"}), "--sound and --rx-wav"},
         {Args({"--link", "a", "--demo", "--rx-wav", "f.wav"}), "--demo and --rx-wav"},
         {Args({"--link", "a", "--sound", "--speed", "4"}), "--speed is for files"},
-        {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
+        {Args({"--link", "a", "--save-dir", "/dev/null/dir"}), "not a writable directory"},
         {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
         {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
         {Args({"--link", "a", "--ptt"}), "--ptt needs a value"},

@@ -205,3 +205,34 @@ TEST_F(MainLayout, WindowMenuListsThePictureWindows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainLayout, DisabledCaptionButtonsShowTheStylesDisabledText)
+{
+    const struct {
+        QToolButton* TMainFenster::*button;
+        QColor caption;
+    } cases[] = {{&TMainFenster::SpeedEmpfang, Qt::darkGreen},
+                 {&TMainFenster::SpeedSenden, Qt::red},
+                 {&TMainFenster::SpeedMode1, Qt::red}};
+    const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (const auto& c : cases) {
+        QToolButton* button = main.get()->*c.button;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), c.caption);
+        EXPECT_EQ(button->palette().color(QPalette::Inactive, QPalette::ButtonText), c.caption);
+        EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledText);
+        // As drawn: no pixel of the caption colour on the disabled button.
+        button->setEnabled(false);
+        const QImage drawn = button->grab().toImage();
+        button->setEnabled(true);
+        int captionPixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                captionPixels += drawn.pixelColor(x, y) == c.caption ? 1 : 0;
+        EXPECT_EQ(captionPixels, 0);
+    }
+}
+
+}  // namespace

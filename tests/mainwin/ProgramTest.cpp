@@ -155,6 +155,15 @@ void PressKeys(const QString& window, const QStringList& keys, const QString& di
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key}, display);
 }
 
+// The icon a window hands the window manager: its size as xprop reports it, or empty.
+QString WindowIconSize(const QString& window, const QString& display)
+{
+    const QString icon = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")},
+                                 display);
+    const qsizetype at = icon.indexOf(QStringLiteral("Icon ("));
+    return at < 0 ? QString() : icon.mid(at + 6).section(QLatin1Char(')'), 0, 0);
+}
+
 // The program started on a virtual display, its COM2 on a pseudo-terminal,
 // from a start directory whose settings name COM2 and a call sign.
 class MainProgram : public ::testing::Test {
@@ -238,6 +247,7 @@ TEST_F(MainProgram, EscapeInTheStartUpDialogEndsWithCodeOne)
 
 TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
 {
+    EXPECT_EQ(WindowIconSize(setup, display->name()), QStringLiteral("16 x 16"));
     QThread::msleep(300);   // let the dialog paint
     ExpectScreenshot(QStringLiteral("mainwin-setup.png"));
     PressKeys(setup, {QStringLiteral("Return")}, display->name());
@@ -257,6 +267,8 @@ TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
     ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); }));
     QThread::msleep(1000);   // let the frame and its picture window paint
     ExpectScreenshot(QStringLiteral("mainwin-frame.png"));
+    // The program's own icon, not the toolkit's, on the frame as on the dialog before.
+    EXPECT_EQ(WindowIconSize(frame, display->name()), QStringLiteral("16 x 16"));
 
     const qsizetype beforeQuit = line.Read().size();
     PressKeys(frame, {QStringLiteral("alt+d"), QStringLiteral("b")}, display->name());
