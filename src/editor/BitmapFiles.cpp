@@ -1,9 +1,11 @@
 #include "BitmapFiles.h"
 
+#include "WholeFileSave.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -80,19 +82,13 @@ std::optional<QImage> Read(const QString& path)
 
 QString Write(const QImage& picture, const QString& path)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, "BMP");
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) {
-        const QString message = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        return message;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "BMP");
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
+        return writer.errorString();
+    return SaveWholeFile(path, bytes);
 }
 
 }  // namespace bitmapfile

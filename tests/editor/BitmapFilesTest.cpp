@@ -1,4 +1,5 @@
 #include "BitmapFiles.h"
+#include "FileLimits.h"
 #include "TestPictures.h"
 
 #include <QDir>
@@ -69,6 +70,38 @@ TEST_F(BitmapFiles, FailedWriteReportsAndCreatesNothing)
     const QString path = Path("no/such/folder/x.bmp");
     EXPECT_NE(bitmapfile::Write(Filled(4, 4, Qt::red), path), QString());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A folder that takes no new file, holding a picture file we may write: the
+// save goes in place, and a disk that cannot take the new picture must leave
+// the old one whole (it used to hold the first 4096 bytes of the new one).
+TEST_F(BitmapFiles, InPlaceWriteThatCannotFitKeepsTheOldFile)
+{
+    const QString path = Path("old.bmp");
+    ASSERT_EQ(bitmapfile::Write(Filled(16, 16, Qt::green), path), QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x5555)));
+    QString message;
+    {
+        const FileSizeLimit limit(4096);
+        AsUnprivileged([&] { message = bitmapfile::Write(Filled(341, 256, Qt::red), path); });
+    }
+    EXPECT_NE(message, QString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.bmp"});
+
+    // Where it fits, the same save goes through in place.
+    AsUnprivileged([&] { message = bitmapfile::Write(Filled(8, 8, Qt::red), path); });
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(message, QString());
+    const auto read = bitmapfile::Read(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, Filled(8, 8, Qt::red));
 }
 
 }  // namespace
