@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -66,6 +67,10 @@ std::optional<qint64> PromisedSize(const QByteArray& head)
 
 std::optional<QImage> Read(const QString& path)
 {
+    // Only a plain file, after links: opening a FIFO would wait for a writer
+    // and a device may never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

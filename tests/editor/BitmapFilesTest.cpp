@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 class BitmapFiles : public ::testing::Test {
@@ -63,6 +69,41 @@ TEST_F(BitmapFiles, UnreadableFilesGiveNothing)
     }
     EXPECT_FALSE(bitmapfile::Read(Path("missing.bmp")));
     EXPECT_TRUE(bitmapfile::Read(Path("whole.bmp")));
+}
+
+// A FIFO named like a picture, directly or behind a symlink, must be refused
+// without being opened: opening it waits for a writer that may never come.
+// The writer here records whether a reader opened the FIFO before the test
+// itself does so at the end.
+TEST_F(BitmapFiles, FifoIsRefusedWithoutBeingOpened)
+{
+    const QString fifo = Path("p.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(fifo, Path("q.bmp")));
+    QFile picture(Path("whole.bmp"));
+    WriteBmp(Filled(8, 8, Qt::green), picture.fileName());
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = picture.readAll();
+
+    std::atomic<bool> released {false};
+    std::atomic<int> openedByReader {0};
+    std::thread writer([&] {
+        for (;;) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            if (released)
+                break;
+            ++openedByReader;
+            (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
+            ::close(fd);
+        }
+    });
+    for (const char* name : {"p.bmp", "q.bmp"})
+        EXPECT_FALSE(bitmapfile::Read(Path(name))) << name;
+    released = true;
+    const int release = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(release);
+    EXPECT_EQ(openedByReader, 0);
 }
 
 TEST_F(BitmapFiles, FailedWriteReportsAndCreatesNothing)
