@@ -2,6 +2,7 @@
 
 #include "Box.h"
 #include "Link.h"
+#include "ProgramSession.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
 
@@ -113,6 +114,7 @@ public:
         , cardReceives_(card_ && !options.demo)
         , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
                [this](const std::string& t) { console_.Line(t); })
+        , session_(*link_, box_, [this](const std::string& t) { console_.Verbose(t); })
     {
     }
 
@@ -131,7 +133,7 @@ private:
     Console& console_;
     bool cardReceives_;
     Box box_;
-    bool programPresent_ = false;
+    ProgramSession session_;
     bool failed_ = false;
     Pacer rxPacer_;
     Pacer txPacer_;
@@ -148,28 +150,11 @@ private:
 
 void Server::ServeLink(double now)
 {
-    std::string bytes;
     std::string error;
-    const Link::ReadResult result = link_->Read(bytes, &error);
-    if (result == Link::ReadResult::Failed) {
+    if (!session_.Serve(now, &error)) {
         console_.Line(error);
         failed_ = true;
-        return;
     }
-    if (result == Link::ReadResult::NoProgram) {
-        if (programPresent_) {
-            console_.Verbose("program gone; waiting for the next one");
-            box_.ProgramGone();
-            link_->ProgramGone();
-        }
-        programPresent_ = false;
-        return;
-    }
-    if (!programPresent_ && link_->IsPty())
-        console_.Verbose("program connected");
-    programPresent_ = true;
-    if (!bytes.empty())
-        box_.FromProgram(bytes, now);
 }
 
 void Server::ServeReceive(double now)
@@ -261,7 +246,7 @@ void Server::ReportTroubles(double now)
 void Server::ShowStatus()
 {
     std::string text;
-    if (!programPresent_)
+    if (!session_.ProgramPresent())
         text = "waiting for a program on " + (options_.linkPath.empty() ? options_.device : options_.linkPath);
     else if (box_.Transmitting())
         text = std::string(box_.Mode().name) + ": transmitting line " + std::to_string(box_.LinesAired()) + " of 256";
@@ -285,7 +270,7 @@ int Server::Run()
     while (!stopRequested && !failed_) {
         const bool busy = box_.Transmitting() || (box_.Receives() && box_.HasOwnContent());
         const int timeoutMs = busy ? 5 : 20;
-        if (programPresent_ || !link_->IsPty()) {
+        if (session_.ProgramPresent() || !link_->IsPty()) {
             pollfd fd{link_->Fd(), static_cast<short>(POLLIN | (link_->HasPendingOutput() ? POLLOUT : 0)), 0};
             poll(&fd, 1, timeoutMs);
         } else {
@@ -296,7 +281,7 @@ int Server::Run()
         ServeLink(now);
         ServeReceive(now);
         ServeTransmit(now);
-        if (programPresent_)
+        if (session_.ProgramPresent())
             link_->Write(box_.TakeOutput());
         else
             box_.TakeOutput();
