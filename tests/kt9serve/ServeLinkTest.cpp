@@ -381,6 +381,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         {{"serve", "--link", link, "--rx-wav", dir.filePath("missing.wav").toStdString()}, 2, "missing.wav"},
         {{"serve", "--link", link, "--sound", "NoSuchCardAnywhere"}, 1, "no sound card matching"},
         {{"serve", "--device", "/nonexistent/ttyUSB9"}, 1, "/nonexistent/ttyUSB9"},
+        // The multiplexer opens as a terminal, but as a master nobody is on.
+        {{"serve", "--device", "/dev/ptmx"}, 1, "/dev/ptmx: not a serial device"},
         {{"serve", "--link", text}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"serve", "--link", foreignLink}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"frobnicate"}, 2, "unknown command"},

@@ -63,6 +63,11 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
         {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
         {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
+        // Every option at most once, whatever it is.
+        {Args({"--link", "a", "--link", "b"}), "--link given twice"},
+        {Args({"--link", "a", "--demo", "--demo"}), "--demo given twice"},
+        {Args({"--link", "a", "--speed", "2", "--speed", "3"}), "--speed given twice"},
+        {Args({"--link", "a", "-v", "--verbose"}), "--verbose given twice"},
     };
     for (const Case& c : cases) {
         std::string error;
