@@ -403,16 +403,10 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
 
 TEST(ServeLink, TransmitsThroughTheSoundCard)
 {
-    // An ALSA null card: it takes and gives audio without a clock of its
-    // own, so the card path runs flat out (timing is not what this shows),
-    // and what it captures is garbage, NaN included.
-    QTemporaryDir home;
-    {
-        QFile rc(home.filePath(".asoundrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
-    }
-    ServeProcess serve({"--sound", "kt9null", "-v"}, home.path().toStdString());
+    // The harness's ALSA null card: it takes and gives audio without a clock
+    // of its own, so the card path runs flat out (timing is not what this
+    // shows), and what it captures is garbage, NaN included.
+    ServeProcess serve({"--sound", "kt9null", "-v"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     port.SendInit();
