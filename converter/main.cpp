@@ -1,6 +1,7 @@
 // kt9modem: the software converter. `serve` stands in for the converter box
 // on a serial line; `encode`, `decode` and `modes` are the same modem as
 // file tools.
+#include "CommandGuard.h"
 #include "FileTools.h"
 #include "Serve.h"
 
@@ -59,11 +60,8 @@ void PrintHelp()
                 ServeHelp, kt9::FileToolUsage().c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::fprintf(stderr, "kt9modem: no command given (see kt9modem --help)\n");
         return 2;
@@ -85,4 +83,12 @@ int main(int argc, char** argv)
         return kt9::RunFileTool(args);
     std::fprintf(stderr, "kt9modem: unknown command \"%s\" (see kt9modem --help)\n", command.c_str());
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return kt9::RunGuarded([&] { return Run(args); });
 }

@@ -1,14 +1,16 @@
 #include "FileTools.h"
 
 #include "AirModes.h"
+#include "BitmapInput.h"
 #include "Decoder.h"
 #include "Encoder.h"
+#include "OutputFile.h"
 #include "Wav.h"
 
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -70,31 +72,12 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<std::string
     return p;
 }
 
-// A bitmap file, refused when it is shorter than its header says (a truncated BMP
-// would otherwise load with black rows).
-std::optional<QImage> ReadBitmap(const std::string& path, std::string* error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + ": " + file.errorString().toStdString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const bool header = bytes.size() >= 14 && b[0] == 'B' && b[1] == 'M';
-    const qint64 declared = header ? (b[2] | b[3] << 8 | b[4] << 16 | qint64(b[5]) << 24) : 0;
-    QImage image;
-    if (!header || bytes.size() < declared || !image.loadFromData(bytes, "BMP")) {
-        *error = path + ": not a readable BMP picture";
-        return std::nullopt;
-    }
-    return image;
-}
-
 std::optional<double> ParseRate(const std::string& text) {
     try {
         std::size_t used = 0;
         const double rate = std::stod(text, &used);
-        if (used == text.size() && rate >= 8000 && rate <= 192000) return rate;
+        // A WAV header holds whole hertz only.
+        if (used == text.size() && rate >= 8000 && rate <= 192000 && rate == std::floor(rate)) return rate;
     } catch (const std::exception&) {
     }
     return std::nullopt;
@@ -122,11 +105,11 @@ int Encode(const std::vector<std::string>& args) {
     double rate = kDefaultRate;
     if (const auto r = p.options.find("--rate"); r != p.options.end()) {
         const auto parsed = ParseRate(r->second);
-        if (!parsed) return Fail("--rate wants a sample rate from 8000 to 192000 Hz, not '" + r->second + "'", kUsageError);
+        if (!parsed) return Fail("--rate wants a whole number of hertz from 8000 to 192000, not '" + r->second + "'", kUsageError);
         rate = *parsed;
     }
     std::string error;
-    const auto picture = ReadBitmap(p.positional[0], &error);
+    const auto picture = ReadBitmapFile(p.positional[0], &error);
     if (!picture) return Fail(error);
     const std::vector<float> audio = EncodePicture(*picture, *air, rate);
     if (!WriteWav16(p.positional[1], audio, rate, &error)) return Fail(error);
@@ -159,9 +142,16 @@ int Decode(const std::vector<std::string>& args) {
     if (terminal) std::fprintf(stderr, "\r              \r");
     if (!decoded) return Fail(p.positional[0] + ": no SSTV picture found");
 
-    QSaveFile out(QString::fromStdString(p.positional[1]));
-    if (!out.open(QIODevice::WriteOnly) || !decoded->picture.save(&out, "BMP") || !out.commit())
+    const std::optional<OutputTarget> target = ResolveOutput(p.positional[1], &error);
+    if (!target) return Fail(error);
+    QFile out(QString::fromStdString(target->temporary));
+    const bool saved = out.open(QIODevice::WriteOnly) && decoded->picture.save(&out, "BMP") && out.flush();
+    out.close();
+    if (!saved || out.error() != QFileDevice::NoError) {
+        out.remove();
         return Fail(p.positional[1] + ": " + out.errorString().toStdString());
+    }
+    if (!CommitOutput(*target, &error)) return Fail(error);
     std::printf("%s, %d lines\n", decoded->mode->name, decoded->lines);
     if (decoded->lines < kLinesPerPicture)
         std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << kLinesPerPicture << "\n";

@@ -387,11 +387,13 @@ void Box::WriteTransmission()
     if (config_.txWavPrefix.empty() || txRecording_.empty())
         return;
     std::string path;
+    std::error_code taken;
     do {
         std::string number = std::to_string(++txFileNumber_);
         number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
         path = config_.txWavPrefix + "-" + number + ".wav";
-    } while (std::filesystem::exists(path));
+    } while (std::filesystem::exists(path, taken));
+    // A name the folder cannot hold fails below with its reason.
     std::string error;
     if (WriteWav16(path, txRecording_, transmitter_.SampleRate(), &error))
         Report("transmission written to " + path);

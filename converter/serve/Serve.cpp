@@ -5,6 +5,7 @@
 #include "Link.h"
 #include "PanelApp.h"
 #include "PttSwitch.h"
+#include "ProgramSession.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
 
@@ -121,6 +122,7 @@ public:
         , cardReceives_(card_ && !options.demo)
         , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
                [this](const std::string& t) { console_.Line(t); })
+        , session_(*link_, box_, [this](const std::string& t) { console_.Verbose(t); })
     {
     }
 
@@ -142,7 +144,7 @@ private:
     PanelFeed* panel_;
     bool cardReceives_;
     Box box_;
-    bool programPresent_ = false;
+    ProgramSession session_;
     bool failed_ = false;
     Pacer rxPacer_;
     Pacer txPacer_;
@@ -159,28 +161,11 @@ private:
 
 void Server::ServeLink(double now)
 {
-    std::string bytes;
     std::string error;
-    const Link::ReadResult result = link_->Read(bytes, &error);
-    if (result == Link::ReadResult::Failed) {
+    if (!session_.Serve(now, &error)) {
         console_.Line(error);
         failed_ = true;
-        return;
     }
-    if (result == Link::ReadResult::NoProgram) {
-        if (programPresent_) {
-            console_.Verbose("program gone; waiting for the next one");
-            box_.ProgramGone();
-            link_->ProgramGone();
-        }
-        programPresent_ = false;
-        return;
-    }
-    if (!programPresent_ && link_->IsPty())
-        console_.Verbose("program connected");
-    programPresent_ = true;
-    if (!bytes.empty())
-        box_.FromProgram(bytes, now);
 }
 
 void Server::ServeReceive(double now)
@@ -281,7 +266,7 @@ void Server::ReportTroubles(double now)
 void Server::ShowStatus()
 {
     std::string text;
-    if (!programPresent_)
+    if (!session_.ProgramPresent())
         text = "waiting for a program on " + (options_.linkPath.empty() ? options_.device : options_.linkPath);
     else if (box_.Transmitting())
         text = std::string(box_.Mode().name) + ": transmitting line " + std::to_string(box_.LinesAired()) + " of 256";
@@ -305,7 +290,7 @@ int Server::Run()
     while (!stopRequested && !failed_) {
         const bool busy = box_.Transmitting() || (box_.Receives() && box_.HasOwnContent());
         const int timeoutMs = busy ? 5 : 20;
-        if (programPresent_ || !link_->IsPty()) {
+        if (session_.ProgramPresent() || !link_->IsPty()) {
             pollfd fd{link_->Fd(), static_cast<short>(POLLIN | (link_->HasPendingOutput() ? POLLOUT : 0)), 0};
             poll(&fd, 1, timeoutMs);
         } else {
@@ -318,7 +303,7 @@ int Server::Run()
         KeyTransmitter();
         ServeTransmit(now);
         KeyTransmitter();
-        if (programPresent_)
+        if (session_.ProgramPresent())
             link_->Write(box_.TakeOutput());
         else
             box_.TakeOutput();
@@ -326,7 +311,7 @@ int Server::Run()
         ReportTroubles(now);
         ShowStatus();
         if (panel_ && panel_->Due(now)) {
-            PanelState state = PanelStateOf(box_, programPresent_);
+            PanelState state = PanelStateOf(box_, session_.ProgramPresent());
             if (ptt_)
                 state.pttOn = ptt_->Keyed();
             panel_->Publish(state);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace kt9 {
@@ -38,8 +39,12 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         *error = std::move(text);
         return std::optional<ServeOptions>();
     };
+    std::set<std::string> given;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Every option at most once: a second --link would silently win.
+        if (a.rfind("-", 0) == 0 && !given.insert(a == "-v" ? std::string("--verbose") : a).second)
+            return fail(a + " given twice");
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() -> const std::string& { return args[++i]; };
         if (a == "-v" || a == "--verbose") {

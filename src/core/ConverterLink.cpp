@@ -75,6 +75,9 @@ bool OpenConverterLink()
         PauseBeforeCommand(*CommId);
         CommId->write(command);
     }
+    // The first reception flushes the transmit queue at once: the last
+    // command must be on the line before that.
+    CommId->drain();
     return true;
 }
 

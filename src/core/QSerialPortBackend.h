@@ -25,7 +25,9 @@ public:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    bool hungUp() const;
 
     QSerialPort port_;
     bool lost_ = false;
+    qint64 dropped_ = 0;
 };

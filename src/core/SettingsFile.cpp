@@ -2,10 +2,10 @@
 
 #include "Dialogs.h"
 #include "Globals.h"
+#include "WholeFileSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -247,21 +247,6 @@ void LoadSettings()
 
 void SaveSettings()
 {
-    QSaveFile file(SettingsFilePath());
-    // A directory we may not create in, holding a file we may write: in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
-        return;
-    }
-    const QByteArray record = EncodeSettings();
-    // commit() alone does not see a write that the disk cut short.
-    if (file.write(record) != record.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();
-        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
-        return;
-    }
-    if (!file.commit())
+    if (!SaveWholeFile(SettingsFilePath(), EncodeSettings()).isEmpty())
         Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
 }

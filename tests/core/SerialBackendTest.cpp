@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <sstream>
 #include <thread>
 #include <poll.h>
 #include <sys/stat.h>
@@ -150,6 +152,54 @@ TEST_F(SerialBackend, CloseWaitsForABacklogToLeave)
     CloseConverterLink();
     converter.join();
     EXPECT_EQ(received, backlog + QByteArray::fromHex("FF0FFF0C"));
+}
+
+// A converter that does not read: the terminal fills, then the 32766-byte
+// transmit queue; what does not fit is dropped and counted, the link stays.
+TEST_F(SerialBackend, FullTransmitQueueDropsTheRestAndKeepsTheLink)
+{
+    QSerialPortBackend port;
+    ASSERT_EQ(port.open(device), PortOpenError::None);
+    constexpr int Writes = 70;
+    const QByteArray chunk(1000, '\x02');
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < Writes; ++i) {
+        port.write(chunk);
+        QCoreApplication::processEvents();
+    }
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(port.lost());
+
+    long long dropped = 0;
+    std::istringstream lines(reports);
+    for (std::string line; std::getline(lines, line);) {
+        long long count = 0;
+        long long all = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "pelmar: transmit queue full, %lld bytes dropped (%lld in all)", &count, &all), 2)
+            << line;
+        dropped += count;
+        EXPECT_EQ(all, dropped);
+    }
+    EXPECT_GT(dropped, 0);
+
+    // The converter reads again: everything kept arrives, then new bytes.
+    const qsizetype kept = qsizetype(Writes) * chunk.size() - qsizetype(dropped);
+    EXPECT_GE(kept, 32766);
+    const QByteArray marker = QByteArray::fromHex("FF04");
+    QByteArray received;
+    bool markerWritten = false;
+    const QDeadlineTimer deadline(10000);
+    while (received.size() < kept + marker.size() && !deadline.hasExpired()) {
+        if (received.size() == kept && !markerWritten) {
+            port.write(marker);
+            markerWritten = true;
+        }
+        QCoreApplication::processEvents();
+        received += readNow();
+        QThread::msleep(1);
+    }
+    EXPECT_FALSE(port.lost());
+    EXPECT_EQ(received, QByteArray(kept, '\x02') + marker);
 }
 
 TEST_F(SerialBackend, HeldDeviceIsRefusedAsBusy)

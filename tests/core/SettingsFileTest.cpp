@@ -345,6 +345,24 @@ TEST_F(SettingsFile, ReadOnlyDirectoryWithWritableFileIsWrittenInPlace)
     EXPECT_EQ(fileBytes(), EncodeSettings());
 }
 
+// In place, a full disk or a size limit must not cost the old file: with
+// `ulimit -f 0` it used to be left empty.
+TEST_F(SettingsFile, InPlaceSaveBeyondTheSizeLimitKeepsTheOldFile)
+{
+    const QByteArray old("old settings");
+    writeFile(old);
+    QFile::setPermissions(path(), WritableFile);
+    QFile::setPermissions(dir.path(), ReadOnlyDirectory);
+    CallSign = "DL1ZZ";
+    {
+        const FileSizeLimit limit(0);
+        AsUnprivileged([] { SaveSettings(); });
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveMessage});
+    EXPECT_EQ(fileBytes(), old);
+}
+
 TEST_F(SettingsFile, WriteCutShortLeavesTheOldFileAndWarns)
 {
     const QByteArray old = defaultRecord();

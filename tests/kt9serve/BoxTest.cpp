@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -195,6 +198,26 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
     }
     const double psnr = 10.0 * std::log10(255.0 * 255.0 / (squared / (11 * 510)));
     EXPECT_GE(psnr, 30.0);
+}
+
+// A transmission whose file name the folder cannot hold is warned about;
+// the box goes on (it used to end with an uncaught exception).
+TEST(Box, ATransmissionFileNameTooLongIsWarnedAbout)
+{
+    QTemporaryDir dir;
+    BoxConfig config;
+    config.txRate = 8000.0;
+    config.txWavPrefix = dir.filePath(QString(250, QLatin1Char('x'))).toStdString();
+    std::vector<std::string> warnings;
+    Box box(config, nullptr, [&](const std::string& text) { warnings.push_back(text); });
+    box.FromProgram(View(Bytes{0xFF, 0x0D, 0xFF, 0x0D, 0x01}), 0.0);
+    std::vector<float> air;
+    box.PullTransmit(4000, air);
+    box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
+    EXPECT_FALSE(box.Transmitting());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cannot write the transmission"), std::string::npos) << warnings[0];
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
 }
 
 TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)

@@ -30,9 +30,25 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
-            const std::string& home = {})
+// The sound setup every kt9modem of the tests sees instead of the machine's:
+// one null card (it takes and gives audio without a clock of its own), so
+// that no plugin of the machine (PulseAudio's, PipeWire's) is loaded.
+const std::string& PrivateAlsaConfig()
 {
+    static const QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string file = dir.filePath("alsa.conf").toStdString();
+        std::ofstream out(file);
+        out << "pcm.!default { type null }\n"
+               "pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n";
+        return file;
+    }();
+    return path;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
+{
+    const std::string& alsaConfig = PrivateAlsaConfig();
     std::vector<char*> argv;
     std::vector<std::string> all{KT9MODEM_PATH};
     all.insert(all.end(), args.begin(), args.end());
@@ -45,8 +61,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, co
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        if (!home.empty())
-            setenv("HOME", home.c_str(), 1);
+        setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -99,11 +114,11 @@ std::vector<Bytes> InitSequence()
     return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}};
 }
 
-ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::string& home)
+ServeProcess::ServeProcess(const std::vector<std::string>& extra)
 {
     std::vector<std::string> args{"serve", "--link", LinkPath()};
     args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr", home);
+    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr");
     const double end = Now() + 10.0;
     struct stat st{};
     while (Now() < end) {

@@ -22,9 +22,10 @@ Bytes RecordOf(const char* shortName);
 
 class ServeProcess {
 public:
-    // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link;
-    // `home` becomes its HOME when given.
-    explicit ServeProcess(const std::vector<std::string>& extra, const std::string& home = {});
+    // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link.
+    // Every kt9modem started here sees one sound card only: the null card
+    // "kt9null", whatever the machine has.
+    explicit ServeProcess(const std::vector<std::string>& extra);
     ~ServeProcess();
     ServeProcess(const ServeProcess&) = delete;
     ServeProcess& operator=(const ServeProcess&) = delete;

@@ -478,6 +478,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         {{"serve", "--link", link, "--rx-wav", dir.filePath("missing.wav").toStdString()}, 2, "missing.wav"},
         {{"serve", "--link", link, "--sound", "NoSuchCardAnywhere"}, 1, "no sound card matching"},
         {{"serve", "--device", "/nonexistent/ttyUSB9"}, 1, "/nonexistent/ttyUSB9"},
+        // The multiplexer opens as a terminal, but as a master nobody is on.
+        {{"serve", "--device", "/dev/ptmx"}, 1, "/dev/ptmx: not a serial device"},
         {{"serve", "--link", text}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"serve", "--link", foreignLink}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"serve", "--link", link, "--ptt", "vox"}, 2, "--ptt needs hamlib:MODEL"},
@@ -575,16 +577,10 @@ TEST(ServeLink, ThePanelShowsBesideTheServingAndEndsWithIt)
 
 TEST(ServeLink, TransmitsThroughTheSoundCard)
 {
-    // An ALSA null card: it takes and gives audio without a clock of its
-    // own, so the card path runs flat out (timing is not what this shows),
-    // and what it captures is garbage, NaN included.
-    QTemporaryDir home;
-    {
-        QFile rc(home.filePath(".asoundrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
-    }
-    ServeProcess serve({"--sound", "kt9null", "-v"}, home.path().toStdString());
+    // The harness's ALSA null card: it takes and gives audio without a clock
+    // of its own, so the card path runs flat out (timing is not what this
+    // shows), and what it captures is garbage, NaN included.
+    ServeProcess serve({"--sound", "kt9null", "-v"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     port.SendInit();

@@ -103,6 +103,11 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--ptt-lead", "100"}), "go with --ptt"},
         {Args({"--link", "a", "--ptt-invert"}), "go with --ptt"},
         {Args({"--link", "a", "--ptt", "hamlib:1", "--ptt-invert"}), "--ptt-invert is for the serial lines"},
+        // Every option at most once, whatever it is.
+        {Args({"--link", "a", "--link", "b"}), "--link given twice"},
+        {Args({"--link", "a", "--demo", "--demo"}), "--demo given twice"},
+        {Args({"--link", "a", "--speed", "2", "--speed", "3"}), "--speed given twice"},
+        {Args({"--link", "a", "-v", "--verbose"}), "--verbose given twice"},
     };
     for (const Case& c : cases) {
         std::string error;

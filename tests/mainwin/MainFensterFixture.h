@@ -59,6 +59,9 @@ public:
     // Bytes written to the converter since the last call.
     QByteArray TakeBytes()
     {
+        // What the test looks at has gone out: a later flush cannot take it back.
+        if (CommId.get() == link)
+            link->drain();
         QByteArray bytes = record->mid(taken);
         taken = record->size();
         return bytes;
