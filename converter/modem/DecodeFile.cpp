@@ -1,5 +1,7 @@
 #include "Decoder.h"
 
+#include "PictureCallSign.h"
+
 namespace kt9 {
 
 namespace {
@@ -8,7 +10,11 @@ struct Attempt {
     std::optional<DecodedPicture> picture;
     bool viaVis = false;
     int syncs = 0;
+    std::size_t startAt = 0;   // input samples taken when the picture started
+    std::size_t endAt = 0;     // and when it ended
 };
+
+constexpr std::size_t kChunk = 1 << 14;
 
 using Progress = std::function<void(double)>;
 
@@ -23,6 +29,7 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
     const AirMode* pictureMode = nullptr;
     int lines = 0;
     bool done = false;
+    std::size_t taken = 0;
     auto drain = [&] {
         while (auto e = decoder.Poll()) {
             if (done) continue;
@@ -30,6 +37,7 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
             case DecoderEvent::PictureStart:
                 pictureMode = e->mode;
                 result.viaVis = e->viaVis;
+                result.startAt = taken;
                 grid.assign(kLinesPerPicture, {});
                 break;
             case DecoderEvent::Line:
@@ -38,14 +46,15 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
             case DecoderEvent::PictureEnd:
                 lines = e->lineIndex;
                 result.syncs = decoder.SyncsFound();
+                result.endAt = taken;
                 done = true;
                 break;
             }
         }
     };
-    constexpr std::size_t kChunk = 1 << 14;
     for (std::size_t i = 0; i < samples.size() && !done; i += kChunk) {
-        decoder.Push(samples.data() + i, std::min(kChunk, samples.size() - i));
+        taken = std::min(i + kChunk, samples.size());
+        decoder.Push(samples.data() + i, taken - i);
         drain();
         if (progress) progress(before + share * static_cast<double>(i) / static_cast<double>(samples.size()));
     }
@@ -54,18 +63,17 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
         drain();
     }
     if (pictureMode && lines > 0)
-        result.picture = DecodedPicture{pictureMode, ProtocolLinesToPicture(grid, *pictureMode), lines, std::move(grid)};
+        result.picture =
+            DecodedPicture{pictureMode, ProtocolLinesToPicture(grid, *pictureMode), lines, std::move(grid), {}};
     return result;
 }
 
-}  // namespace
-
-std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
-                                            const AirMode* forced, const Progress& progress) {
-    if (forced) return Run(samples, sampleRate, forced, progress, 0, 1).picture;
+Attempt BestAttempt(const std::vector<float>& samples, double sampleRate, const AirMode* forced,
+                    const Progress& progress) {
+    if (forced) return Run(samples, sampleRate, forced, progress, 0, 1);
     const double modes = static_cast<double>(AirModes().size());
     Attempt byVis = Run(samples, sampleRate, nullptr, progress, 0, 1 / (modes + 1));
-    if (byVis.picture && byVis.viaVis) return byVis.picture;
+    if (byVis.picture && byVis.viaVis) return byVis;
     // No VIS: the mode whose syncs lock best.
     Attempt best;
     double done = 1 / (modes + 1);
@@ -74,6 +82,30 @@ std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, d
         done += 1 / (modes + 1);
         if (a.picture && a.syncs > best.syncs) best = std::move(a);
     }
+    return best;
+}
+
+// The call sign of the ID that follows the picture the attempt found.
+std::string CallSignAfter(const std::vector<float>& samples, double sampleRate, const Attempt& attempt) {
+    PictureCallSign names(sampleRate);
+    names.PictureStarted();
+    std::size_t at = attempt.startAt;
+    auto feed = [&](std::size_t until) {
+        for (; at < until; at = std::min(at + kChunk, until)) names.Push(samples.data() + at, std::min(kChunk, until - at));
+    };
+    feed(attempt.endAt);
+    names.PictureEnded();
+    while (names.Waiting() > 0 && at < samples.size()) feed(std::min(at + kChunk, samples.size()));
+    names.Finish();
+    return names.Poll().value_or(std::string());
+}
+
+}  // namespace
+
+std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
+                                            const AirMode* forced, const Progress& progress) {
+    Attempt best = BestAttempt(samples, sampleRate, forced, progress);
+    if (best.picture) best.picture->callSign = CallSignAfter(samples, sampleRate, best);
     return best.picture;
 }
 
