@@ -7,6 +7,7 @@
 #include "CommandParser.h"
 #include "Decoder.h"
 #include "Noise.h"
+#include "PictureCallSign.h"
 #include "PictureSaver.h"
 #include "ReceiveGate.h"
 #include "Transmitter.h"
@@ -29,6 +30,8 @@ struct BoxConfig {
     double txRate = 48000.0;
     std::string txWavPrefix;         // every transmission to PREFIX-0001.wav, …
     std::string saveDir;             // every received picture as a BMP
+    std::string fskId;               // sent after every picture
+    std::string fskIdFrom;           // or the call sign of this settings file, read for each one
 };
 
 class Box {
@@ -61,6 +64,8 @@ public:
     void Receive(float* samples, std::size_t count);
 
     bool Transmitting() const { return transmitter_.Active(); }
+    // The picture has gone out, the FSK ID after it still goes.
+    bool SendingFskId() const { return transmitter_.PictureFinished(); }
     int TransmissionNumber() const { return transmissions_; }
     double TxRate() const { return transmitter_.SampleRate(); }
     std::size_t PullTransmit(std::size_t count, std::vector<float>& out);
@@ -87,7 +92,11 @@ private:
     void ReceiveStart(double now);
     void ExpireReceiveSession(double now);
     void StartContent();
+    void StartTransmission();
+    std::string TransmitCallSign() const;
     void EndTransmission(bool complete);
+    void ResumeAfterId();
+    void NamePictures();
     void WriteTransmission();
     void Report(const std::string& text) const;
 
@@ -100,10 +109,16 @@ private:
     ReceiveGate gate_;
     Transmitter transmitter_;
     int transmissions_ = 0;
+    // What arrives while the ID still goes out after the picture begins once
+    // it has: a receive start (at its time), or a transmission with its lines.
+    std::optional<double> rxStartAfterId_;
+    bool txStartAfterId_ = false;
+    std::vector<std::uint8_t> linesAfterId_;
     std::vector<float> txRecording_;
     int txFileNumber_ = 0;
 
     std::optional<Decoder> decoder_;
+    std::optional<PictureCallSign> pictureNames_;
     std::optional<PictureSaver> saver_;
     std::optional<WhiteNoise> noise_;
     std::string output_;
@@ -123,6 +138,7 @@ private:
     bool contentPlaying_ = false;
     std::vector<ProtocolLine> echoLines_;
     const AirMode* echoMode_ = nullptr;
+    std::string echoFskId_;
 };
 
 }  // namespace kt9

@@ -43,6 +43,14 @@ TEST(ServeOptions, ReadsEveryOption)
     ASSERT_TRUE(q) << error;
     EXPECT_EQ(q->rxWav, "in.wav");
     EXPECT_DOUBLE_EQ(q->speed, 25.0);
+
+    const auto r = ParseServeOptions(Args({"--link", "x", "--fsk-id", "G4XYZ/P"}), &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->fskId, "G4XYZ/P");
+    // The settings file need not exist yet: the program writes it at its first start.
+    const auto s = ParseServeOptions(Args({"--link", "x", "--fsk-id-from", d + "/PELMAR.KT9"}), &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->fskIdFrom, d + "/PELMAR.KT9");
 }
 
 TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
@@ -63,6 +71,10 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
         {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
         {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
+        {Args({"--link", "a", "--fsk-id", "dl1abc"}), "--fsk-id wants a call sign of 1 to 12 characters"},
+        {Args({"--link", "a", "--fsk-id", "DL1ABC-12"}), "not \"DL1ABC-12\""},
+        {Args({"--link", "a", "--fsk-id-from"}), "--fsk-id-from needs a value"},
+        {Args({"--link", "a", "--fsk-id", "K1A", "--fsk-id-from", "f"}), "--fsk-id and --fsk-id-from"},
     };
     for (const Case& c : cases) {
         std::string error;
