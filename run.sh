@@ -5,7 +5,8 @@
 # The converter: a real box is attached with --device PATH (or by setting
 # PELMAR_COM1 … PELMAR_COM4 yourself). Otherwise the software converter
 # kt9modem is started on a pseudo-terminal and all four ports point at it; it
-# uses the sound card when there is one and runs its demo otherwise.
+# uses the sound card when there is one and runs its demo otherwise, and sends
+# the call sign of the program's settings file as an FSK ID after every picture.
 # Without a display the same session runs as a guided demo on a virtual
 # display (scripts/demo.sh) and leaves its results in demo-output/.
 set -eu
@@ -39,5 +40,5 @@ fi
 . ./scripts/converter.sh
 trap stop_converter EXIT
 trap 'exit 130' INT TERM
-start_converter "$(sound_or_demo)"
+start_converter "$(sound_or_demo)" --fsk-id-from "$(pwd)/PELMAR.KT9"
 ./build/pelmar "$@"

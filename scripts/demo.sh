@@ -80,7 +80,7 @@ wm_pid=$!
 # Until a window manager runs, nobody answers for the desktops.
 wait_for 10 "the window manager" xdotool get_num_desktops
 
-start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" -v
+start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" --fsk-id-from "$out/session/PELMAR.KT9" -v
 
 echo "demo: starting the program on the virtual display $DISPLAY"
 (cd "$out/session" && exec "$bin/pelmar") >"$out/pelmar.log" 2>&1 &
