@@ -247,9 +247,9 @@ void FskIdReader::Process() {
             if (!AdvanceFrame()) break;
             continue;
         }
-        // The header, and one bit more to find its best timing, must be there.
+        // The header, and a lead window more to find its best timing, must be there.
         const double start = static_cast<double>(next_ * grid_);
-        if (start + (kHeaderBits + 1) * bitSamples_ + 2 > static_cast<double>(count_)) break;
+        if (start + window_ * grid_ + kHeaderBits * bitSamples_ + 2 > static_cast<double>(count_)) break;
         if (const auto mistuning = LeadMistuning(next_)) {
             bool valid = false;
             HeaderScore(start, *mistuning, &valid);

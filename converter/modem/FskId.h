@@ -2,12 +2,11 @@
 // The FSK ID: the sender's call sign as a short burst of FSK after a picture, so
 // that a receiver (or a repeater relaying the picture) knows who sent it.
 //
-// The format as the published descriptions of the SSTV FSK ID give it (the call
-// sign burst that sound-card SSTV senders append to a picture; confirmed against
-// what recordings of such senders carry): 300 ms of 1500 Hz, then 6-bit values at
-// 45.45 baud (22 ms a bit), least significant bit first, 1900 Hz for a one and
-// 2100 Hz for a zero: 0x20, 0x2A, each character of the call sign minus 0x20,
-// 0x01, and last the XOR of the character values.
+// The constants are those of the published description of the SSTV FSK ID, the
+// call sign burst that sound-card SSTV senders append to a picture: 300 ms of
+// 1500 Hz, then 6-bit values at 45.45 baud (22 ms a bit), least significant bit
+// first, 1900 Hz for a one and 2100 Hz for a zero: 0x20, 0x2A, each character of
+// the call sign minus 0x20, 0x01, and last the XOR of the character values.
 
 #include "Baseband.h"
 #include "Encoder.h"
