@@ -32,6 +32,8 @@ bool IsCallSignCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
 }
 
+bool HeaderBit(int k) { return (kHeader[k / kBitsPerValue] >> (k % kBitsPerValue)) & 1; }
+
 double MistuningOf(std::size_t index) { return -kMistuningHz + kMistuningStepHz * static_cast<double>(index); }
 
 }  // namespace
@@ -76,16 +78,19 @@ FskIdReader::FskIdReader(double sampleRate)
       bitSamples_(kBitMs / 1000 * front_.Rate()),
       grid_(std::max(1, static_cast<int>(std::lround(front_.Rate() / 1000)))),
       window_(std::max(1, static_cast<int>(std::lround(bitSamples_ / grid_)))) {
+    // The lead is mixed down to 0 Hz and summed per grid block; each mistuning
+    // tried turns the block sums on by its own step.
+    leadMixStep_ = std::polar(1.0, -2 * std::numbers::pi * (kLeadHz - kCentreHz) / front_.Rate());
     const auto tries = static_cast<std::size_t>(std::lround(2 * kMistuningHz / kMistuningStepHz)) + 1;
-    for (std::size_t i = 0; i < tries; ++i) {
-        const double hz = kLeadHz - kCentreHz + MistuningOf(i);
-        leadStep_.push_back(std::polar(1.0, -2 * std::numbers::pi * hz / front_.Rate()));
-    }
+    for (std::size_t i = 0; i < tries; ++i)
+        leadStep_.push_back(std::polar(1.0, -2 * std::numbers::pi * MistuningOf(i) * grid_ / front_.Rate()));
     Reset();
 }
 
 void FskIdReader::Reset() {
     front_.Reset();
+    leadMix_ = 1.0;
+    leadBlock_ = 0.0;
     leadRotation_.assign(leadStep_.size(), 1.0);
     leadSums_.assign(leadStep_.size(), 0.0);
     powerSum_ = 0;
@@ -107,18 +112,25 @@ void FskIdReader::Push(const float* samples, std::size_t count) {
     front_.Push(samples, count, scratch_);
     for (const std::complex<float> v : scratch_) {
         if (count_ % grid_ == 0) {
-            gridLead_.push_back(leadSums_);
+            if (count_ > 0) {
+                for (std::size_t k = 0; k < leadSums_.size(); ++k) {
+                    leadSums_[k] += leadBlock_ * leadRotation_[k];
+                    leadRotation_[k] *= leadStep_[k];
+                }
+                leadBlock_ = 0.0;
+            }
+            gridLead_.insert(gridLead_.end(), leadSums_.begin(), leadSums_.end());
             gridPower_.push_back(powerSum_);
         }
         z_.push_back(v);
         const std::complex<double> z(v);
-        for (std::size_t k = 0; k < leadSums_.size(); ++k) {
-            leadSums_[k] += z * leadRotation_[k];
-            leadRotation_[k] *= leadStep_[k];
-        }
+        leadBlock_ += z * leadMix_;
+        leadMix_ *= leadMixStep_;
         powerSum_ += std::norm(z);
-        if (++count_ % 4096 == 0)
+        if (++count_ % 4096 == 0) {
+            leadMix_ /= std::abs(leadMix_);
             for (std::complex<double>& r : leadRotation_) r /= std::abs(r);
+        }
     }
     Process();
 }
@@ -152,12 +164,13 @@ std::optional<double> FskIdReader::LeadMistuning(std::int64_t grid) const {
     const std::int64_t first = grid - static_cast<std::int64_t>(kLeadWindows) * window_;
     const double power = gridPower_[at(grid)] - gridPower_[at(first)];
     if (power <= 0) return std::nullopt;
+    const std::size_t tries = leadSums_.size();
     double best = 0;
     std::size_t bestIndex = 0;
-    for (std::size_t k = 0; k < leadSums_.size(); ++k) {
+    for (std::size_t k = 0; k < tries; ++k) {
         double energy = 0;
         for (std::int64_t g = first; g < grid; g += window_)
-            energy += std::norm(gridLead_[at(g + window_)][k] - gridLead_[at(g)][k]);
+            energy += std::norm(gridLead_[at(g + window_) * tries + k] - gridLead_[at(g) * tries + k]);
         if (energy > best) best = energy, bestIndex = k;
     }
     const double share = best / (power * window_ * grid_);
@@ -188,11 +201,19 @@ FskIdReader::Bit FskIdReader::ReadBit(double start, double mistuningHz) const {
     return {e1 > e0, std::max(e1, e0) / scale, (e1 - e0) / scale};
 }
 
+bool FskIdReader::HeaderMatches(double start, double mistuningHz) const {
+    for (int k = 0; k < kHeaderBits; ++k) {
+        const Bit bit = ReadBit(start + k * bitSamples_, mistuningHz);
+        if (bit.one != HeaderBit(k) || bit.clarity < kBitShare) return false;
+    }
+    return true;
+}
+
 double FskIdReader::HeaderScore(double start, double mistuningHz, bool* valid) const {
     double score = 0;
     *valid = true;
     for (int k = 0; k < kHeaderBits; ++k) {
-        const bool want = (kHeader[k / kBitsPerValue] >> (k % kBitsPerValue)) & 1;
+        const bool want = HeaderBit(k);
         const Bit bit = ReadBit(start + k * bitSamples_, mistuningHz);
         score += want ? bit.margin : -bit.margin;
         *valid = *valid && bit.one == want && bit.clarity >= kBitShare;
@@ -251,9 +272,7 @@ void FskIdReader::Process() {
         const double start = static_cast<double>(next_ * grid_);
         if (start + window_ * grid_ + kHeaderBits * bitSamples_ + 2 > static_cast<double>(count_)) break;
         if (const auto mistuning = LeadMistuning(next_)) {
-            bool valid = false;
-            HeaderScore(start, *mistuning, &valid);
-            if (valid) {
+            if (HeaderMatches(start, *mistuning)) {
                 double best = start, bestScore = -std::numeric_limits<double>::infinity();
                 for (int j = 0; j <= window_; ++j) {
                     const double s = start + j * grid_;
@@ -272,8 +291,8 @@ void FskIdReader::Process() {
 
 void FskIdReader::Trim() {
     const std::int64_t from = (frame_ ? frame_->firstGrid : next_) - static_cast<std::int64_t>(kLeadWindows) * window_;
-    while (gridBase_ < from && !gridLead_.empty()) {
-        gridLead_.pop_front();
+    while (gridBase_ < from && !gridPower_.empty()) {
+        gridLead_.erase(gridLead_.begin(), gridLead_.begin() + static_cast<std::ptrdiff_t>(leadSums_.size()));
         gridPower_.pop_front();
         ++gridBase_;
     }

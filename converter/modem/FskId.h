@@ -76,6 +76,8 @@ private:
     void Process();
     std::optional<double> LeadMistuning(std::int64_t grid) const;
     Bit ReadBit(double start, double mistuningHz) const;
+    // The header's bits, read as they should be, each clear (stops at the first that is not).
+    bool HeaderMatches(double start, double mistuningHz) const;
     // Sum of the header bits' margins towards their right values; `valid` when all are right and clear.
     double HeaderScore(double start, double mistuningHz, bool* valid) const;
     // Reads the frame's next values; false while their audio has not all come.
@@ -88,13 +90,15 @@ private:
     double bitSamples_;           // baseband samples in one bit
     int grid_;                    // baseband samples between stored sums (about 1 ms)
     int window_;                  // grid points in one lead window (about one bit)
-    std::vector<std::complex<double>> leadRotation_, leadStep_;   // one per mistuning tried
+    std::complex<double> leadMix_, leadMixStep_;                  // the lead's tone to 0 Hz
+    std::complex<double> leadBlock_;                              // the mixed samples of this grid block
+    std::vector<std::complex<double>> leadRotation_, leadStep_;   // per block, one per mistuning tried
     std::vector<std::complex<double>> leadSums_;                  // running, one per mistuning
     double powerSum_ = 0;
     std::int64_t count_ = 0;      // baseband samples taken
     std::vector<std::complex<float>> z_;
     std::int64_t zBase_ = 0;      // baseband index of z_[0]
-    std::deque<std::vector<std::complex<double>>> gridLead_;   // leadSums_ at each grid point
+    std::deque<std::complex<double>> gridLead_;   // leadSums_ at each grid point, one after the other
     std::deque<double> gridPower_;
     std::int64_t gridBase_ = 0;   // grid index of the fronts of the two above
     std::int64_t next_;           // next grid point to try as the start of the values
