@@ -98,6 +98,7 @@ void FskIdReader::Reset() {
     z_.clear();
     zBase_ = 0;
     gridLead_.clear();
+    gridEnergy_.clear();
     gridPower_.clear();
     gridBase_ = 0;
     next_ = static_cast<std::int64_t>(kLeadWindows) * window_;
@@ -119,8 +120,7 @@ void FskIdReader::Push(const float* samples, std::size_t count) {
                 }
                 leadBlock_ = 0.0;
             }
-            gridLead_.insert(gridLead_.end(), leadSums_.begin(), leadSums_.end());
-            gridPower_.push_back(powerSum_);
+            StoreGridPoint();
         }
         z_.push_back(v);
         const std::complex<double> z(v);
@@ -133,6 +133,18 @@ void FskIdReader::Push(const float* samples, std::size_t count) {
         }
     }
     Process();
+}
+
+void FskIdReader::StoreGridPoint() {
+    // The lead's energy in the window of one bit that ends here, for every mistuning.
+    const std::size_t tries = leadSums_.size();
+    const std::size_t stored = gridPower_.size();
+    for (std::size_t k = 0; k < tries; ++k)
+        gridEnergy_.push_back(stored >= static_cast<std::size_t>(window_)
+                                  ? std::norm(leadSums_[k] - gridLead_[(stored - window_) * tries + k])
+                                  : 0.0);
+    gridLead_.insert(gridLead_.end(), leadSums_.begin(), leadSums_.end());
+    gridPower_.push_back(powerSum_);
 }
 
 void FskIdReader::Finish() {
@@ -160,20 +172,21 @@ std::optional<double> FskIdReader::LeadMistuning(std::int64_t grid) const {
     // The lead is one steady tone: over the windows before the values, nearly all of
     // the power lies in it (summed coherently per window, so a small mistuning left
     // over costs little), while noise spreads its power over the whole band.
-    const auto at = [&](std::int64_t g) { return static_cast<std::size_t>(g - gridBase_); };
-    const std::int64_t first = grid - static_cast<std::int64_t>(kLeadWindows) * window_;
-    const double power = gridPower_[at(grid)] - gridPower_[at(first)];
-    if (power <= 0) return std::nullopt;
     const std::size_t tries = leadSums_.size();
+    const std::int64_t first = grid - static_cast<std::int64_t>(kLeadWindows) * window_;
+    const double* energy = gridEnergy_.data() + (first - gridBase_) * static_cast<std::int64_t>(tries);
+    const double* power = gridPower_.data() + (first - gridBase_);
+    const double total = power[grid - first] - power[0];
+    if (total <= 0) return std::nullopt;
+    const auto step = static_cast<std::size_t>(window_) * tries;
     double best = 0;
     std::size_t bestIndex = 0;
     for (std::size_t k = 0; k < tries; ++k) {
-        double energy = 0;
-        for (std::int64_t g = first; g < grid; g += window_)
-            energy += std::norm(gridLead_[at(g + window_) * tries + k] - gridLead_[at(g) * tries + k]);
-        if (energy > best) best = energy, bestIndex = k;
+        double sum = 0;
+        for (int w = 1; w <= kLeadWindows; ++w) sum += energy[w * step + k];
+        if (sum > best) best = sum, bestIndex = k;
     }
-    const double share = best / (power * window_ * grid_);
+    const double share = best / (total * window_ * grid_);
     if (share < kLeadShare) return std::nullopt;
     return MistuningOf(bestIndex);
 }
@@ -291,10 +304,14 @@ void FskIdReader::Process() {
 
 void FskIdReader::Trim() {
     const std::int64_t from = (frame_ ? frame_->firstGrid : next_) - static_cast<std::int64_t>(kLeadWindows) * window_;
-    while (gridBase_ < from && !gridPower_.empty()) {
-        gridLead_.erase(gridLead_.begin(), gridLead_.begin() + static_cast<std::ptrdiff_t>(leadSums_.size()));
-        gridPower_.pop_front();
-        ++gridBase_;
+    // Dropped in large steps: the sums stay contiguous for LeadMistuning.
+    if (from - gridBase_ > (1 << 12)) {
+        const auto drop = static_cast<std::ptrdiff_t>(from - gridBase_);
+        const std::ptrdiff_t values = drop * static_cast<std::ptrdiff_t>(leadSums_.size());
+        gridLead_.erase(gridLead_.begin(), gridLead_.begin() + values);
+        gridEnergy_.erase(gridEnergy_.begin(), gridEnergy_.begin() + values);
+        gridPower_.erase(gridPower_.begin(), gridPower_.begin() + drop);
+        gridBase_ = from;
     }
     const std::int64_t keep = from * grid_;
     if (keep - zBase_ > (1 << 15)) {

@@ -74,6 +74,7 @@ private:
     };
 
     void Process();
+    void StoreGridPoint();
     std::optional<double> LeadMistuning(std::int64_t grid) const;
     Bit ReadBit(double start, double mistuningHz) const;
     // The header's bits, read as they should be, each clear (stops at the first that is not).
@@ -98,8 +99,9 @@ private:
     std::int64_t count_ = 0;      // baseband samples taken
     std::vector<std::complex<float>> z_;
     std::int64_t zBase_ = 0;      // baseband index of z_[0]
-    std::deque<std::complex<double>> gridLead_;   // leadSums_ at each grid point, one after the other
-    std::deque<double> gridPower_;
+    std::vector<std::complex<double>> gridLead_;   // leadSums_ at each grid point, one after the other
+    std::vector<double> gridEnergy_;   // the lead windows' energies ending at each grid point, likewise
+    std::vector<double> gridPower_;
     std::int64_t gridBase_ = 0;   // grid index of the fronts of the two above
     std::int64_t next_;           // next grid point to try as the start of the values
     std::optional<Frame> frame_;
