@@ -1,7 +1,10 @@
 #pragma once
 // The receiver's front end: mixes the audio down to complex baseband around the
-// middle of the SSTV band, decimates it to about 8 kHz and band-limits it (the receive
-// band-pass). Everything after works on these samples.
+// middle of the SSTV band, decimates it to 11 kHz or more and band-limits it (the receive
+// band-pass). Everything after works on these samples. Beside it runs the picture
+// stream: the same samples through a much wider pass band, which keeps the side
+// bands of fast picture detail that the receive band-pass cuts off, for reading the
+// picture where the signal is strong. Both streams have the same delay.
 
 #include <complex>
 #include <memory>
@@ -20,13 +23,15 @@ public:
 
     // Narrow: about 950..2550 Hz; wide: about 450..3050 Hz. Takes effect at once.
     void SetNarrow(bool narrow);
-    void Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out);
+    void Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out,
+              std::vector<std::complex<float>>& picture);
     void Reset();
 
     double Rate() const { return rate_; }
     double InputRate() const { return inputRate_; }
     // Correlation of white input noise between output samples 0 .. LongLag() apart.
     const std::vector<double>& NoiseLag() const { return lagNoise_; }
+    const std::vector<double>& PictureNoiseLag() const { return pictureLagNoise_; }
     // The longest lag at which any tone of the band still turns by less than half a
     // cycle, so that the angle of products over it stays unambiguous.
     int LongLag() const;
@@ -39,12 +44,13 @@ private:
     double rate_;
     bool narrow_ = true;
     std::vector<double> lagNoise_;
+    std::vector<double> pictureLagNoise_;
     struct Filters;
     std::unique_ptr<Filters> filters_;
     std::complex<float> osc_{1, 0};
     std::complex<float> oscStep_;
     int sinceNormalise_ = 0;
-    std::vector<std::complex<float>> pending_;
+    int pending_ = 0;   // input samples since the last output
 };
 
 }  // namespace kt9

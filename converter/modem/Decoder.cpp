@@ -3,11 +3,15 @@
 #include "Baseband.h"
 #include "Encoder.h"
 #include "LineClock.h"
+#include "RowSmoother.h"
+#include "ScanDemodulator.h"
 #include "SignalHistory.h"
+#include "SyncEdge.h"
 #include "SyncFinder.h"
 #include "VisDetector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 
@@ -23,22 +27,18 @@ constexpr double kFlushMs = 20;         // silence that pushes the last audio th
 constexpr double kMarginMs = 3;         // audio needed past a stretch before it is read
 constexpr int kLinesForTiming = 4;      // lines that decide between a mode's timings
 constexpr double kBoundarySideMs = 1.0; // the tone this long on either side of a scan boundary
-constexpr double kVariantMargin = 1.5;  // a variant's boundaries must jump this much more
+constexpr double kVariantMargin = 1.5;  // a variant's boundaries must stand out this much more ...
+constexpr double kVariantLeastSharpness = 1.5;  // ... and this much against the scans around them
 constexpr double kVariantLeastSnrDb = 10; // SNR in the band below which no variant is taken
-constexpr double kLongLagBelowDb = 25;  // below this SNR in the band, picture samples are read
-                                        // with the long-lag products and smoothed
 
-// How much of the neighbouring signal each picture sample averages over, by the
-// signal-to-noise ratio in the band: none when clean, more in noise (up to 3 ms).
-double SmoothingMs(double snrDb) {
-    return std::clamp(0.2 * (kLongLagBelowDb - snrDb), 0.0, 3.0);
-}
+using LineRows = std::array<ScanRow, 3>;   // a line's three scans as read, by plane
 
 }  // namespace
 
 struct Decoder::Impl {
     explicit Impl(double rate)
-        : front(rate), history(front.Rate(), front.NoiseLag()), vis(history), syncs(history) {}
+        : front(rate), history(front.Rate(), front.NoiseLag()), pictureHistory(front.Rate(), front.PictureNoiseLag()),
+          vis(history), syncs(history), scans(history, pictureHistory) {}
 
     struct Picture {
         const AirMode* mode;
@@ -48,20 +48,26 @@ struct Decoder::Impl {
         const AirMode* timing = mode;   // the line as this sender times it (mode or its variant)
         int nextSync = 0;     // next sync to look for
         int missed = 0;       // syncs not found since the last one found
-        int nextLine = 0;     // next line to deliver
+        int nextLine = 0;     // next line to read
+        // Each line waits until kRowsAround more have been read, to be smoothed with
+        // the lines on both sides of it. The lines read last, the newest last.
+        std::deque<LineRows> recent = {};
+        int delivered = 0;    // next line to deliver
     };
 
     Baseband front;
     SignalHistory history;
+    SignalHistory pictureHistory;
     VisDetector vis;
     SyncFinder syncs;
+    ScanDemodulator scans;
     const AirMode* current = &AirModes().front();
     bool anyVis = false;
     bool finished = false;
     std::optional<Picture> picture;
     int lastSyncsFound = 0;
     std::deque<DecoderEvent> events;
-    std::vector<std::complex<float>> scratch;
+    std::vector<std::complex<float>> scratch, pictureScratch;
 
     double MsToSamples(double ms) const { return history.Samples(ms); }
     double Scale() const { return picture->clock.Period() / picture->clock.Nominal(); }
@@ -75,9 +81,10 @@ struct Decoder::Impl {
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
-    double BoundaryJumps(const AirMode& timing, int lines) const;
+    double BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
-    ProtocolLine ReadLine(int line) const;
+    LineRows ReadLine(int line);
+    void Deliver();
     void Trim();
 };
 
@@ -89,6 +96,7 @@ void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistun
 }
 
 void Decoder::Impl::EndPicture() {
+    while (picture->delivered < picture->nextLine) Deliver();
     lastSyncsFound = picture->clock.Found();
     events.push_back({DecoderEvent::PictureEnd, picture->mode, false, picture->mistuningHz, picture->nextLine, {}});
     const double end = picture->nextLine > 0 ? LineEnd(picture->nextLine - 1) : static_cast<double>(history.End());
@@ -108,59 +116,72 @@ double Decoder::Impl::SyncWindow() const {
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
-double Decoder::Impl::BoundaryJumps(const AirMode& timing, int lines) const {
+double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const {
     // Where one scan ends and the next begins, the tone jumps from the right edge of
-    // one colour to the left edge of the next; inside a scan it runs on smoothly.
+    // one colour to the left edge of the next, against how much it moves over the
+    // same span a few milliseconds to either side, inside the scans: a texture moves
+    // it everywhere, a scan boundary only where the sender put one.
     const double side = MsToSamples(kBoundarySideMs) * Scale();
-    double sum = 0;
+    auto jump = [&](double b, double noise) {
+        return std::abs(history.OffsetHz(b, b + side, noise, true) - history.OffsetHz(b - side, b, noise, true));
+    };
+    double at = 0, around = 0;
     for (int line = 0; line < lines; ++line) {
         const double start = LineStart(line);
-        const Powers powers = history.PowersOver(start, LineEnd(line));
+        const double noise = history.PowersOver(start, LineEnd(line)).noise;
         for (int i = 1; i < timing.stepCount; ++i) {
             if (timing.steps[i].kind != LineStep::Scan || timing.steps[i - 1].kind != LineStep::Scan) continue;
             const double b = start + MsToSamples(ScanStartMs(timing, timing.steps[i].plane)) * Scale();
-            sum += std::abs(history.OffsetHz(b, b + side, powers.noise, true) -
-                            history.OffsetHz(b - side, b, powers.noise, true));
+            at += jump(b, noise);
+            for (int k : {-2, -1, 1, 2}) around += jump(b + 2 * k * side, noise) / 4;
         }
     }
-    return sum;
+    return around > 0 ? at / around : 0;
 }
 
 void Decoder::Impl::ChooseTiming(int lines) {
     // Some senders split the scans of this mode differently: the split whose scan
-    // boundaries show the tone jumping is the one on air. In strong noise the jumps
-    // cannot be told from the noise, and the usual split stays.
+    // boundaries stand out as jumps of the tone is the one on air. In strong noise
+    // they cannot be told from the noise, and the usual split stays.
     const AirMode* variant = ReceiveVariant(*picture->mode);
     if (!variant || lines <= 0) return;
     if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb) return;
-    if (BoundaryJumps(*variant, lines) > kVariantMargin * BoundaryJumps(*picture->mode, lines)) picture->timing = variant;
+    const double usual = BoundarySharpness(*picture->mode, lines), other = BoundarySharpness(*variant, lines);
+    if (other > kVariantLeastSharpness && other > kVariantMargin * usual) picture->timing = variant;
 }
 
-ProtocolLine Decoder::Impl::ReadLine(int line) const {
+LineRows Decoder::Impl::ReadLine(int line) {
     const AirMode& mode = *picture->timing;
     const double scale = Scale();
     const double start = LineStart(line);
-    const double length = MsToSamples(mode.lineMs) * scale;
-    const Powers powers = history.PowersOver(start, start + length);
-    const double snr = powers.SnrDb();
-    const double smooth = MsToSamples(SmoothingMs(snr)) * scale;
-    const bool longLag = snr < kLongLagBelowDb;
-    const int n = mode.samplesPerColour;
+    scans.MeasureNoise(start, LineEnd(line));
+    LineRows rows;
+    for (int plane = 0; plane < 3; ++plane) {
+        const double scan = start + MsToSamples(ScanStartMs(mode, plane)) * scale;
+        rows[plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, plane)) * scale, mode.samplesPerColour);
+    }
+    return rows;
+}
+
+void Decoder::Impl::Deliver() {
+    Picture& p = *picture;
+    const int line = p.delivered++;
+    const int first = p.nextLine - static_cast<int>(p.recent.size());   // line of recent.front()
+    const int n = p.mode->samplesPerColour;
     ProtocolLine out(static_cast<std::size_t>(3 * n));
     for (int plane = 0; plane < 3; ++plane) {
-        const double step = MsToSamples(ScanMs(mode, plane)) * scale / n;
-        const double scan = start + MsToSamples(ScanStartMs(mode, plane)) * scale;
-        const double scanEnd = scan + n * step;
+        RowsAround rows{};
+        for (int d = -kRowsAround; d <= kRowsAround; ++d) {
+            const int k = line + d - first;
+            if (k >= 0 && k < static_cast<int>(p.recent.size())) rows[d + kRowsAround] = &p.recent[k][plane];
+        }
+        const std::vector<float> hz = SmoothRow(rows);
         for (int i = 0; i < n; ++i) {
-            const double centre = scan + (i + 0.5) * step;
-            const double half = std::max(0.5 * step, smooth);
-            const double a = std::max(scan, centre - half), b = std::min(scanEnd, centre + half);
-            const double hz = kCentreHz + history.OffsetHz(a, b, powers.noise, longLag) - picture->mistuningHz;
-            const double v = std::clamp((hz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz), 0.0, 255.0);
-            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(v)) & 0xFE);
+            const double v = (kCentreHz + hz[i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
+            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & 0xFE);
         }
     }
-    return out;
+    events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, line, std::move(out)});
 }
 
 void Decoder::Impl::Advance(double usableEnd, bool final) {
@@ -169,12 +190,15 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
     const double reach = MsToSamples(SyncFinder::LookAheadMs(syncMs));
     for (;;) {
         bool progress = false;
-        if (p.nextSync < kLinesPerPicture) {
+        const int lead = p.clock.Found() >= 3 ? 2 : 4;   // syncs wanted past a line before it is read
+        // No further: a line is then read with the same syncs however the audio
+        // arrives, in one piece or in many.
+        if (p.nextSync < kLinesPerPicture && p.nextSync < p.nextLine + lead) {
             const double guess = p.clock.SyncAt(p.nextSync);
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
-                    p.clock.Add(p.nextSync, *at);
+                    p.clock.Add(p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz).value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;
@@ -187,7 +211,6 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
             }
         }
         if (p.nextLine < kLinesPerPicture) {
-            const int lead = p.clock.Found() >= 3 ? 2 : 4;   // syncs wanted past the line
             const bool timed = p.nextSync >= std::min(kLinesPerPicture, p.nextLine + lead);
             // At the end of the input a line may end with the audio.
             const double margin = final ? 0 : MsToSamples(kMarginMs);
@@ -197,8 +220,10 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                     while (heard < kLinesForTiming && LineEnd(heard) + margin <= usableEnd + 1) ++heard;
                     ChooseTiming(heard);
                 }
-                events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, p.nextLine, ReadLine(p.nextLine)});
+                p.recent.push_back(ReadLine(p.nextLine));
+                if (p.recent.size() > 2 * kRowsAround + 1) p.recent.pop_front();
                 ++p.nextLine;
+                if (p.nextLine - p.delivered > kRowsAround) Deliver();
                 progress = true;
             } else if (timed && final && p.nextSync >= kLinesPerPicture) {
                 break;   // the audio ended inside this line
@@ -253,6 +278,7 @@ void Decoder::Impl::Trim() {
     double from = static_cast<double>(history.End() - keep);
     if (picture) from = std::min(from, LineStart(picture->nextLine) - MsToSamples(100));
     history.Forget(static_cast<std::int64_t>(from));
+    pictureHistory.Forget(static_cast<std::int64_t>(from));
 }
 
 Decoder::Decoder(double sampleRate) : impl_(std::make_unique<Impl>(sampleRate)) {}
@@ -270,13 +296,16 @@ void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
 void Decoder::SetFilter(bool on) {
     impl_->front.SetNarrow(on);
     impl_->history.SetNoiseLag(impl_->front.NoiseLag());
+    impl_->pictureHistory.SetNoiseLag(impl_->front.PictureNoiseLag());
 }
 
 void Decoder::Push(const float* samples, std::size_t count) {
     if (impl_->finished) return;
     impl_->scratch.clear();
-    impl_->front.Push(samples, count, impl_->scratch);
+    impl_->pictureScratch.clear();
+    impl_->front.Push(samples, count, impl_->scratch, impl_->pictureScratch);
     impl_->history.Append(impl_->scratch.data(), impl_->scratch.size());
+    impl_->pictureHistory.Append(impl_->pictureScratch.data(), impl_->pictureScratch.size());
     impl_->Process();
 }
 
@@ -300,6 +329,7 @@ void Decoder::Reset() {
     Impl& d = *impl_;
     d.front.Reset();
     d.history.Clear();
+    d.pictureHistory.Clear();
     d.vis.SkipTo(0);
     d.syncs.SkipTo(0);
     d.picture.reset();

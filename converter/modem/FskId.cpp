@@ -110,7 +110,8 @@ void FskIdReader::Reset() {
 void FskIdReader::Push(const float* samples, std::size_t count) {
     if (finished_) return;
     scratch_.clear();
-    front_.Push(samples, count, scratch_);
+    pictureScratch_.clear();
+    front_.Push(samples, count, scratch_, pictureScratch_);
     for (const std::complex<float> v : scratch_) {
         if (count_ % grid_ == 0) {
             if (count_ > 0) {

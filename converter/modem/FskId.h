@@ -108,6 +108,7 @@ private:
     bool finished_ = false;
     std::deque<HeardFskId> heard_;
     std::vector<std::complex<float>> scratch_;
+    std::vector<std::complex<float>> pictureScratch_;   // the front end's picture band: not needed here
 };
 
 }  // namespace kt9

@@ -11,6 +11,11 @@ constexpr std::size_t kBlock = 1024;
 constexpr double kFallSeconds = 30;   // the reference level halves in about this time
 constexpr double kNoiseBandHz = 3000;
 
+// White noise spreads over 0 .. rate / 2; the ratio counts what falls in 3 kHz.
+float Sigma(double signalPower, double snr, double rate) {
+    return static_cast<float>(std::sqrt(signalPower / snr * (rate / 2) / kNoiseBandHz));
+}
+
 }  // namespace
 
 WhiteNoise::WhiteNoise(double snrDb, double sampleRate, std::uint32_t seed)
@@ -24,11 +29,19 @@ void WhiteNoise::Add(float* samples, std::size_t count) {
         for (std::size_t k = 0; k < n; ++k) power += double(samples[i + k]) * samples[i + k];
         power /= static_cast<double>(n);
         signalPower_ = std::max(power, signalPower_ * fall);
-        // White noise spreads over 0 .. rate / 2; the ratio counts what falls in 3 kHz.
-        const double variance = signalPower_ / snr_ * (rate_ / 2) / kNoiseBandHz;
-        const auto sigma = static_cast<float>(std::sqrt(variance));
+        const float sigma = Sigma(signalPower_, snr_, rate_);
         for (std::size_t k = 0; k < n; ++k) samples[i + k] += sigma * gauss_(rng_);
     }
+}
+
+void AddSteadyNoise(float* samples, std::size_t count, double snrDb, double sampleRate, std::uint32_t seed) {
+    double power = 0;
+    for (std::size_t k = 0; k < count; ++k) power += double(samples[k]) * samples[k];
+    const float sigma = Sigma(power / static_cast<double>(std::max<std::size_t>(count, 1)), std::pow(10.0, snrDb / 10),
+                              sampleRate);
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (std::size_t k = 0; k < count; ++k) samples[k] += sigma * gauss(rng);
 }
 
 }  // namespace kt9

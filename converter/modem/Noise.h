@@ -23,4 +23,8 @@ private:
     std::normal_distribution<float> gauss_{0.0f, 1.0f};
 };
 
+// Noise at a steady level for the mean power of the whole of `samples` (a fading
+// signal: the noise does not fade with it).
+void AddSteadyNoise(float* samples, std::size_t count, double snrDb, double sampleRate, std::uint32_t seed);
+
 }  // namespace kt9

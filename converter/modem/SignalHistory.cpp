@@ -24,19 +24,22 @@ void SignalHistory::Clear() {
     p4_.assign(1, 0);
     z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
+    oldest_ = 0;
 }
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::complex<double> v(z[i]);
         const double m = std::norm(v);
-        q_.push_back(q_.back() + v * std::conj(std::complex<double>(recent_.back())));
-        qLong_.push_back(qLong_.back() + v * std::conj(std::complex<double>(recent_.front())));
+        const std::size_t lag = recent_.size();
+        const std::complex<double> last(recent_[(oldest_ + lag - 1) % lag]), early(recent_[oldest_]);
+        q_.push_back(q_.back() + v * std::conj(last));
+        qLong_.push_back(qLong_.back() + v * std::conj(early));
         p2_.push_back(p2_.back() + m);
         p4_.push_back(p4_.back() + m * m);
         z_.push_back(z[i]);
-        recent_.erase(recent_.begin());
-        recent_.push_back(z[i]);
+        recent_[oldest_] = z[i];
+        oldest_ = (oldest_ + 1) % lag;
     }
 }
 
@@ -76,15 +79,20 @@ Powers SignalHistory::PowersOver(double a, double b) const {
 }
 
 double SignalHistory::ToneEnergy(double a, double b, double offsetHz) const {
+    return std::norm(ToneSum(a, b, offsetHz, a));
+}
+
+std::complex<double> SignalHistory::ToneSum(double a, double b, double offsetHz, double origin) const {
     const auto from = static_cast<std::int64_t>(std::ceil(std::max(a, static_cast<double>(base_))));
     const auto to = static_cast<std::int64_t>(std::min(b, static_cast<double>(base_) + static_cast<double>(z_.size())));
-    const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * offsetHz / rate_);
-    std::complex<double> turn = 1, sum = 0;
+    const double w = -2 * std::numbers::pi * offsetHz / rate_;
+    const std::complex<double> step = std::polar(1.0, w);
+    std::complex<double> turn = std::polar(1.0, w * (static_cast<double>(from) - origin)), sum = 0;
     for (std::int64_t n = from; n < to; ++n) {
         sum += std::complex<double>(z_[static_cast<std::size_t>(n - base_)]) * turn;
         turn *= step;
     }
-    return std::norm(sum);
+    return sum;
 }
 
 double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) const {
@@ -96,6 +104,19 @@ double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) c
     const double shift = 0.5 * (Lag() - 1);
     const std::complex<double> sum = At(qLong_, b + shift) - At(qLong_, a + shift) - (b - a) * noise * lagNoise_.back();
     return std::arg(sum) * rate_ / (2 * std::numbers::pi * Lag());
+}
+
+std::complex<double> SignalHistory::CentredProducts(double a, double b, double noise, bool longLag) const {
+    // The product of z[n] and z[n - lag] sits lag / 2 samples before n, and a running
+    // sum at x has taken in the product of sample floor(x) as far as x's fraction:
+    // the product whose middle lies at m is taken in around m + (lag + 1) / 2.
+    if (!longLag || Lag() <= 1) return At(q_, b + 1) - At(q_, a + 1) - (b - a) * noise * lagNoise_[1];
+    const double shift = 0.5 * (Lag() + 1);
+    return At(qLong_, b + shift) - At(qLong_, a + shift) - (b - a) * noise * lagNoise_.back();
+}
+
+double SignalHistory::HzPerRadian(bool longLag) const {
+    return rate_ / (2 * std::numbers::pi * (longLag ? std::max(1, Lag()) : 1));
 }
 
 }  // namespace kt9

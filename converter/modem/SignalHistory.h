@@ -47,9 +47,17 @@ public:
     // coherently: the matched detector for a steady tone, far better than the
     // frequency in strong noise.
     double ToneEnergy(double a, double b, double offsetHz) const;
+    // The samples of [a, b) turned back by a tone at `offsetHz`, summed; its angle is
+    // the tone's phase at `origin`.
+    std::complex<double> ToneSum(double a, double b, double offsetHz, double origin) const;
     // Mean frequency over [a, b) relative to the baseband centre, in Hz; `longLag`
     // takes the products over Lag() samples (centred on the same stretch).
     double OffsetHz(double a, double b, double noise, bool longLag = false) const;
+    // The products whose middles lie in [a, b), summed, the noise's share taken out:
+    // their angle times HzPerRadian(longLag) is the mean frequency over exactly that
+    // stretch, their size about (b - a) times the signal power.
+    std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
+    double HzPerRadian(bool longLag) const;
 
 private:
     template <typename T>
@@ -60,7 +68,8 @@ private:
     std::int64_t base_ = 0;                   // position of q_[0]
     std::vector<std::complex<double>> q_;     // running sums of z[n] * conj(z[n-1])
     std::vector<std::complex<double>> qLong_; // running sums of z[n] * conj(z[n-Lag()])
-    std::vector<std::complex<float>> recent_; // the last Lag() samples, oldest first
+    std::vector<std::complex<float>> recent_; // the last Lag() samples, a ring ...
+    std::size_t oldest_ = 0;                  // ... whose oldest sits here
     std::vector<std::complex<float>> z_;      // the samples themselves, z_[0] at base_
     std::vector<double> p2_, p4_;             // running sums of |z|^2 and |z|^4
 };

@@ -2,6 +2,7 @@
 
 #include "Box.h"
 #include "Link.h"
+#include "PttSwitch.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
 
@@ -39,6 +40,8 @@ void InstallSignalHandlers()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    // A rig control daemon that goes away is a failed keying, not our end.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 double WallSeconds()
@@ -105,10 +108,11 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           BoxConfig config, Console& console)
+           std::unique_ptr<PttSwitch> ptt, BoxConfig config, Console& console)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
+        , ptt_(std::move(ptt))
         , console_(console)
         , cardReceives_(card_ && !options.demo)
         , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
@@ -122,12 +126,14 @@ private:
     void ServeLink(double now);
     void ServeReceive(double now);
     void ServeTransmit(double now);
+    void KeyTransmitter();
     void ReportTroubles(double now);
     void ShowStatus();
 
     const ServeOptions& options_;
     std::unique_ptr<Link> link_;
     std::unique_ptr<SoundCard> card_;
+    std::unique_ptr<PttSwitch> ptt_;
     Console& console_;
     bool cardReceives_;
     Box box_;
@@ -237,6 +243,15 @@ void Server::ServeTransmit(double now)
     box_.TransmitPlayed(txPacer_.done);
 }
 
+// Keyed exactly while the box transmits, its lead and tail included.
+void Server::KeyTransmitter()
+{
+    if (ptt_ && !ptt_->Key(box_.Transmitting()) && box_.Transmitting()) {
+        console_.Line("transmission not aired: the transmitter is not keyed");
+        box_.RefuseTransmission();
+    }
+}
+
 void Server::ReportTroubles(double now)
 {
     if (now - lastTroubleReport_ < 5.0)
@@ -297,7 +312,9 @@ int Server::Run()
         const double now = WallSeconds();
         ServeLink(now);
         ServeReceive(now);
+        KeyTransmitter();
         ServeTransmit(now);
+        KeyTransmitter();
         if (programPresent_)
             link_->Write(box_.TakeOutput());
         else
@@ -306,6 +323,8 @@ int Server::Run()
         ReportTroubles(now);
         ShowStatus();
     }
+    // Off the air before anything else goes.
+    ptt_.reset();
     console_.ClearStatus();
     lastTroubleReport_ = -1e9;
     ReportTroubles(WallSeconds());
@@ -356,6 +375,22 @@ int RunServe(const std::vector<std::string>& args)
     if (options->demo)
         config.rxRate = DemoSampleRate;
 
+    std::unique_ptr<PttSwitch> ptt;
+    if (options->ptt) {
+        std::unique_ptr<Ptt> device = OpenPtt(*options->ptt, options->pttInvert, &error);
+        if (!device) {
+            console.Line(error);
+            return 1;
+        }
+        ptt = std::make_unique<PttSwitch>(
+            std::move(device), [&console](const std::string& t) { console.Verbose(t); },
+            [&console](const std::string& t) { console.Line(t); });
+        config.txLeadSeconds = options->pttLeadSeconds;
+        // The tail counts from the last sample sounding, not from the card
+        // taking it.
+        config.txTailSeconds = options->pttTailSeconds + (card ? card->OutputLatency() : 0.0);
+    }
+
     std::unique_ptr<Link> link = options->linkPath.empty() ? Link::OpenDevice(options->device, &error)
                                                            : Link::OpenPty(options->linkPath, &error);
     if (!link) {
@@ -368,7 +403,7 @@ int RunServe(const std::vector<std::string>& args)
         console.Line("serving on " + options->device);
 
     InstallSignalHandlers();
-    Server server(*options, std::move(link), std::move(card), std::move(config), console);
+    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(config), console);
     return server.Run();
 }
 

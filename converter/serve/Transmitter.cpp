@@ -117,7 +117,7 @@ std::size_t Transmitter::Pull(std::size_t count, std::vector<float>& out, std::s
     return given;
 }
 
-bool Transmitter::Played(std::uint64_t played, std::string& toProgram)
+bool Transmitter::Played(std::uint64_t played, std::string& toProgram, std::uint64_t after)
 {
     if (!Active() || !pictureEnd_)
         return false;
@@ -125,7 +125,7 @@ bool Transmitter::Played(std::uint64_t played, std::string& toProgram)
         toProgram.push_back(static_cast<char>(Finished));
         finishedSent_ = true;
     }
-    if (!finishedSent_ || audioPos_ < audio_.size() || played < pulled_)
+    if (!finishedSent_ || audioPos_ < audio_.size() || played < pulled_ + after)
         return false;
     Stop();
     return true;

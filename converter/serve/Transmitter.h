@@ -45,8 +45,9 @@ public:
 
     // The sink has played `played` of the samples pulled so far. Once the
     // last line has finished playing, 0xFF goes to `toProgram`; once the ID
-    // has too, the transmission ends and true is returned.
-    bool Played(std::uint64_t played, std::string& toProgram);
+    // has too and `after` samples more, the transmission ends and true is
+    // returned.
+    bool Played(std::uint64_t played, std::string& toProgram, std::uint64_t after = 0);
 
     bool AllPulled() const { return Active() && linesAired_ == PictureLines && audioPos_ == audio_.size(); }
     double SampleRate() const { return sampleRate_; }

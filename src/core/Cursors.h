@@ -5,6 +5,11 @@
 #include <QCursor>
 
 #include <array>
+#include <cstddef>
 
-// Slots 1 … 12; index 0 stays the default arrow.
+// The slots of CustomCursors; slot 0 stays the default arrow.
+enum class CursorSlot : std::size_t {
+    Arrow, Line, Crosshair, Ellipse, Rectangle, Fill, Spray, Freehand, Text, Pipette, Ring, RoundRect, Eraser,
+};
+
 std::array<QCursor, 13> MakeCustomCursors();

@@ -128,8 +128,11 @@ private:
     StrokePoints& Points() override { return Stroke; }
     void ShowScreen() override;
     void Repaint() override { blattPaint(); }
+    const QPen& Pen() const override;
+    const QBrush& Brush() const override;
     void SetForegroundColor(const QColor& color) override;
     void SetBackgroundColor(const QColor& color) override;
+    void Busy(const std::function<void()>& step) override;
     int Random(int n) override { return random_(n); }
 
     void BuildLayout();

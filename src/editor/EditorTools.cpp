@@ -1,7 +1,5 @@
 #include "EditorTools.h"
 
-#include "Globals.h"
-#include "WaitCursor.h"
 
 #include <cstdlib>
 
@@ -77,13 +75,13 @@ public:
     void Press(ToolEnvironment& env, Qt::MouseButton) override
     {
         if (env.Points().EditorRightButton) {
-            env.ScreenCanvas().pen.color = EditorBrush.color();
-            env.WorkCanvas().pen.color = EditorBrush.color();
+            env.ScreenCanvas().pen.color = env.Brush().color();
+            env.WorkCanvas().pen.color = env.Brush().color();
         }
         StartOnScreen(env);
     }
     void Stroke(ToolEnvironment& env) override { LineWithCap(env, false); }
-    int CursorSlot() const override { return 7; }
+    CursorSlot Cursor() const override { return CursorSlot::Freehand; }
 };
 
 class EraserTool : public PenTrackTool {
@@ -92,14 +90,14 @@ public:
     void Press(ToolEnvironment& env, Qt::MouseButton) override
     {
         for (raster::Canvas* canvas : {&env.ScreenCanvas(), &env.WorkCanvas()}) {
-            canvas->pen.color = EditorBrush.color();
-            if (EditorPen.width() < MinimumWidth)
+            canvas->pen.color = env.Brush().color();
+            if (env.Pen().width() < MinimumWidth)
                 canvas->pen.width = MinimumWidth;
         }
         StartOnScreen(env);
     }
     void Stroke(ToolEnvironment& env) override { LineWithCap(env, true); }
-    int CursorSlot() const override { return 12; }
+    CursorSlot Cursor() const override { return CursorSlot::Eraser; }
 };
 
 class SprayTool : public TrackTool {
@@ -117,7 +115,7 @@ public:
             raster::SetPixel(work.image(), x, y, work.pen.color);
         }
     }
-    int CursorSlot() const override { return 6; }
+    CursorSlot Cursor() const override { return CursorSlot::Spray; }
 
 protected:
     void AfterSegment(ToolEnvironment& env) override { env.Repaint(); }
@@ -149,7 +147,7 @@ protected:
 class LineTool : public FigureTool {
 public:
     void Stroke(ToolEnvironment& env) override { LineWithCap(env, false); }
-    int CursorSlot() const override { return 1; }
+    CursorSlot Cursor() const override { return CursorSlot::Line; }
 
 protected:
     void Draw(raster::Canvas& canvas, QPoint a, QPoint b) override
@@ -161,7 +159,7 @@ protected:
 
 class EllipseTool : public FigureTool {
 public:
-    int CursorSlot() const override { return 3; }
+    CursorSlot Cursor() const override { return CursorSlot::Ellipse; }
 
 protected:
     void Draw(raster::Canvas& canvas, QPoint a, QPoint b) override { canvas.Ellipse(a.x(), a.y(), b.x(), b.y()); }
@@ -169,7 +167,7 @@ protected:
 
 class RectangleTool : public FigureTool {
 public:
-    int CursorSlot() const override { return 4; }
+    CursorSlot Cursor() const override { return CursorSlot::Rectangle; }
 
 protected:
     void Draw(raster::Canvas& canvas, QPoint a, QPoint b) override { canvas.Rectangle(a.x(), a.y(), b.x(), b.y()); }
@@ -177,7 +175,7 @@ protected:
 
 class RoundRectTool : public FigureTool {
 public:
-    int CursorSlot() const override { return 11; }
+    CursorSlot Cursor() const override { return CursorSlot::RoundRect; }
 
 protected:
     void Draw(raster::Canvas& canvas, QPoint a, QPoint b) override
@@ -201,7 +199,7 @@ public:
         else
             env.SetBackgroundColor(*color);
     }
-    int CursorSlot() const override { return 9; }
+    CursorSlot Cursor() const override { return CursorSlot::Pipette; }
 };
 
 // Fills at release, from the press point, in the foreground colour.
@@ -209,21 +207,22 @@ class FillTool : public DrawingTool {
 public:
     void Stroke(ToolEnvironment& env) override
     {
-        WaitCursor wait;
-        raster::Canvas& work = env.WorkCanvas();
-        const QPoint start = env.Points().EditorPrevPoint;
-        const QColor savedColor = work.brush.color;
-        work.brush.color = EditorPen.color();
-        work.FloodFill(start.x(), start.y());
-        work.brush.color = savedColor;
+        env.Busy([&env] {
+            raster::Canvas& work = env.WorkCanvas();
+            const QPoint start = env.Points().EditorPrevPoint;
+            const QColor savedColor = work.brush.color;
+            work.brush.color = env.Pen().color();
+            work.FloodFill(start.x(), start.y());
+            work.brush.color = savedColor;
+        });
     }
-    int CursorSlot() const override { return 5; }
+    CursorSlot Cursor() const override { return CursorSlot::Fill; }
 };
 
 // An inset was just inserted: presses draw nothing until the next repaint.
 class PlacingTool : public DrawingTool {
 public:
-    int CursorSlot() const override { return 0; }
+    CursorSlot Cursor() const override { return CursorSlot::Arrow; }
 };
 
 }  // namespace

@@ -4,12 +4,16 @@
 // the drawing area's surface), the points of the stroke and a few requests.
 #pragma once
 
+#include "Cursors.h"
 #include "Raster.h"
 
+#include <QBrush>
 #include <QColor>
+#include <QPen>
 #include <QPoint>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 enum class EditorToolKind { Freehand, Line, Ellipse, Rectangle, RoundRect, Pipette, Fill, Spray, Eraser, Placing };
@@ -33,8 +37,13 @@ public:
     virtual void ShowScreen() = 0;
     // The drawing area's repaint (blattPaint).
     virtual void Repaint() = 0;
+    // The working pen and brush as the operator set them.
+    virtual const QPen& Pen() const = 0;
+    virtual const QBrush& Brush() const = 0;
     virtual void SetForegroundColor(const QColor& color) = 0;
     virtual void SetBackgroundColor(const QColor& color) = 0;
+    // Runs a long step under the wait cursor.
+    virtual void Busy(const std::function<void()>& step) = 0;
     // A uniformly distributed integer 0 … n − 1.
     virtual int Random(int n) = 0;
 };
@@ -53,8 +62,7 @@ public:
     virtual void Move(ToolEnvironment& env, QPoint q) { env.Points().EditorBandPoint = q; }
     // The working stroke into EditorBitmap.
     virtual void Stroke(ToolEnvironment&) {}
-    // Cursor slot of the tool, 0 for the ordinary arrow.
-    virtual int CursorSlot() const = 0;
+    virtual CursorSlot Cursor() const = 0;
 };
 
 // The unit of each tool, for the life of the editor.

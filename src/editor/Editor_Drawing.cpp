@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "DrawingArea.h"
 #include "Globals.h"
+#include "WaitCursor.h"
 #include "InsetSizeDialog.h"
 #include "PenWidthDialog.h"
 
@@ -111,8 +112,9 @@ void TForm1::tool_schereClick(QToolButton* sender)
 void TForm1::SelectTool(EditorToolKind kind)
 {
     EditorTool = kind;
-    const int slot = ToolOf(tools_, kind).CursorSlot();
-    blatt->setCursor(slot > 0 ? CustomCursors[static_cast<std::size_t>(slot)] : QCursor(Qt::ArrowCursor));
+    const CursorSlot slot = ToolOf(tools_, kind).Cursor();
+    blatt->setCursor(slot == CursorSlot::Arrow ? QCursor(Qt::ArrowCursor)
+                                               : CustomCursors[static_cast<std::size_t>(slot)]);
     if (QAbstractButton* button = toolGroup_->button(static_cast<int>(kind)))
         button->setChecked(true);
 }
@@ -126,6 +128,16 @@ void TForm1::ColorGrid1Change()
 {
     SetForegroundColor(ColorGrid1->ForegroundColor());
     SetBackgroundColor(ColorGrid1->BackgroundColor());
+}
+
+const QPen& TForm1::Pen() const { return EditorPen; }
+
+const QBrush& TForm1::Brush() const { return EditorBrush; }
+
+void TForm1::Busy(const std::function<void()>& step)
+{
+    WaitCursor wait;
+    step();
 }
 
 void TForm1::SetForegroundColor(const QColor& color)

@@ -2,6 +2,7 @@
 
 #include "EditGeometry.h"
 #include "EditSession.h"
+#include "Cursors.h"
 #include "Globals.h"
 #include "Raster.h"
 #include "ScanDraw.h"
@@ -16,12 +17,11 @@ const QString EntryHint = QStringLiteral("Texteingabe beenden = rechte Maustaste
 const QString PlacingHintAfterMouse = QStringLiteral("Textbearbeiten beenden = rechte Maustaste");
 const QString PlacingHintAfterKey = QStringLiteral("Textbearbeitung beenden = rechte Maustaste");
 
-constexpr int TextCursorSlot = 8;
 constexpr int CaretWidth = 2;
 
 const QCursor& TextCursor()
 {
-    return CustomCursors[TextCursorSlot];
+    return CustomCursors[static_cast<std::size_t>(CursorSlot::Text)];
 }
 
 int TextWidth(const QString& text, const QFont& font)

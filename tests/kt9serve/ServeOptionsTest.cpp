@@ -43,14 +43,33 @@ TEST(ServeOptions, ReadsEveryOption)
     ASSERT_TRUE(q) << error;
     EXPECT_EQ(q->rxWav, "in.wav");
     EXPECT_DOUBLE_EQ(q->speed, 25.0);
+    EXPECT_FALSE(q->ptt);
 
-    const auto r = ParseServeOptions(Args({"--link", "x", "--fsk-id", "G4XYZ/P"}), &error);
+    const auto r = ParseServeOptions(
+        Args({"--link", "x", "--ptt", "rts:/dev/ttyUSB1", "--ptt-invert", "--ptt-lead", "300", "--ptt-tail", "0"}),
+        &error);
     ASSERT_TRUE(r) << error;
-    EXPECT_EQ(r->fskId, "G4XYZ/P");
+    ASSERT_TRUE(r->ptt);
+    EXPECT_EQ(r->ptt->kind, PttChoice::Kind::Rts);
+    EXPECT_EQ(r->ptt->device, "/dev/ttyUSB1");
+    EXPECT_TRUE(r->pttInvert);
+    EXPECT_DOUBLE_EQ(r->pttLeadSeconds, 0.3);
+    EXPECT_DOUBLE_EQ(r->pttTailSeconds, 0.0);
+
+    const auto t = ParseServeOptions(Args({"--link", "x", "--ptt", "rigctld"}), &error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->ptt->device, "localhost:4532");
+    EXPECT_FALSE(t->pttInvert);
+    EXPECT_DOUBLE_EQ(t->pttLeadSeconds, 0.150);
+    EXPECT_DOUBLE_EQ(t->pttTailSeconds, 0.050);
+
+    const auto f = ParseServeOptions(Args({"--link", "x", "--fsk-id", "G4XYZ/P"}), &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->fskId, "G4XYZ/P");
     // The settings file need not exist yet: the program writes it at its first start.
-    const auto s = ParseServeOptions(Args({"--link", "x", "--fsk-id-from", d + "/PELMAR.KT9"}), &error);
-    ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->fskIdFrom, d + "/PELMAR.KT9");
+    const auto g = ParseServeOptions(Args({"--link", "x", "--fsk-id-from", d + "/PELMAR.KT9"}), &error);
+    ASSERT_TRUE(g) << error;
+    EXPECT_EQ(g->fskIdFrom, d + "/PELMAR.KT9");
 }
 
 TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
@@ -75,6 +94,13 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--fsk-id", "DL1ABC-12"}), "not \"DL1ABC-12\""},
         {Args({"--link", "a", "--fsk-id-from"}), "--fsk-id-from needs a value"},
         {Args({"--link", "a", "--fsk-id", "K1A", "--fsk-id-from", "f"}), "--fsk-id and --fsk-id-from"},
+        {Args({"--link", "a", "--ptt"}), "--ptt needs a value"},
+        {Args({"--link", "a", "--ptt", "vox"}), "--ptt needs hamlib:MODEL"},
+        {Args({"--link", "a", "--ptt", "rigctld", "--ptt-lead", "-5"}), "--ptt-lead needs milliseconds"},
+        {Args({"--link", "a", "--ptt", "rigctld", "--ptt-tail", "9000"}), "--ptt-tail needs milliseconds"},
+        {Args({"--link", "a", "--ptt-lead", "100"}), "go with --ptt"},
+        {Args({"--link", "a", "--ptt-invert"}), "go with --ptt"},
+        {Args({"--link", "a", "--ptt", "hamlib:1", "--ptt-invert"}), "--ptt-invert is for the serial lines"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,0 +1,173 @@
+// Picture quality through the modem: PSNR on the protocol grid of the corpus's
+// photographs (and our smooth picture) by mode and SNR at two sample rates, and
+// through a fading short-wave path. Prints Markdown tables; runs on several threads.
+//
+//   bench_kt9quality [--threads N] [--only noise|fading] [--modes m1,t2] [--detail]
+
+#include "Channel.h"
+#include "Corpus.h"
+#include "Decoder.h"
+#include "Encoder.h"
+#include "Fixtures.h"
+#include "Noise.h"
+#include "TestPicture.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kt9 {
+namespace {
+
+constexpr double kClean = 99;   // the SNR that stands for no noise at all
+const double kSnrs[] = {kClean, 20, 10, 5, 0};
+const double kFadingSnrs[] = {30, 15};
+const double kRates[] = {11025, 48000};
+const char* const kFadingModes[] = {"m1", "s1", "sdx", "t1"};
+const QSize kSize(kPictureWidth, kPictureHeight);
+
+struct Picture {
+    std::string name;
+    QImage image;
+    bool photo;
+};
+
+struct Job {
+    const AirMode* mode;
+    double rate;
+    std::size_t picture;
+    double snr;
+    const Fading* fading;   // null: white noise only
+    double psnr = 0;
+};
+
+double Measure(const Job& job, const Picture& picture, unsigned seed) {
+    std::vector<float> audio = test::WithSilence(EncodePicture(picture.image, *job.mode, job.rate), job.rate);
+    if (job.fading) {
+        audio = FadingPath(audio, job.rate, *job.fading, seed);
+        AddSteadyNoise(audio.data(), audio.size(), job.snr, job.rate, seed + 1);
+    } else if (job.snr < kClean) {
+        test::AddNoise(audio, job.snr, job.rate, seed);
+    }
+    const auto got = DecodeSamples(audio, job.rate, nullptr);
+    return got ? test::Psnr(got->grid, picture.image, *job.mode) : 0;
+}
+
+void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int threads) {
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next++) < jobs.size();)
+                jobs[i].psnr = Measure(jobs[i], pictures[jobs[i].picture], static_cast<unsigned>(1000 + i % 97));
+        });
+    for (auto& t : pool) t.join();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string SnrLabel(double snr) { return snr >= kClean ? "clean" : std::to_string(static_cast<int>(snr)) + " dB"; }
+
+// Rows by the key `row`, columns by SNR, each cell the median of its jobs' PSNR.
+template <typename RowOf>
+void PrintTable(const char* title, const std::vector<Job>& jobs, const std::vector<double>& snrs, RowOf row) {
+    std::vector<std::string> order;
+    std::map<std::string, std::map<double, std::vector<double>>> cells;
+    for (const Job& j : jobs) {
+        const std::string r = row(j);
+        if (r.empty()) continue;
+        if (!cells.count(r)) order.push_back(r);
+        cells[r][j.snr].push_back(j.psnr);
+    }
+    std::printf("\n%s\n\n|  |", title);
+    for (double s : snrs) std::printf(" %s |", SnrLabel(s).c_str());
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < snrs.size(); ++i) std::printf("---|");
+    std::printf("\n");
+    for (const std::string& r : order) {
+        std::printf("| %s |", r.c_str());
+        for (double s : snrs) std::printf(" %.1f |", Median(cells[r][s]));
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+}  // namespace kt9
+
+int main(int argc, char** argv) {
+    using namespace kt9;
+    int threads = 6;
+    std::string only;
+    QStringList modes;
+    bool detail = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--threads") && more) threads = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && more) only = argv[++i];
+        else if (!std::strcmp(argv[i], "--modes") && more) modes = QString(argv[++i]).split(',');
+        else if (!std::strcmp(argv[i], "--detail")) detail = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--threads N] [--only noise|fading] [--modes m1,t2] [--detail]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::vector<Picture> pictures;
+    for (const QString& name : corpus::PhotoNames()) pictures.push_back({name.toStdString(), corpus::Photo(name, kSize), true});
+    pictures.push_back({"smooth", TestPicture(), false});
+    auto wanted = [&](const char* shortName) { return modes.isEmpty() || modes.contains(shortName); };
+
+    std::vector<Job> jobs;
+    if (only != "fading")
+        for (double rate : kRates)
+            for (const AirMode& m : AirModes())
+                if (wanted(m.shortName))
+                    for (std::size_t p = 0; p < pictures.size(); ++p)
+                        for (double snr : kSnrs) jobs.push_back({&m, rate, p, snr, nullptr});
+    const std::size_t noiseJobs = jobs.size();
+    if (only != "noise")
+        for (const char* name : kFadingModes)
+            if (wanted(name))
+                for (const Fading& f : FadingPresets())
+                    for (std::size_t p = 0; p < pictures.size(); ++p)
+                        if (pictures[p].photo)
+                            for (double snr : kFadingSnrs) jobs.push_back({FindAirMode(name), 48000, p, snr, &f});
+    RunAll(jobs, pictures, threads);
+
+    const std::vector<Job> noise(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs));
+    const std::vector<Job> fading(jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs), jobs.end());
+    const std::vector<double> snrs(std::begin(kSnrs), std::end(kSnrs));
+    for (double rate : kRates) {
+        if (noise.empty()) break;
+        const std::string at = std::to_string(static_cast<int>(rate)) + " Hz";
+        PrintTable(("PSNR (dB), median over the photographs, " + at).c_str(), noise, snrs, [&](const Job& j) {
+            return j.rate == rate && pictures[j.picture].photo ? std::string(j.mode->name) : std::string();
+        });
+        PrintTable(("PSNR (dB), the smooth picture, " + at).c_str(), noise, snrs, [&](const Job& j) {
+            return j.rate == rate && !pictures[j.picture].photo ? std::string(j.mode->name) : std::string();
+        });
+        if (detail)
+            PrintTable(("PSNR (dB) by picture, " + at).c_str(), noise, snrs, [&](const Job& j) {
+                return j.rate == rate ? std::string(j.mode->name) + " " + pictures[j.picture].name : std::string();
+            });
+    }
+    if (!fading.empty()) {
+        const std::vector<double> fadingSnrs(std::begin(kFadingSnrs), std::end(kFadingSnrs));
+        PrintTable("PSNR (dB) through a fading path, median over the photographs, 48000 Hz", fading, fadingSnrs,
+                   [](const Job& j) { return std::string(j.mode->name) + ", " + j.fading->name; });
+        if (detail)
+            PrintTable("PSNR (dB) through a fading path by picture, 48000 Hz", fading, fadingSnrs, [&](const Job& j) {
+                return std::string(j.mode->name) + ", " + j.fading->name + ", " + pictures[j.picture].name;
+            });
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Edge-keeping smoothing of a row of picture samples with its neighbours along the row
+// and in the rows above and below. Each neighbour counts by how much the noise lets
+// it be trusted and only as far as it agrees with the sample within what the noise
+// explains: a clean signal comes through untouched, a sample drowned in a fade or a
+// noise click is replaced by the trustworthy samples around it, and edges stay
+// where the noise is small against them.
+
+#include "ScanDemodulator.h"
+
+#include <array>
+#include <vector>
+
+namespace kt9 {
+
+// Rows taken above and below the one smoothed.
+inline constexpr int kRowsAround = 2;
+using RowsAround = std::array<const ScanRow*, 2 * kRowsAround + 1>;
+
+// `rows[kRowsAround]` is the row smoothed, the others the rows above and below it in
+// order, null where there is none; all have as many samples. Returns the frequencies,
+// as ScanSample::hz.
+std::vector<float> SmoothRow(const RowsAround& rows);
+
+}  // namespace kt9

@@ -1,0 +1,51 @@
+#include "ScanDemodulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kt9 {
+
+namespace {
+
+constexpr double kWideAboveDb = 19;     // SNR in the wide stream above which it is read (white
+                                        // noise: 25 dB in the receive band)
+constexpr double kLongLagBelowDb = 14;  // SNR in the receive band below which its long-lag products are
+constexpr double kNoiseBlockMs = 8;      // noise measured in blocks this long ...
+constexpr double kMostVarianceHz2 = 800.0 * 800.0;   // a sample that says nothing
+
+}  // namespace
+
+void ScanDemodulator::MeasureNoise(double a, double b) {
+    snrDb_ = narrow_.PowersOver(a, b).SnrDb();
+    // By the wide stream's own measure: whatever else it lets in, beside the noise,
+    // counts against it.
+    source_ = wide_.PowersOver(a, b).SnrDb() >= kWideAboveDb ? &wide_ : &narrow_;
+    longLag_ = snrDb_ < kLongLagBelowDb;
+    // ... and the median block taken: a fade inside the stretch changes the signal's
+    // level, which the moments would read as noise over the whole of it.
+    const double block = source_->Samples(kNoiseBlockMs);
+    std::vector<double> noise;
+    for (double t = a; t + block <= b; t += block) noise.push_back(source_->PowersOver(t, t + block).noise);
+    if (noise.empty()) noise.push_back(source_->PowersOver(a, b).noise);
+    std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
+    noise_ = noise[noise.size() / 2];
+}
+
+ScanRow ScanDemodulator::Read(double t0, double t1, int count) const {
+    ScanRow row(static_cast<std::size_t>(count));
+    const double step = (t1 - t0) / count;
+    const double scale = source_->HzPerRadian(longLag_);
+    // Measured on white noise: the long-lag products' error is about three times what
+    // independent noise samples would leave, as the narrow band's noise is correlated.
+    const double lag = longLag_ ? 3.0 * source_->Lag() : 1;
+    for (int i = 0; i < count; ++i) {
+        const double a = t0 + i * step, b = a + step;
+        const std::complex<double> p = source_->CentredProducts(a, b, noise_, longLag_);
+        // The angle's error: the noise over the signal power, over the products summed.
+        const double variance = scale * scale * lag * noise_ / std::max(std::abs(p) * step, 1e-12);
+        row[i] = {static_cast<float>(std::arg(p) * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+    }
+    return row;
+}
+
+}  // namespace kt9

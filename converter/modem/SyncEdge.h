@@ -1,0 +1,21 @@
+#pragma once
+// A sync pulse's edge placed to a fraction of a sample where it lies between two
+// known tones (the gap before a sync, or the gap after it): the phase of each tone,
+// read from the wide picture stream on either side clear of the edge, runs on until
+// the two meet. No picture sample near the pulse moves it, unlike an edge found from
+// the frequency smoothed over a millisecond.
+
+#include "AirModes.h"
+#include "SignalHistory.h"
+
+#include <optional>
+
+namespace kt9 {
+
+// `leadingEdge`: the sync's leading edge as found; `timing`: the line as the sender
+// times it. Nothing where the mode has no such edge, the signal is too weak, or the
+// edge is not near where it was expected.
+std::optional<double> RefineSyncEdge(const SignalHistory& wide, const AirMode& timing, double leadingEdge,
+                                     double mistuningHz);
+
+}  // namespace kt9

@@ -1,0 +1,96 @@
+// What the decoder makes of real pictures: the detail of a clean signal kept, the
+// colours of a photograph right in every mode, quality following the noise.
+
+#include "Corpus.h"
+#include "Decoder.h"
+#include "Encoder.h"
+#include "Fixtures.h"
+#include "TestPicture.h"
+
+#include <gtest/gtest.h>
+
+namespace kt9 {
+namespace {
+
+const QSize kSize(kPictureWidth, kPictureHeight);
+
+std::optional<DecodedPicture> RoundTrip(const QImage& picture, const AirMode& mode, double rate, double snrDb = 99) {
+    auto audio = test::WithSilence(EncodePicture(picture, mode, rate), rate);
+    if (snrDb < 99) test::AddNoise(audio, snrDb, rate, 7);
+    return DecodeSamples(audio, rate, nullptr);
+}
+
+// The picture as the mode's layout carries it (the half layouts every other pixel).
+QImage OnTheGrid(const QImage& picture, const AirMode& mode) {
+    std::vector<ProtocolLine> lines;
+    for (int row = 0; row < kLinesPerPicture; ++row) lines.push_back(PictureRowToProtocolLine(picture, row, mode));
+    return ProtocolLinesToPicture(lines, mode);
+}
+
+TEST(PictureQuality, TolvekTwoDecodesAFurryFaceInItsColours) {
+    // A photograph full of fine texture: its jumps inside the scans once passed for
+    // the boundaries of the other split of the scans.
+    const QImage face = corpus::Photo("face", kSize);
+    const AirMode& t2 = *FindAirMode("t2");
+    const auto got = RoundTrip(face, t2, 48000);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->mode, &t2);
+    EXPECT_GE(test::Psnr(got->grid, face, t2), 30);
+    // The colours in the middle of the picture, where the split matters most.
+    double difference[3] = {0, 0, 0};
+    for (int y = 64; y < 192; ++y) {
+        for (int x = 100; x < 240; ++x) {
+            const QRgb a = got->picture.pixel(x, y), b = face.pixel(x, y);
+            difference[0] += qRed(a) - qRed(b), difference[1] += qGreen(a) - qGreen(b), difference[2] += qBlue(a) - qBlue(b);
+        }
+    }
+    for (double d : difference) EXPECT_LT(std::abs(d) / (128 * 140), 4);
+}
+
+TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs) {
+    // Line pairs down to `period` pixels keep three quarters of the contrast the
+    // mode's layout carries (where it carries them), across the lines and down.
+    struct Case {
+        const char* mode;
+        double rate;
+        int period;
+    };
+    const Case cases[] = {{"m1", 11025, 2}, {"sdx", 22050, 2}, {"t2", 48000, 4}, {"s2", 44100, 4}, {"t180", 8000, 6}};
+    const QImage card = corpus::ResolutionCard(kSize);
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const auto got = RoundTrip(card, mode, c.rate);
+        ASSERT_TRUE(got) << c.mode;
+        const QImage carried = OnTheGrid(card, mode);
+        for (const corpus::LinePairs& patch : corpus::ResolutionCardLinePairs(kSize)) {
+            const double most = corpus::LinePairContrast(carried, patch);
+            if (patch.period < c.period || most < 100) continue;
+            EXPECT_GE(corpus::LinePairContrast(got->picture, patch), 0.75 * most)
+                << c.mode << " at " << c.rate << " Hz, period " << patch.period
+                << (patch.orientation == Qt::Horizontal ? " across" : " down");
+        }
+    }
+}
+
+TEST(PictureQuality, NeverBetterInMoreNoise) {
+    // Smoothing follows the noise: as the noise grows the picture may only lose.
+    struct Case {
+        const char* mode;
+        QImage picture;
+    };
+    const Case cases[] = {{"t2", corpus::Photo("coffee", kSize)}, {"m2", TestPicture()}};
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        double last = 99;
+        for (double snr : {99.0, 20.0, 10.0, 5.0, 0.0}) {
+            const auto got = RoundTrip(c.picture, mode, 11025, snr);
+            ASSERT_TRUE(got) << c.mode << " at " << snr << " dB";
+            const double psnr = test::Psnr(got->grid, c.picture, mode);
+            EXPECT_LE(psnr, last + 0.5) << c.mode << " at " << snr << " dB";
+            last = psnr;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kt9
