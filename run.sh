@@ -6,8 +6,9 @@
 # PELMAR_COM1 … PELMAR_COM4 yourself). Otherwise the software converter
 # kt9modem is started on a pseudo-terminal and all four ports point at it; it
 # uses the sound card when there is one and runs its demo otherwise, shows its
-# front panel (level, waterfall, tuning and state) beside the program and
-# keeps every received picture in PELMAR_PICTURES (default: received/).
+# front panel (level, waterfall, tuning and state) beside the program, keeps
+# every received picture in PELMAR_PICTURES (default: received/) and sends the
+# call sign of the program's settings file as an FSK ID after every picture.
 # Without a display the same session runs as a guided demo on a virtual
 # display (scripts/demo.sh) and leaves its results in demo-output/.
 # PELMAR_JOBS (or CMAKE_BUILD_PARALLEL_LEVEL) sets the build's parallel jobs.

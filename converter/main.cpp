@@ -12,7 +12,8 @@
 namespace {
 
 const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--sound [NAME] | --rx-wav FILE]
-               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [--panel] [-v]
+               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [--panel]
+               [--fsk-id CALL | --fsk-id-from FILE] [-v]
                [--ptt WHAT [--ptt-invert] [--ptt-lead MS] [--ptt-tail MS]]
   Takes the converter box's place on a serial line and serves one program
   after another until it is stopped (Ctrl+C).
@@ -32,12 +33,23 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
   --snr DB         add white noise to what is received, DB below the signal
                    (noise measured in a 3 kHz bandwidth)
   --speed N        run files and the demo N times faster than real time (for tests)
-  --save-dir DIR   also write every received picture to DIR as a BMP named by mode
-                   and UTC time (Martin1-20261222-040512.bmp; -2, -3 ... when taken)
+  --save-dir DIR   also write every received picture to DIR as a BMP named by mode,
+                   UTC time and the call sign of the FSK ID after it, when one came
+                   (Martin1-20261222-040512-DL1ABC.bmp, a '/' in it as '_'; -2, -3 ...
+                   when taken); a picture is written once its ID is in, or a few
+                   seconds after its end when none comes
+  --fsk-id CALL    send the call sign CALL (1 to 12 of A-Z, 0-9 and /) as an FSK ID
+                   after every picture; the program has its end of transmission when
+                   the picture ends, and what it starts meanwhile begins after the ID
+  --fsk-id-from FILE
+                   the same with the call sign of the program's settings file FILE
+                   (PELMAR.KT9), read for every transmission; a picture whose call
+                   sign cannot be sent goes out without an ID and one line says why
   --panel          show the front panel: level meters, a waterfall with the measured
                    mistuning, and what the box is doing (needs a display; closing it
                    leaves the converter serving)
-  -v               report what the box does (modes, pictures, transmissions, PTT)
+  -v               report what the box does (modes, pictures, FSK IDs heard,
+                   transmissions, PTT)
   --ptt WHAT       key the transmitter while a transmission is on air; nothing
                    received reaches the program while it is keyed. WHAT is one of
                      hamlib:MODEL[:DEVICE[:BAUD]]  a rig through Hamlib (rigctl -l

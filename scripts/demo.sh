@@ -69,7 +69,7 @@ main_keys() {
 
 start_display || fail "the virtual display or its window manager did not start"
 
-start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" -v
+start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" --fsk-id-from "$out/session/PELMAR.KT9" -v
 
 echo "demo: starting the program on the virtual display $DISPLAY"
 (cd "$out/session" && exec "$bin/pelmar") >"$out/pelmar.log" 2>&1 &

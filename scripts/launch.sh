@@ -5,7 +5,7 @@
 # PELMAR_COM4 set the ports are taken as they are. Otherwise the software
 # converter is started on a pseudo-terminal, on the sound card when there is
 # one and with its demo otherwise, and keeps every received picture in
-# $PELMAR_PICTURES.
+# $PELMAR_PICTURES and sends the settings file's call sign as an FSK ID.
 
 launch_program() {
     program=$1
@@ -21,7 +21,7 @@ launch_program() {
     fi
     trap stop_converter EXIT
     trap 'exit 130' INT TERM
-    start_converter "$(sound_or_demo)" --save-dir "$PELMAR_PICTURES"
+    start_converter "$(sound_or_demo)" --save-dir "$PELMAR_PICTURES" --fsk-id-from "$(pwd)/PELMAR.KT9"
     echo "$converter_user: received pictures are kept in $PELMAR_PICTURES"
     "$program" "$@"
 }

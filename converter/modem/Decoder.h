@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kt9 {
@@ -67,13 +68,14 @@ private:
 };
 
 // Whole-file decoding: the first picture in the audio, 341 x 256 as the program draws
-// a reception. Without a forced mode the VIS decides; without a VIS, the mode whose
-// syncs lock best.
+// a reception, and the call sign of the FSK ID after it. Without a forced mode the VIS
+// decides; without a VIS, the mode whose syncs lock best.
 struct DecodedPicture {
     const AirMode* mode;
     QImage picture;
     int lines;                         // lines that had audio (256 for a whole picture)
     std::vector<ProtocolLine> grid;    // the lines as decoded, protocol plane order
+    std::string callSign;              // from the FSK ID after it; empty when none was heard
 };
 // `progress`, when given, hears the share of the work done (0..1) now and then.
 std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,

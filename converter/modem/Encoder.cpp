@@ -1,5 +1,7 @@
 #include "Encoder.h"
 
+#include "FskId.h"
+
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -69,7 +71,10 @@ void Encoder::Line(const ProtocolLine& line, std::vector<float>& out) {
     }
 }
 
-std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate) {
+void Encoder::FskId(std::string_view callSign, std::vector<float>& out) { WriteFskId(tone_, callSign, out); }
+
+std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate,
+                                 std::string_view fskId) {
     QImage frame = picture.size() == QSize(kPictureWidth, kPictureHeight)
                        ? picture
                        : picture.scaled(kPictureWidth, kPictureHeight, Qt::IgnoreAspectRatio,
@@ -82,6 +87,7 @@ std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, dou
     encoder.Vis(out);
     for (int row = 0; row < kLinesPerPicture; ++row)
         encoder.Line(PictureRowToProtocolLine(frame, row, mode), out);
+    if (!fskId.empty()) encoder.FskId(fskId, out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "Decoder.h"
 #include "Encoder.h"
 #include "OutputFile.h"
+#include "FskId.h"
 #include "Wav.h"
 
 #include <QFile>
@@ -95,9 +96,10 @@ int Modes() {
 }
 
 int Encode(const std::vector<std::string>& args) {
-    const Parsed p = Parse(args, {"--mode", "--rate"});
+    const Parsed p = Parse(args, {"--mode", "--rate", "--fsk-id"});
     if (!p.error.empty()) return Fail(p.error, kUsageError);
-    if (p.positional.size() != 2) return Fail("usage: kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]", kUsageError);
+    if (p.positional.size() != 2)
+        return Fail("usage: kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ] [--fsk-id CALL]", kUsageError);
     const auto mode = p.options.find("--mode");
     if (mode == p.options.end()) return Fail("encode needs --mode NAME", kUsageError);
     const AirMode* air = FindAirMode(mode->second);
@@ -108,10 +110,15 @@ int Encode(const std::vector<std::string>& args) {
         if (!parsed) return Fail("--rate wants a whole number of hertz from 8000 to 192000, not '" + r->second + "'", kUsageError);
         rate = *parsed;
     }
+    std::string fskId;
+    if (const auto id = p.options.find("--fsk-id"); id != p.options.end()) {
+        if (!IsFskIdCallSign(id->second)) return Fail(FskIdRefusal("--fsk-id", id->second), kUsageError);
+        fskId = id->second;
+    }
     std::string error;
     const auto picture = ReadBitmapFile(p.positional[0], &error);
     if (!picture) return Fail(error);
-    const std::vector<float> audio = EncodePicture(*picture, *air, rate);
+    const std::vector<float> audio = EncodePicture(*picture, *air, rate, fskId);
     if (!WriteWav16(p.positional[1], audio, rate, &error)) return Fail(error);
     return 0;
 }
@@ -152,7 +159,8 @@ int Decode(const std::vector<std::string>& args) {
         return Fail(p.positional[1] + ": " + out.errorString().toStdString());
     }
     if (!CommitOutput(*target, &error)) return Fail(error);
-    std::printf("%s, %d lines\n", decoded->mode->name, decoded->lines);
+    std::printf("%s, %d lines%s\n", decoded->mode->name, decoded->lines,
+                decoded->callSign.empty() ? "" : (", from " + decoded->callSign).c_str());
     if (decoded->lines < kLinesPerPicture)
         std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << kLinesPerPicture << "\n";
     return 0;
@@ -161,12 +169,14 @@ int Decode(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string FileToolUsage() {
-    return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]\n"
+    return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ] [--fsk-id CALL]\n"
            "      Sends a picture as SSTV audio into a 16-bit mono WAV file (default 44100 Hz).\n"
-           "      Any size is stretched to 341 x 256.\n"
+           "      Any size is stretched to 341 x 256. --fsk-id appends the call sign CALL\n"
+           "      (1 to 12 of A-Z, 0-9 and /) as an FSK ID after the picture.\n"
            "  kt9modem decode IN.wav OUT.bmp [--mode NAME]\n"
            "      Receives the first picture in an audio file (any format libsndfile reads;\n"
            "      of several channels the one with the signal). Without --mode the VIS decides.\n"
+           "      An FSK ID after the picture names the sender: \"Martin1, 256 lines, from DL1ABC\".\n"
            "  kt9modem modes\n"
            "      Lists the modes with their timings. NAME is a name as listed (\"Martin1\",\n"
            "      \"Scottie DX\", \"Tolvek 180\", ...) or its short form (m1 m2 s1 s2 sdx t180 t1 t2).\n";

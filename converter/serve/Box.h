@@ -7,6 +7,7 @@
 #include "CommandParser.h"
 #include "Decoder.h"
 #include "Noise.h"
+#include "PictureCallSign.h"
 #include "PictureSaver.h"
 #include "ReceiveGate.h"
 #include "ReceptionWatch.h"
@@ -38,6 +39,8 @@ struct BoxConfig {
     // The air as the demodulator hears it and as it goes out (front panel).
     std::function<void(const float*, std::size_t)> heard;
     std::function<void(const float*, std::size_t)> sent;
+    std::string fskId;               // sent after every picture
+    std::string fskIdFrom;           // or the call sign of this settings file, read for each one
 };
 
 class Box {
@@ -70,6 +73,8 @@ public:
     void Receive(float* samples, std::size_t count);
 
     bool Transmitting() const { return transmitter_.Active(); }
+    // The picture has gone out, the FSK ID after it still goes.
+    bool SendingFskId() const { return transmitter_.PictureFinished(); }
     int TransmissionNumber() const { return transmissions_; }
     double TxRate() const { return transmitter_.SampleRate(); }
     // The lead's silence, the transmission's audio, the tail's silence.
@@ -105,7 +110,11 @@ private:
     void ReceiveStart(double now);
     void ExpireReceiveSession(double now);
     void StartContent();
+    void StartTransmission();
+    std::string TransmitCallSign() const;
     void EndTransmission(bool complete);
+    void ResumeAfterId();
+    void NamePictures();
     void WriteTransmission();
     void Report(const std::string& text) const;
 
@@ -118,6 +127,11 @@ private:
     ReceiveGate gate_;
     Transmitter transmitter_;
     int transmissions_ = 0;
+    // What arrives while the ID still goes out after the picture begins once
+    // it has: a receive start (at its time), or a transmission with its lines.
+    std::optional<double> rxStartAfterId_;
+    bool txStartAfterId_ = false;
+    std::vector<std::uint8_t> linesAfterId_;
     std::vector<float> txRecording_;
     std::size_t leadLeft_ = 0;
     std::size_t tailLeft_ = 0;
@@ -125,6 +139,7 @@ private:
     int txFileNumber_ = 0;
 
     std::optional<Decoder> decoder_;
+    std::optional<PictureCallSign> pictureNames_;
     std::optional<PictureSaver> saver_;
     ReceptionWatch watch_;
     std::optional<WhiteNoise> noise_;
@@ -145,6 +160,7 @@ private:
     bool contentPlaying_ = false;
     std::vector<ProtocolLine> echoLines_;
     const AirMode* echoMode_ = nullptr;
+    std::string echoFskId_;
 };
 
 }  // namespace kt9

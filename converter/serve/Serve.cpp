@@ -268,6 +268,8 @@ void Server::ShowStatus()
     std::string text;
     if (!session_.ProgramPresent())
         text = "waiting for a program on " + (options_.linkPath.empty() ? options_.device : options_.linkPath);
+    else if (box_.SendingFskId())
+        text = std::string(box_.Mode().name) + ": sending the FSK ID";
     else if (box_.Transmitting())
         text = std::string(box_.Mode().name) + ": transmitting line " + std::to_string(box_.LinesAired()) + " of 256";
     else
@@ -347,6 +349,8 @@ int RunServe(const std::vector<std::string>& args)
     config.snrDb = options->snrDb;
     config.txWavPrefix = options->txWavPrefix;
     config.saveDir = options->saveDir;
+    config.fskId = options->fskId;
+    config.fskIdFrom = options->fskIdFrom;
     if (!options->rxWav.empty()) {
         std::optional<Audio> audio = ReadAudioFile(options->rxWav, &error);
         if (!audio) {

@@ -1,5 +1,7 @@
 #include "ServeOptions.h"
 
+#include "FskId.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -60,7 +62,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             if (hasValue && args[i + 1].rfind("-", 0) != 0)
                 o.soundName = value();
         } else if (a == "--link" || a == "--device" || a == "--rx-wav" || a == "--tx-wav" || a == "--snr"
-                   || a == "--speed" || a == "--save-dir" || a == "--ptt" || a == "--ptt-lead" || a == "--ptt-tail") {
+                   || a == "--speed" || a == "--save-dir" || a == "--fsk-id" || a == "--fsk-id-from" || a == "--ptt"
+                   || a == "--ptt-lead" || a == "--ptt-tail") {
             if (!hasValue || args[i + 1].empty())
                 return fail(a + " needs a value");
             const std::string& v = value();
@@ -74,6 +77,12 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
                 o.txWavPrefix = v;
             } else if (a == "--save-dir") {
                 o.saveDir = v;
+            } else if (a == "--fsk-id") {
+                if (!IsFskIdCallSign(v))
+                    return fail(FskIdRefusal(a, v));
+                o.fskId = v;
+            } else if (a == "--fsk-id-from") {
+                o.fskIdFrom = v;
             } else if (a == "--ptt") {
                 o.ptt = ParsePtt(v, error);
                 if (!o.ptt)
@@ -105,6 +114,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         return fail("--sound and --rx-wav both give the reception; choose one");
     if (o.demo && !o.rxWav.empty())
         return fail("--demo and --rx-wav both give the reception; choose one");
+    if (!o.fskId.empty() && !o.fskIdFrom.empty())
+        return fail("--fsk-id and --fsk-id-from both give the call sign; choose one");
     if (o.sound && o.speed != 1.0)
         return fail("--speed is for files and the demo; the sound card runs in real time");
     if ((pttTimed || o.pttInvert) && !o.ptt)

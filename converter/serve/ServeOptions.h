@@ -20,6 +20,8 @@ struct ServeOptions {
     std::optional<double> snrDb;
     double speed = 1.0;
     std::string saveDir;
+    std::string fskId;           // --fsk-id CALL
+    std::string fskIdFrom;       // --fsk-id-from FILE: the program's settings file
     bool verbose = false;
     std::optional<PttChoice> ptt;   // --ptt: keys the transmitter
     bool pttInvert = false;

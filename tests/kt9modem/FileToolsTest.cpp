@@ -55,6 +55,22 @@ TEST_F(FileTools, AnySizeIsStretched) {
     EXPECT_EQ(QImage(QString::fromStdString(Path("big-back.bmp")), "BMP").size(), QSize(341, 256));
 }
 
+TEST_F(FileTools, TheFskIdOfEncodeNamesTheSenderInTheLineOfDecode) {
+    ASSERT_TRUE(TestPicture().save(QString::fromStdString(Path("in.bmp")), "BMP"));
+    const AirMode& t2 = *FindAirMode("t2");
+    const std::string lines = std::string(t2.name) + ", 256 lines";
+    for (const char* callSign : {"DL1ABC", ""}) {
+        std::vector<std::string> encode = {"encode", Path("in.bmp"), Path("id.wav"), "--mode", "t2", "--rate", "8000"};
+        if (*callSign) encode.insert(encode.end(), {"--fsk-id", callSign});
+        ASSERT_EQ(RunFileTool(encode), 0) << callSign;
+        testing::internal::CaptureStdout();
+        const int code = RunFileTool({"decode", Path("id.wav"), Path("id.bmp")});
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, 0) << callSign;
+        EXPECT_EQ(said, *callSign ? lines + ", from " + callSign + "\n" : lines + "\n");
+    }
+}
+
 TEST_F(FileTools, BadInputIsRefusedWithItsExitCode) {
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(Path("ok.bmp")), "BMP"));
     {
@@ -80,6 +96,8 @@ TEST_F(FileTools, BadInputIsRefusedWithItsExitCode) {
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--rate", "4000"}, 2},
         {{"encode", Path("ok.bmp"), "--mode", "m1"}, 2},
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--loud", "1"}, 2},
+        {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--fsk-id", "dl1abc"}, 2},
+        {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--fsk-id", "DL1ABC/PORTABLE"}, 2},
         {{"encode", Path("cut.bmp"), Path("x.wav"), "--mode", "m1"}, 1},              // truncated picture
         {{"encode", Path("none.bmp"), Path("x.wav"), "--mode", "m1"}, 1},
         {{"decode", Path("ok.bmp"), Path("y.bmp")}, 1},                               // not audio

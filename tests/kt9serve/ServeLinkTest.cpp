@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -339,6 +340,33 @@ TEST(ServeLink, ReceivesAFileAndSavesEveryPicture)
     ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
     const QImage picture(QString::fromStdString(saved) + "/" + files[0], "BMP");
     EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), ProtocolLinesToPicture(r.lines, M("s2")));
+}
+
+TEST(ServeLink, NamesASavedPictureByTheFskIdAfterIt)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("m2.wav").toStdString();
+    const std::string saved = dir.filePath("saved").toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(saved)));
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, EncodePicture(TestPicture(), M("m2"), 44100.0, "G4XYZ/P"), 44100.0, &error)) << error;
+
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "--save-dir", saved, "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("m2"), 10.0);
+    ASSERT_EQ(r.fault, "");
+    // The program gets the picture only; the ID names the file and the report.
+    EXPECT_EQ(port.ReadFor(0.2), Bytes{});
+    ASSERT_TRUE(serve.WaitForReport("saved", 1, 10.0)) << serve.Stderr();
+    const QStringList files = QDir(QString::fromStdString(saved)).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    EXPECT_TRUE(QRegularExpression("^Martin2-\\d{8}-\\d{6}-G4XYZ_P\\.bmp$").match(files[0]).hasMatch())
+        << files[0].toStdString();
+    EXPECT_NE(serve.Stderr().find("FSK ID: the picture is from G4XYZ/P"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, APictureWithoutItsVisStartsBySyncLock)
@@ -686,7 +714,7 @@ TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
     std::string out;
     ASSERT_EQ(RunKt9modem({"--help"}, &out, nullptr), 0);
     for (const char* word : {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr",
-                             "--speed", "--save-dir", "--panel", "-v", "--ptt", "hamlib:MODEL",
+                             "--speed", "--save-dir", "--panel", "--fsk-id", "--fsk-id-from", "-v", "--ptt", "hamlib:MODEL",
                              "rigctld", "rts:DEVICE", "dtr:DEVICE", "--ptt-invert", "--ptt-lead", "--ptt-tail", "encode", "decode", "modes", "--mode", "--rate"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
 }

@@ -65,6 +65,14 @@ TEST(ServeOptions, ReadsEveryOption)
     EXPECT_FALSE(t->pttInvert);
     EXPECT_DOUBLE_EQ(t->pttLeadSeconds, 0.150);
     EXPECT_DOUBLE_EQ(t->pttTailSeconds, 0.050);
+
+    const auto f = ParseServeOptions(Args({"--link", "x", "--fsk-id", "G4XYZ/P"}), &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->fskId, "G4XYZ/P");
+    // The settings file need not exist yet: the program writes it at its first start.
+    const auto g = ParseServeOptions(Args({"--link", "x", "--fsk-id-from", d + "/PELMAR.KT9"}), &error);
+    ASSERT_TRUE(g) << error;
+    EXPECT_EQ(g->fskIdFrom, d + "/PELMAR.KT9");
 }
 
 TEST(ServeOptions, AMissingPicturesFolderIsMadeWithItsParents)
@@ -96,6 +104,10 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--save-dir", "/dev/null/dir"}), "not a writable directory"},
         {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
         {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
+        {Args({"--link", "a", "--fsk-id", "dl1abc"}), "--fsk-id wants a call sign of 1 to 12 characters"},
+        {Args({"--link", "a", "--fsk-id", "DL1ABC-12"}), "not \"DL1ABC-12\""},
+        {Args({"--link", "a", "--fsk-id-from"}), "--fsk-id-from needs a value"},
+        {Args({"--link", "a", "--fsk-id", "K1A", "--fsk-id-from", "f"}), "--fsk-id and --fsk-id-from"},
         {Args({"--link", "a", "--ptt"}), "--ptt needs a value"},
         {Args({"--link", "a", "--ptt", "vox"}), "--ptt needs hamlib:MODEL"},
         {Args({"--link", "a", "--ptt", "rigctld", "--ptt-lead", "-5"}), "--ptt-lead needs milliseconds"},
