@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include <algorithm>
 
@@ -110,17 +109,11 @@ TEST(ServePtt, ReleasedWhenTheTransmissionStopsOrTheProgramGoesOrKt9modemIsStopp
 
 TEST(ServePtt, KeyedWhileTheSoundCardPlaysATransmission)
 {
-    // An ALSA null card, as for the sound card's own test: no clock, so the
+    // The harness's ALSA null card, as for the sound card's own test: no clock, so the
     // transmission runs flat out; what counts here is the keying around it.
-    QTemporaryDir home;
-    {
-        QFile rc(home.filePath(".asoundrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
-    }
     Rigctld rig;
     ASSERT_TRUE(rig.Started());
-    ServeProcess serve({"--sound", "kt9null", "--ptt", "rigctld:" + rig.Address(), "-v"}, home.path().toStdString());
+    ServeProcess serve({"--sound", "kt9null", "--ptt", "rigctld:" + rig.Address(), "-v"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     port.SendInit();
