@@ -4,8 +4,8 @@
 // same file twice, gives the same picture (no pixel comes from memory).
 #include "FuzzApplication.h"
 
-#include "BitmapFiles.h"
-#include "BitmapInput.h"
+#include "core/BitmapFiles.h"
+#include "modem/BitmapInput.h"
 
 #include <QTemporaryDir>
 

@@ -2,9 +2,9 @@
 // reads it, then decoded without a mode, as a file of unknown origin is.
 #include "FuzzApplication.h"
 
-#include "Decoder.h"
-#include "FskId.h"
-#include "Wav.h"
+#include "modem/Decoder.h"
+#include "modem/FskId.h"
+#include "modem/Wav.h"
 
 #include <QTemporaryDir>
 

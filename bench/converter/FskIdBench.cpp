@@ -4,10 +4,10 @@
 // hour of noise and in the pictures of every mode sent without one.
 //   ./build/bench/converter/bench_fskid [call signs per ratio, default 50] [hours of noise, default 1]
 
-#include "Encoder.h"
-#include "FskId.h"
-#include "Noise.h"
-#include "TestPicture.h"
+#include "modem/Encoder.h"
+#include "modem/FskId.h"
+#include "modem/Noise.h"
+#include "modem/TestPicture.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "BitmapInput.h"
+#include "modem/BitmapInput.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
-#include "PictureCallSign.h"
+#include "modem/PictureCallSign.h"
 
 namespace kt9 {
 

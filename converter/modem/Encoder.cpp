@@ -1,6 +1,6 @@
-#include "Encoder.h"
+#include "modem/Encoder.h"
 
-#include "FskId.h"
+#include "modem/FskId.h"
 
 #include <cmath>
 #include <complex>

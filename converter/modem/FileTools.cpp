@@ -1,12 +1,12 @@
-#include "FileTools.h"
+#include "modem/FileTools.h"
 
-#include "AirModes.h"
-#include "BitmapInput.h"
-#include "Decoder.h"
-#include "Encoder.h"
-#include "OutputFile.h"
-#include "FskId.h"
-#include "Wav.h"
+#include "modem/AirModes.h"
+#include "modem/BitmapInput.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
+#include "modem/OutputFile.h"
+#include "modem/FskId.h"
+#include "modem/Wav.h"
 
 #include <QFile>
 #include <QImage>

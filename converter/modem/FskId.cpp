@@ -1,4 +1,4 @@
-#include "FskId.h"
+#include "modem/FskId.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // first, 1900 Hz for a one and 2100 Hz for a zero: 0x20, 0x2A, each character of
 // the call sign minus 0x20, 0x01, and last the XOR of the character values.
 
-#include "Baseband.h"
-#include "Encoder.h"
+#include "modem/Baseband.h"
+#include "modem/Encoder.h"
 
 #include <complex>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "modem/OutputFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "PictureCallSign.h"
+#include "modem/PictureCallSign.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // audio and the decoder's picture starts and ends, it names every picture that
 // ended, once no ID can still come for it.
 
-#include "Decoder.h"
-#include "FskId.h"
+#include "modem/Decoder.h"
+#include "modem/FskId.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
-#include "Wav.h"
+#include "modem/Wav.h"
 
-#include "OutputFile.h"
+#include "modem/OutputFile.h"
 
 #include <complex>
 #include <liquid/liquid.h>

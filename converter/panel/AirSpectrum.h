@@ -5,7 +5,7 @@
 // samples, which leaves the band and a quarter of the work.
 #pragma once
 
-#include "PanelFrame.h"
+#include "panel/PanelFrame.h"
 
 #include <complex>
 #include <vector>

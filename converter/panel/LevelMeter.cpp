@@ -1,4 +1,4 @@
-#include "LevelMeter.h"
+#include "panel/LevelMeter.h"
 
 #include <QPainter>
 

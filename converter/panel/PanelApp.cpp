@@ -1,6 +1,6 @@
-#include "PanelApp.h"
+#include "panel/PanelApp.h"
 
-#include "PanelWindow.h"
+#include "panel/PanelWindow.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // loop on another.
 #pragma once
 
-#include "PanelFeed.h"
+#include "panel/PanelFeed.h"
 
 #include <functional>
 #include <optional>

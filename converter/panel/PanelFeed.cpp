@@ -1,4 +1,4 @@
-#include "PanelFeed.h"
+#include "panel/PanelFeed.h"
 
 #include <algorithm>
 #include <cmath>

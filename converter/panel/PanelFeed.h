@@ -5,9 +5,9 @@
 // audio nothing.
 #pragma once
 
-#include "AirSpectrum.h"
-#include "PanelFrame.h"
-#include "SpscRing.h"
+#include "panel/AirSpectrum.h"
+#include "panel/PanelFrame.h"
+#include "serve/SpscRing.h"
 
 #include <atomic>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "PanelModel.h"
+#include "panel/PanelModel.h"
 
-#include "AirModes.h"
+#include "modem/AirModes.h"
 
 #include <algorithm>
 #include <cmath>

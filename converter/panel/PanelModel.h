@@ -3,7 +3,7 @@
 // draws it, so all of this is tested without one.
 #pragma once
 
-#include "PanelFrame.h"
+#include "panel/PanelFrame.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "PanelWindow.h"
+#include "panel/PanelWindow.h"
 
-#include "LevelMeter.h"
-#include "WaterfallView.h"
+#include "panel/LevelMeter.h"
+#include "panel/WaterfallView.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

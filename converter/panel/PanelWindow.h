@@ -3,8 +3,8 @@
 // hides it; when the converter ends, the window goes with it.
 #pragma once
 
-#include "PanelFeed.h"
-#include "PanelModel.h"
+#include "panel/PanelFeed.h"
+#include "panel/PanelModel.h"
 
 #include <QTimer>
 #include <QWidget>

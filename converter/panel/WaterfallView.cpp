@@ -1,4 +1,4 @@
-#include "WaterfallView.h"
+#include "panel/WaterfallView.h"
 
 #include <QPainter>
 

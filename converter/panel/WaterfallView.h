@@ -2,7 +2,7 @@
 // white tones marked.
 #pragma once
 
-#include "PanelModel.h"
+#include "panel/PanelModel.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "Box.h"
+#include "serve/Box.h"
 
-#include "SettingsCallSign.h"
-#include "TestPicture.h"
+#include "serve/SettingsCallSign.h"
+#include "modem/TestPicture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,15 +4,15 @@
 // tests drive it sample by sample.
 #pragma once
 
-#include "CommandParser.h"
-#include "Decoder.h"
-#include "Noise.h"
-#include "PictureCallSign.h"
-#include "PictureSaver.h"
-#include "ReceiveGate.h"
-#include "ReceptionWatch.h"
-#include "Transmitter.h"
-#include "Wav.h"
+#include "serve/CommandParser.h"
+#include "modem/Decoder.h"
+#include "modem/Noise.h"
+#include "modem/PictureCallSign.h"
+#include "serve/PictureSaver.h"
+#include "serve/ReceiveGate.h"
+#include "serve/ReceptionWatch.h"
+#include "serve/Transmitter.h"
+#include "modem/Wav.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "BoxPanel.h"
+#include "serve/BoxPanel.h"
 
 namespace kt9 {
 

@@ -4,7 +4,7 @@
 // place) and never replace another.
 #pragma once
 
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "ProgramSession.h"
+#include "serve/ProgramSession.h"
 
 namespace kt9 {
 

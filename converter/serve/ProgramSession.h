@@ -4,8 +4,8 @@
 // report never meets what was meant for the one before it.
 #pragma once
 
-#include "Box.h"
-#include "Link.h"
+#include "serve/Box.h"
+#include "serve/Link.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ReceptionWatch.h"
+#include "serve/ReceptionWatch.h"
 
 namespace kt9 {
 

@@ -2,7 +2,7 @@
 // mode, lines and mistuning) and the last one that ended.
 #pragma once
 
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
 #include <ctime>
 #include <optional>

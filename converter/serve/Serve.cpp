@@ -1,13 +1,13 @@
-#include "Serve.h"
+#include "serve/Serve.h"
 
-#include "Box.h"
-#include "BoxPanel.h"
-#include "Link.h"
-#include "PanelApp.h"
-#include "PttSwitch.h"
-#include "ProgramSession.h"
-#include "ServeOptions.h"
-#include "SoundCard.h"
+#include "serve/Box.h"
+#include "serve/BoxPanel.h"
+#include "serve/Link.h"
+#include "panel/PanelApp.h"
+#include "serve/PttSwitch.h"
+#include "serve/ProgramSession.h"
+#include "serve/ServeOptions.h"
+#include "serve/SoundCard.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "ServeOptions.h"
+#include "serve/ServeOptions.h"
 
-#include "FskId.h"
+#include "modem/FskId.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SettingsCallSign.h"
+#include "serve/SettingsCallSign.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,7 +5,7 @@
 // transmission ends with the ID.
 #pragma once
 
-#include "Encoder.h"
+#include "modem/Encoder.h"
 
 #include <cstdint>
 #include <deque>

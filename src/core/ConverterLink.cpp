@@ -1,9 +1,9 @@
-#include "ConverterLink.h"
+#include "core/ConverterLink.h"
 
-#include "Dialogs.h"
-#include "Globals.h"
-#include "ModeTable.h"
-#include "QSerialPortBackend.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/ModeTable.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "DialogActivation.h"
+#include "core/DialogActivation.h"
 
 #include <QEvent>
 #include <QGuiApplication>

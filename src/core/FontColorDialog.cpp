@@ -1,4 +1,4 @@
-#include "FontColorDialog.h"
+#include "core/FontColorDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ProgramIcon.h"
+#include "core/ProgramIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

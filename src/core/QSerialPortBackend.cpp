@@ -1,4 +1,4 @@
-#include "QSerialPortBackend.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

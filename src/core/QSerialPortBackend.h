@@ -1,7 +1,7 @@
 // The serial port backend on a real device or pseudo-terminal.
 #pragma once
 
-#include "SerialPort.h"
+#include "core/SerialPort.h"
 
 #include <QSerialPort>
 

@@ -1,8 +1,8 @@
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
-#include "Dialogs.h"
-#include "Globals.h"
-#include "WholeFileSave.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/WholeFileSave.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "WholeFileSave.h"
+#include "core/WholeFileSave.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "InsetSizeDialog.h"
+#include "editor/InsetSizeDialog.h"
 
-#include "DialogActivation.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "InsetWidthCheck.h"
+#include "core/DialogActivation.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "editor/InsetWidthCheck.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "PenWidthDialog.h"
+#include "editor/PenWidthDialog.h"
 
-#include "Globals.h"
-#include "Raster.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
 
 #include <QAbstractItemView>
 #include <QFrame>

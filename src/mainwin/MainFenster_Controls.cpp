@@ -1,10 +1,10 @@
 // The tool bar and the menu bar of the main window, built from one table with
 // a row per command.
-#include "MainFenster.h"
+#include "mainwin/MainFenster.h"
 
-#include "ColorSwatch.h"
-#include "Globals.h"
-#include "Glyphs.h"
+#include "core/ColorSwatch.h"
+#include "core/Globals.h"
+#include "core/Glyphs.h"
 
 #include <QAction>
 #include <QFrame>

@@ -1,11 +1,11 @@
-#include "Setup1.h"
+#include "mainwin/Setup1.h"
 
-#include "ConverterLink.h"
-#include "DialogActivation.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "Raster.h"
-#include "SettingsFile.h"
+#include "core/ConverterLink.h"
+#include "core/DialogActivation.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
+#include "core/SettingsFile.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -1,14 +1,14 @@
 // The picture window itself: creation, activation, closing, its fixed client
 // size, the screen surface, the caret and the hand-over of input to an edit.
-#include "ScanDraw.h"
+#include "transfer/ScanDraw.h"
 
-#include "CommandMessages.h"
-#include "ConverterLink.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "Watchdog.h"
-#include "WindowPlacement.h"
+#include "transfer/CommandMessages.h"
+#include "core/ConverterLink.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "core/Watchdog.h"
+#include "transfer/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

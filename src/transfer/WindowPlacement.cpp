@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "transfer/WindowPlacement.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -2,10 +2,10 @@
 // message boxes and no converter link.
 #pragma once
 
-#include "ConverterLink.h"
+#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
 #include "FileLimits.h"
-#include "Globals.h"
+#include "core/Globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Dialogs.h"
-#include "FontColorDialog.h"
-#include "Translations.h"
+#include "core/Dialogs.h"
+#include "core/FontColorDialog.h"
+#include "core/Translations.h"
 
 #include <QApplication>
 #include <QComboBox>

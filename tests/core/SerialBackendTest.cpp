@@ -1,5 +1,5 @@
 #include "CoreFixture.h"
-#include "QSerialPortBackend.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

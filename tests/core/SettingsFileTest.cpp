@@ -1,5 +1,5 @@
 #include "CoreFixture.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

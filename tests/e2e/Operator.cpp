@@ -1,6 +1,6 @@
 #include "Operator.h"
 
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <QThread>
 

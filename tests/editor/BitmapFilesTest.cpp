@@ -1,4 +1,4 @@
-#include "BitmapFiles.h"
+#include "core/BitmapFiles.h"
 #include "FileLimits.h"
 #include "TestPictures.h"
 

@@ -1,8 +1,8 @@
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "InsetSizeDialog.h"
-#include "InsetWidthCheck.h"
-#include "PenWidthDialog.h"
+#include "core/Globals.h"
+#include "editor/InsetSizeDialog.h"
+#include "editor/InsetWidthCheck.h"
+#include "editor/PenWidthDialog.h"
 #include "WindowActivation.h"
 
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
-#include "FileTools.h"
+#include "modem/FileTools.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
-#include "CommandGuard.h"
+#include "modem/CommandGuard.h"
 #include "FileLimits.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The FSK ID: sent after a picture, read back whole or not at all.
 
-#include "Channel.h"
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Channel.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "FskId.h"
-#include "PictureCallSign.h"
-#include "TestPicture.h"
+#include "modem/FskId.h"
+#include "modem/PictureCallSign.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

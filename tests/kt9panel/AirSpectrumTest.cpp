@@ -1,4 +1,4 @@
-#include "AirSpectrum.h"
+#include "panel/AirSpectrum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The box's state as the panel shows it, with the box receiving a recording
 // and transmitting as the serving loop drives it.
-#include "BoxPanel.h"
+#include "serve/BoxPanel.h"
 
-#include "Channel.h"
-#include "Encoder.h"
-#include "PanelFeed.h"
-#include "TestPicture.h"
+#include "modem/Channel.h"
+#include "modem/Encoder.h"
+#include "panel/PanelFeed.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

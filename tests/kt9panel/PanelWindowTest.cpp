@@ -1,10 +1,10 @@
 // The panel's window on a real QApplication (offscreen), fed as the serving
 // loop feeds it, and the sound card's side of it played by a thread at the
 // card's pace.
-#include "PanelWindow.h"
+#include "panel/PanelWindow.h"
 
-#include "SoundCard.h"
-#include "WaterfallView.h"
+#include "serve/SoundCard.h"
+#include "panel/WaterfallView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // One program after another on the box's pseudo-terminal, with lines on
 // their way when a program closes the line and the next one opened at the
 // very moment the box reports the first gone: it must meet nothing.
-#include "ProgramSession.h"
+#include "serve/ProgramSession.h"
 #include "ServeHarness.h"
 
 #include <QTemporaryDir>

@@ -2,11 +2,11 @@
 // first paint has run (no start-up dialog), so window 1 receives.
 #pragma once
 
-#include "CommandStates.h"
-#include "MainFenster.h"
+#include "mainwin/CommandStates.h"
+#include "mainwin/MainFenster.h"
 #include "MainwinFixture.h"
-#include "PictureEditing.h"
-#include "ScanDraw.h"
+#include "pictedit/PictureEditing.h"
+#include "transfer/ScanDraw.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "MainFensterFixture.h"
 
 #include "CommandExpectations.h"
-#include "ColorSwatch.h"
+#include "core/ColorSwatch.h"
 
 #include <QFrame>
 #include <QMenuBar>

@@ -2,10 +2,10 @@
 // dialog is confirmed with Return, the converter sees the initialisation and
 // the automatic receive start, a screenshot of the frame is kept, and the
 // menu quits the program in order.
-#include "ConverterLink.h"
-#include "Globals.h"
-#include "ModeTable.h"
-#include "SettingsFile.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
+#include "core/ModeTable.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The start-up dialog: call sign rules, port choice, a failing port, Abbruch.
 #include "MainwinFixture.h"
-#include "Setup1.h"
+#include "mainwin/Setup1.h"
 #include "WindowActivation.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "CommandMessages.h"
-#include "EditGeometry.h"
+#include "transfer/CommandMessages.h"
+#include "pictedit/EditGeometry.h"
 #include "PictureWindowFixture.h"
-#include "TextEntry.h"
+#include "pictedit/TextEntry.h"
 
 #include <QInputMethodEvent>
 #include <QTest>

@@ -6,8 +6,8 @@
 #include "PseudoTerminal.h"
 #include "RobustFixture.h"
 
-#include "QSerialPortBackend.h"
-#include "SettingsFile.h"
+#include "core/QSerialPortBackend.h"
+#include "core/SettingsFile.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 // The link is whatever the test installs in CommId before StartMain.
 #pragma once
 
-#include "CommandStates.h"
-#include "ConverterLink.h"
+#include "mainwin/CommandStates.h"
+#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "MainFenster.h"
-#include "PictureEditing.h"
-#include "ScanDraw.h"
+#include "core/Globals.h"
+#include "mainwin/MainFenster.h"
+#include "pictedit/PictureEditing.h"
+#include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "PseudoTerminal.h"
 #include "RobustFixture.h"
 
-#include "QSerialPortBackend.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -3,7 +3,7 @@
 #include "TransferFixture.h"
 #include "WireLines.h"
 
-#include "QSerialPortBackend.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "RunLengthBitmap.h"
+#include "core/RunLengthBitmap.h"
 
 #include <vector>
 

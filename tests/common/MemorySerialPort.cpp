@@ -1,6 +1,6 @@
 #include "MemorySerialPort.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 
 PortOpenError MemorySerialPort::open(const QString& device)
 {

@@ -1,7 +1,7 @@
-#include "BitmapFiles.h"
+#include "core/BitmapFiles.h"
 
-#include "RunLengthBitmap.h"
-#include "WholeFileSave.h"
+#include "core/RunLengthBitmap.h"
+#include "core/WholeFileSave.h"
 
 #include <QBuffer>
 #include <QFile>

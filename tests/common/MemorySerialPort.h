@@ -7,7 +7,7 @@
 // on the wire.
 #pragma once
 
-#include "SerialPort.h"
+#include "core/SerialPort.h"
 
 #include <QObject>
 
