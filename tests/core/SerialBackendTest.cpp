@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "PseudoTerminal.h"
 #include "core/QSerialPortBackend.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 #include <thread>
 #include <poll.h>
 #include <sys/stat.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -29,56 +28,34 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        int slave = -1;
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios raw {};
-        ::tcgetattr(master, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(master, TCSANOW, &raw);
-        ::close(slave);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        device = QString::fromLocal8Bit(name);
+        ASSERT_TRUE(pty.open());
+        device = pty.path();
         qputenv("PELMAR_COM2", device.toLocal8Bit());
         PortName = "COM2";
     }
     void TearDown() override
     {
         CloseConverterLink();
-        if (master >= 0)
-            ::close(master);
+        pty.Vanish();
         qunsetenv("PELMAR_COM2");
         CoreTest::TearDown();
     }
 
     // What the master side can read now, without waiting.
-    QByteArray readNow() const
-    {
-        QByteArray bytes;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                return bytes;
-            bytes.append(buffer, n);
-        }
-    }
+    QByteArray readNow() { return pty.ReadAll(); }
     // Reads until `count` bytes came or two seconds passed.
-    QByteArray readMaster(int count) const
+    QByteArray readMaster(int count)
     {
         QByteArray bytes;
         const QDeadlineTimer deadline(2000);
         while (bytes.size() < count && !deadline.hasExpired()) {
-            pollfd fd {master, POLLIN, 0};
-            ::poll(&fd, 1, 20);
             bytes += readNow();
+            if (bytes.size() < count)
+                QThread::msleep(5);
         }
         return bytes;
     }
-    void writeMaster(const QByteArray& bytes) const
-    {
-        ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
-    }
+    void writeMaster(const QByteArray& bytes) { ASSERT_EQ(pty.WriteSome(bytes, 0), bytes.size()); }
     // Reads from the link until `count` bytes came or two seconds passed.
     static QByteArray readLink(int count)
     {
@@ -94,7 +71,7 @@ protected:
         return bytes;
     }
 
-    int master = -1;
+    PseudoTerminal pty;
     QString device;
 };
 
@@ -263,8 +240,7 @@ TEST_F(SerialBackend, LostDeviceStopsReading)
 {
     QSerialPortBackend port;
     ASSERT_EQ(port.open(device), PortOpenError::None);
-    ::close(master);
-    master = -1;
+    pty.Vanish();
     const QDeadlineTimer deadline(2000);
     while (!port.lost() && !deadline.hasExpired()) {
         port.clearErrors();
