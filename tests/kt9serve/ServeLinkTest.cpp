@@ -142,8 +142,10 @@ TEST(ServeLink, AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed)
 {
     QTemporaryDir dir;
     const std::string prefix = dir.filePath("tx").toStdString();
-    // Slow enough that the answer to a request is never late on a busy machine.
-    ServeProcess box({"--demo", "--speed", "6", "--tx-wav", prefix});
+    // Slow enough that the answer to a request is never late, even for a
+    // sanitizer build on a busy machine: a late answer makes the box air the
+    // last line again and ask for one line fewer, as a real box must.
+    ServeProcess box({"--demo", "--speed", "2", "--tx-wav", prefix});
     ASSERT_TRUE(box.Started()) << box.Stderr();
     ProgramPort port(box.LinkPath());
     ASSERT_TRUE(port.IsOpen());
