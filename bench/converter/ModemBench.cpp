@@ -51,7 +51,7 @@ void Decode(benchmark::State& state) {
     state.SetLabel(std::string(mode.name) + (state.range(2) ? ", 10 dB" : ", clean"));
 }
 
-// Modes by index: 0 Martin1, 3 Scottie 2, 7 Tolvek 2.
+// Modes by index: 0 Martin 1, 3 Scottie 2, 7 Tolvek 2.
 BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
 BENCHMARK(Decode)
     ->Args({0, 11025, 0})

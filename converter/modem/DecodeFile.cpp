@@ -1,5 +1,7 @@
 #include "Decoder.h"
 
+#include "AirLines.h"
+
 namespace kt9 {
 
 namespace {
@@ -30,7 +32,7 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
             case DecoderEvent::PictureStart:
                 pictureMode = e->mode;
                 result.viaVis = e->viaVis;
-                grid.assign(kLinesPerPicture, {});
+                grid.assign(static_cast<std::size_t>(e->mode->lines), {});
                 break;
             case DecoderEvent::Line:
                 grid[e->lineIndex] = std::move(e->samples);
@@ -39,6 +41,8 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
                 lines = e->lineIndex;
                 result.syncs = decoder.SyncsFound();
                 done = true;
+                break;
+            case DecoderEvent::UnknownVis:
                 break;
             }
         }
@@ -54,7 +58,8 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
         drain();
     }
     if (pictureMode && lines > 0)
-        result.picture = DecodedPicture{pictureMode, ProtocolLinesToPicture(grid, *pictureMode), lines, std::move(grid)};
+        result.picture =
+            DecodedPicture{pictureMode, LinesToPicture(grid, *pictureMode), lines, std::move(grid), result.viaVis};
     return result;
 }
 

@@ -83,7 +83,7 @@ struct Decoder::Impl {
 
 void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync,
                                  double window) {
-    current = &mode;
+    if (mode.programMode) current = &mode;   // sync lock stays with the program's modes
     picture.emplace(Picture{&mode, mistuning, LineClock(MsToSamples(mode.lineMs), firstSync), window});
     events.push_back({DecoderEvent::PictureStart, &mode, viaVis, mistuning, 0, {}});
 }
@@ -116,9 +116,10 @@ double Decoder::Impl::BoundaryJumps(const AirMode& timing, int lines) const {
     for (int line = 0; line < lines; ++line) {
         const double start = LineStart(line);
         const Powers powers = history.PowersOver(start, LineEnd(line));
-        for (int i = 1; i < timing.stepCount; ++i) {
-            if (timing.steps[i].kind != LineStep::Scan || timing.steps[i - 1].kind != LineStep::Scan) continue;
-            const double b = start + MsToSamples(ScanStartMs(timing, timing.steps[i].plane)) * Scale();
+        const std::span<const LineStep> steps = StepsOfLine(timing, line);
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            if (steps[i].kind != LineStep::Scan || steps[i - 1].kind != LineStep::Scan) continue;
+            const double b = start + MsToSamples(ScanStartMs(timing, steps[i].plane)) * Scale();
             sum += std::abs(history.OffsetHz(b, b + side, powers.noise, true) -
                             history.OffsetHz(b - side, b, powers.noise, true));
         }
@@ -146,8 +147,12 @@ ProtocolLine Decoder::Impl::ReadLine(int line) const {
     const double smooth = MsToSamples(SmoothingMs(snr)) * scale;
     const bool longLag = snr < kLongLagBelowDb;
     const int n = mode.samplesPerColour;
-    ProtocolLine out(static_cast<std::size_t>(3 * n));
-    for (int plane = 0; plane < 3; ++plane) {
+    // The program's modes hand out even values, as the byte protocol carries them.
+    const int keep = mode.programMode ? 0xFE : 0xFF;
+    ProtocolLine out(static_cast<std::size_t>(DecodedLineBytes(mode)), 128);
+    for (const LineStep& s : StepsOfLine(mode, line)) {
+        if (s.kind != LineStep::Scan) continue;
+        const int plane = s.plane;
         const double step = MsToSamples(ScanMs(mode, plane)) * scale / n;
         const double scan = start + MsToSamples(ScanStartMs(mode, plane)) * scale;
         const double scanEnd = scan + n * step;
@@ -157,7 +162,7 @@ ProtocolLine Decoder::Impl::ReadLine(int line) const {
             const double a = std::max(scan, centre - half), b = std::min(scanEnd, centre + half);
             const double hz = kCentreHz + history.OffsetHz(a, b, powers.noise, longLag) - picture->mistuningHz;
             const double v = std::clamp((hz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz), 0.0, 255.0);
-            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(v)) & 0xFE);
+            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(v)) & keep);
         }
     }
     return out;
@@ -165,11 +170,12 @@ ProtocolLine Decoder::Impl::ReadLine(int line) const {
 
 void Decoder::Impl::Advance(double usableEnd, bool final) {
     Picture& p = *picture;
+    const int lines = p.mode->lines;
     const double syncMs = SyncMs(*p.mode);
     const double reach = MsToSamples(SyncFinder::LookAheadMs(syncMs));
     for (;;) {
         bool progress = false;
-        if (p.nextSync < kLinesPerPicture) {
+        if (p.nextSync < lines) {
             const double guess = p.clock.SyncAt(p.nextSync);
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
@@ -186,9 +192,9 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                 progress = true;
             }
         }
-        if (p.nextLine < kLinesPerPicture) {
+        if (p.nextLine < lines) {
             const int lead = p.clock.Found() >= 3 ? 2 : 4;   // syncs wanted past the line
-            const bool timed = p.nextSync >= std::min(kLinesPerPicture, p.nextLine + lead);
+            const bool timed = p.nextSync >= std::min(lines, p.nextLine + lead);
             // At the end of the input a line may end with the audio.
             const double margin = final ? 0 : MsToSamples(kMarginMs);
             if (timed && LineEnd(p.nextLine) + margin <= usableEnd + 1) {
@@ -200,13 +206,13 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                 events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, p.nextLine, ReadLine(p.nextLine)});
                 ++p.nextLine;
                 progress = true;
-            } else if (timed && final && p.nextSync >= kLinesPerPicture) {
+            } else if (timed && final && p.nextSync >= lines) {
                 break;   // the audio ended inside this line
             }
         }
-        if (p.nextLine >= kLinesPerPicture || !progress) break;
+        if (p.nextLine >= lines || !progress) break;
     }
-    if (p.nextLine >= kLinesPerPicture || final) EndPicture();
+    if (p.nextLine >= lines || final) EndPicture();
 }
 
 void Decoder::Impl::Process() {
@@ -215,6 +221,10 @@ void Decoder::Impl::Process() {
         if (picture) {
             if (hit) Advance(hit->end - MsToSamples(910), true);
             else Advance(static_cast<double>(history.End()), finished);
+        }
+        if (hit && !hit->mode) {
+            events.push_back({DecoderEvent::UnknownVis, nullptr, true, hit->mistuningHz, hit->code, {}});
+            continue;
         }
         if (hit) {
             const AirMode& mode = *hit->mode;

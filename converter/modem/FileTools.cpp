@@ -101,13 +101,17 @@ std::optional<double> ParseRate(const std::string& text) {
 }
 
 int Modes() {
-    std::printf("%-11s %-5s %4s  %-11s %7s  %10s  %8s\n", "mode", "short", "VIS", "layout", "samples", "line (ms)",
-                "time (s)");
-    for (const AirMode& m : AirModes()) {
-        const double seconds = (910 + m.firstSyncMs + kLinesPerPicture * m.lineMs) / 1000;
-        std::printf("%-11s %-5s %4d  %-11s %7d  %10.5f  %8.1f\n", m.name, m.shortName, m.vis, LayoutName(m.layout),
-                    m.samplesPerColour, m.lineMs, seconds);
+    std::printf("%-11s %-6s %4s  %-10s %-11s %7s  %10s  %8s  %s\n", "mode", "short", "VIS", "size", "layout",
+                "samples", "line (ms)", "time (s)", "program");
+    for (const AirMode& m : AllAirModes()) {
+        const std::string size = std::to_string(m.width) + " x " + std::to_string(m.height);
+        std::printf("%-11s %-6s %4d  %-10s %-11s %7s  %10.5f  %8.1f  %s\n", m.name, m.shortName, m.vis, size.c_str(),
+                    m.programMode ? LayoutName(m.layout) : "-",
+                    m.programMode ? std::to_string(m.samplesPerColour).c_str() : "-", m.lineMs,
+                    TransmissionMs(m) / 1000, m.programMode ? "yes" : "");
     }
+    std::printf("\nThe program selects the modes marked yes. The box receives the others too and hands\n"
+                "their pictures to the program in its current mode.\n");
     return 0;
 }
 
@@ -130,6 +134,8 @@ int Encode(const std::vector<std::string>& args) {
     if (!picture) return Fail(error);
     const std::vector<float> audio = EncodePicture(*picture, *air, rate);
     if (!WriteWav16(p.positional[1], audio, rate, &error)) return Fail(error);
+    std::printf("%s, %d x %d, %.1f s\n", air->name, air->width, air->height,
+                static_cast<double>(audio.size()) / rate);
     return 0;
 }
 
@@ -157,14 +163,26 @@ int Decode(const std::vector<std::string>& args) {
     const auto decoded = DecodeSamples(audio->samples, audio->sampleRate, forced,
                                        terminal ? std::function<void(double)>(progress) : nullptr);
     if (terminal) std::fprintf(stderr, "\r              \r");
-    if (!decoded) return Fail(p.positional[0] + ": no SSTV picture found");
+    if (!decoded) {
+        if (forced) {
+            // Tell the operator when the VIS names another mode than the one asked for.
+            const auto announced = DecodeSamples(audio->samples, audio->sampleRate, nullptr);
+            if (announced && announced->viaVis && announced->mode != forced)
+                return Fail(p.positional[0] + ": the VIS announces " + announced->mode->name + ", not " + forced->name +
+                            " (leave out --mode, or give --mode " + announced->mode->shortName + ")");
+        }
+        return Fail(p.positional[0] + ": no SSTV picture found");
+    }
 
     QSaveFile out(QString::fromStdString(p.positional[1]));
     if (!out.open(QIODevice::WriteOnly) || !decoded->picture.save(&out, "BMP") || !out.commit())
         return Fail(p.positional[1] + ": " + out.errorString().toStdString());
-    std::printf("%s, %d lines\n", decoded->mode->name, decoded->lines);
-    if (decoded->lines < kLinesPerPicture)
-        std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << kLinesPerPicture << "\n";
+    const AirMode& mode = *decoded->mode;
+    std::printf("%s, %d lines", mode.name, decoded->lines);
+    if (!mode.programMode) std::printf(", %d x %d", mode.width, mode.height);
+    std::printf("\n");
+    if (decoded->lines < mode.lines)
+        std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << mode.lines << "\n";
     return 0;
 }
 
@@ -173,13 +191,14 @@ int Decode(const std::vector<std::string>& args) {
 std::string FileToolUsage() {
     return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]\n"
            "      Sends a picture as SSTV audio into a 16-bit mono WAV file (default 44100 Hz).\n"
-           "      Any size is stretched to 341 x 256.\n"
+           "      Any size is stretched to the mode's (341 x 256 in the program's modes).\n"
            "  kt9modem decode IN.wav OUT.bmp [--mode NAME]\n"
            "      Receives the first picture in an audio file (any format libsndfile reads;\n"
            "      of several channels the one with the signal). Without --mode the VIS decides.\n"
+           "      The picture keeps the mode's own size (PD120: 640 x 496).\n"
            "  kt9modem modes\n"
-           "      Lists the modes with their timings. NAME is a name as listed (\"Martin1\",\n"
-           "      \"Scottie DX\", \"Tolvek 180\", ...) or its short form (m1 m2 s1 s2 sdx t180 t1 t2).\n";
+           "      Lists the modes with their timings. NAME is a name as listed (\"Martin 1\",\n"
+           "      \"Scottie DX\", \"PD120\", ...) or its short form (m1 s1 sdx t180 r36 pd120 ...).\n";
 }
 
 int RunFileTool(const std::vector<std::string>& args) {

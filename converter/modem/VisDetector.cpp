@@ -113,10 +113,10 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
         }
         if (!best) continue;
         const AirMode* mode = FindAirModeByVis(best->code);
-        if (!mode || (only && mode != only)) continue;
+        if (mode && mode->programMode && only && mode != only) continue;
         const double startBit = StartEdge(bestAt);
         next_ = startBit + span;
-        return VisHit{mode, startBit + span, best->mistuningHz};
+        return VisHit{mode, best->code, startBit + span, best->mistuningHz};
     }
     return std::nullopt;
 }

@@ -12,7 +12,8 @@
 namespace kt9 {
 
 struct VisHit {
-    const AirMode* mode;
+    const AirMode* mode;  // null: a code no mode has
+    int code;
     double end;           // position just after the stop bit
     double mistuningHz;
 };
@@ -20,8 +21,9 @@ struct VisHit {
 class VisDetector {
 public:
     explicit VisDetector(const SignalHistory& history) : history_(history) {}
-    // Scans the candidates not looked at yet. Only a VIS of `only` counts, or of any
-    // of the eight modes when `only` is null.
+    // Scans the candidates not looked at yet. A VIS of `only` counts, of a mode the
+    // program cannot select, and of a code no mode has (for the caller to report);
+    // when `only` is null, of every mode.
     std::optional<VisHit> Scan(const AirMode* only);
     // Continues scanning at `position` (after a hit, a reset or a picture).
     void SkipTo(double position) { next_ = position; }
