@@ -11,7 +11,7 @@ seconds=${1:-60}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DPELMAR_FUZZ=ON -DPELMAR_WERROR=ON -DPELMAR_TESTS=OFF -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$jobs" --target pelmar_fuzzers
 
 status=0

@@ -11,6 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . ./scripts/converter.sh
+. ./scripts/display.sh
 
 speed=${PELMAR_DEMO_SPEED:-4}
 bin=$(cd "${PELMAR_BUILD_DIR:-build}" && pwd)
@@ -27,15 +28,11 @@ fi
 mkdir -p "$out/session"
 out=$(cd "$out" && pwd)
 
-xvfb_pid=""
-wm_pid=""
 pelmar_pid=""
 cleanup() {
     [ -z "$pelmar_pid" ] || kill "$pelmar_pid" 2>/dev/null || true
     stop_converter
-    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -f "$out/.display"
+    stop_display
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -69,16 +66,7 @@ main_keys() {
     for key in "$@"; do xdotool key --clearmodifiers "$key"; sleep 0.2; done
 }
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/.display" >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for 10 "the virtual display" test -s "$out/.display"
-DISPLAY=":$(cat "$out/.display")"
-export DISPLAY
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-# Until a window manager runs, nobody answers for the desktops.
-wait_for 10 "the window manager" xdotool get_num_desktops
+start_display || fail "the virtual display or its window manager did not start"
 
 start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" -v
 

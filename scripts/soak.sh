@@ -10,6 +10,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 . ./scripts/converter.sh
+. ./scripts/display.sh
 
 pictures=${1:-200}
 speed=${2:-16}
@@ -19,14 +20,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pelmar-soak.XXXXXX")
 mkdir -p "$work/session"
 failure_shot=${TMPDIR:-/tmp}/pelmar-soak-failure.png
 
-xvfb_pid=""
-wm_pid=""
 pelmar_pid=""
 cleanup() {
     [ -z "$pelmar_pid" ] || kill "$pelmar_pid" 2>/dev/null || true
     stop_converter
-    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -76,18 +74,7 @@ banner="Pelmar 3.0 - SSTV mit dem KT9"
 } >"$work/session/PELMAR.KT9"
 [ "$(wc -c <"$work/session/PELMAR.KT9")" -eq 374 ] || fail "the settings record is not 374 bytes"
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-n=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    n=$((n + 1)); [ "$n" -lt 100 ] || fail "no virtual display"
-    sleep 0.1
-done
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+start_display || fail "the virtual display or its window manager did not start"
 
 start_converter --demo --speed "$speed" -v
 (cd "$work/session" && exec "$bin/pelmar") >"$work/pelmar.log" 2>&1 &

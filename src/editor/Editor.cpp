@@ -25,7 +25,6 @@ namespace {
 
 const QColor Teal(0, 128, 128);
 const QColor Grey(128, 128, 128);
-const QColor Silver(192, 192, 192);
 
 QFrame* Panel(QWidget* parent, QRect geometry, QColor color)
 {

@@ -50,9 +50,7 @@ TMainFenster::TMainFenster(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(MdiArea, 1);
     setCentralWidget(client);
 
-    BuildToolBar();
-    BuildMenus();
-    MapControls();
+    BuildControls();
 
     Timer1.setInterval(CyclingIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TMainFenster::Timer1Timer);

@@ -214,10 +214,8 @@ private:
 
     void SetControlEnabled(Control control, bool enabled);
     void SetPairEnabled(::Command command, bool enabled);
-    void BuildToolBar();
-    void BuildMenus();
+    void BuildControls();
     void FillWindowMenu();
-    void MapControls();
     void FormCreate();
     bool TakeEditLock();
     void ApplyWindowSize(std::int16_t code);
