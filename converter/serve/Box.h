@@ -6,6 +6,7 @@
 
 #include "CommandParser.h"
 #include "Decoder.h"
+#include "Handover.h"
 #include "Noise.h"
 #include "PictureSaver.h"
 #include "ReceiveGate.h"
@@ -90,6 +91,7 @@ private:
     void EndTransmission(bool complete);
     void WriteTransmission();
     void Report(const std::string& text) const;
+    void ReportEvent(const DecoderEvent& event) const;
 
     BoxConfig config_;
     Log verbose_;
@@ -104,6 +106,7 @@ private:
     int txFileNumber_ = 0;
 
     std::optional<Decoder> decoder_;
+    Handover handover_;
     std::optional<PictureSaver> saver_;
     std::optional<WhiteNoise> noise_;
     std::string output_;
