@@ -15,11 +15,13 @@ struct Attempt {
 using Progress = std::function<void(double)>;
 
 // `done` and `share`: the part of the whole job this run stands for.
-Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode, const Progress& progress,
+// `forced`: the user named the mode, so no VIS of another one counts.
+Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode, bool forced, const Progress& progress,
             double before, double share) {
     Decoder decoder(rate);
     if (mode) decoder.SetCurrentMode(*mode);
     else decoder.SetAnyVis(true);
+    decoder.SetOnlyCurrentVis(forced);
     Attempt result;
     std::vector<ProtocolLine> grid;
     const AirMode* pictureMode = nullptr;
@@ -67,15 +69,15 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
 
 std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
                                             const AirMode* forced, const Progress& progress) {
-    if (forced) return Run(samples, sampleRate, forced, progress, 0, 1).picture;
+    if (forced) return Run(samples, sampleRate, forced, true, progress, 0, 1).picture;
     const double modes = static_cast<double>(AirModes().size());
-    Attempt byVis = Run(samples, sampleRate, nullptr, progress, 0, 1 / (modes + 1));
+    Attempt byVis = Run(samples, sampleRate, nullptr, false, progress, 0, 1 / (modes + 1));
     if (byVis.picture && byVis.viaVis) return byVis.picture;
     // No VIS: the mode whose syncs lock best.
     Attempt best;
     double done = 1 / (modes + 1);
     for (const AirMode& mode : AirModes()) {
-        Attempt a = Run(samples, sampleRate, &mode, progress, done, 1 / (modes + 1));
+        Attempt a = Run(samples, sampleRate, &mode, true, progress, done, 1 / (modes + 1));
         done += 1 / (modes + 1);
         if (a.picture && a.syncs > best.syncs) best = std::move(a);
     }

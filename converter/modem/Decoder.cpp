@@ -57,6 +57,7 @@ struct Decoder::Impl {
     SyncFinder syncs;
     const AirMode* current = &AirModes().front();
     bool anyVis = false;
+    bool onlyCurrentVis = false;
     bool finished = false;
     std::optional<Picture> picture;
     int lastSyncsFound = 0;
@@ -217,7 +218,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
 
 void Decoder::Impl::Process() {
     for (;;) {
-        const auto hit = vis.Scan(anyVis ? nullptr : current);
+        const auto hit = vis.Scan(anyVis ? nullptr : current, !onlyCurrentVis);
         if (picture) {
             if (hit) Advance(hit->end - MsToSamples(910), true);
             else Advance(static_cast<double>(history.End()), finished);
@@ -276,6 +277,7 @@ void Decoder::SetCurrentMode(const AirMode& mode) {
 }
 
 void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
+void Decoder::SetOnlyCurrentVis(bool on) { impl_->onlyCurrentVis = on; }
 
 void Decoder::SetFilter(bool on) {
     impl_->front.SetNarrow(on);

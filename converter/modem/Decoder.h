@@ -44,6 +44,8 @@ public:
     void SetCurrentMode(const AirMode&);
     // A VIS of any mode starts a picture in its mode (file decoding).
     void SetAnyVis(bool on);
+    // Only a VIS of the current mode starts a picture (a mode forced by the user).
+    void SetOnlyCurrentVis(bool on);
     // The receive band-pass (about 950..2550 Hz); off, the band is 450..3050 Hz. Default on.
     void SetFilter(bool on);
 

@@ -1,6 +1,7 @@
 #include "FileTools.h"
 
 #include "AirModes.h"
+#include "AudioStream.h"
 #include "Decoder.h"
 #include "Encoder.h"
 #include "Wav.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 constexpr double kDefaultRate = 44100;
+constexpr double kPipeRate = 48000;   // raw samples on standard input, as rtl_fm -s 48000 gives them
 
 int Fail(const std::string& text, int code = kFailure) {
     std::cerr << "kt9modem: " << text << "\n";
@@ -90,6 +92,18 @@ std::optional<QImage> ReadBitmap(const std::string& path, std::string* error) {
     return image;
 }
 
+// Standard input to its end: raw 16-bit samples at `rawRate`, or a WAV stream.
+std::optional<Audio> ReadPipe(double rawRate, std::string* error) {
+    AudioStream stream(rawRate);
+    auto samples = ReadAudioStream(STDIN_FILENO, stream, error);
+    if (samples && (samples->empty() || !stream.Rate())) *error = "no audio on standard input";
+    if (!samples || samples->empty() || !stream.Rate()) {
+        *error = "standard input: " + *error;
+        return std::nullopt;
+    }
+    return Audio{std::move(*samples), *stream.Rate()};
+}
+
 std::optional<double> ParseRate(const std::string& text) {
     try {
         std::size_t used = 0;
@@ -140,16 +154,26 @@ int Encode(const std::vector<std::string>& args) {
 }
 
 int Decode(const std::vector<std::string>& args) {
-    const Parsed p = Parse(args, {"--mode"});
+    const Parsed p = Parse(args, {"--mode", "--rate"});
     if (!p.error.empty()) return Fail(p.error, kUsageError);
-    if (p.positional.size() != 2) return Fail("usage: kt9modem decode IN.wav OUT.bmp [--mode NAME]", kUsageError);
+    if (p.positional.size() != 2)
+        return Fail("usage: kt9modem decode IN.wav|- OUT.bmp [--mode NAME] [--rate HZ]", kUsageError);
+    const bool fromPipe = p.positional[0] == "-";
+    const std::string input = fromPipe ? "standard input" : p.positional[0];
+    double rawRate = kPipeRate;
+    if (const auto r = p.options.find("--rate"); r != p.options.end()) {
+        const auto parsed = ParseRate(r->second);
+        if (!parsed) return Fail("--rate wants a sample rate from 8000 to 192000 Hz, not '" + r->second + "'", kUsageError);
+        if (!fromPipe) return Fail("--rate is for raw samples on standard input (decode - OUT.bmp)", kUsageError);
+        rawRate = *parsed;
+    }
     const AirMode* forced = nullptr;
     if (const auto m = p.options.find("--mode"); m != p.options.end()) {
         forced = FindAirMode(m->second);
         if (!forced) return Fail("unknown mode '" + m->second + "' (see kt9modem modes)", kUsageError);
     }
     std::string error;
-    const auto audio = ReadAudioFile(p.positional[0], &error);
+    const auto audio = fromPipe ? ReadPipe(rawRate, &error) : ReadAudioFile(p.positional[0], &error);
     if (!audio) return Fail(error);
 
     const bool terminal = isatty(STDERR_FILENO);
@@ -168,10 +192,10 @@ int Decode(const std::vector<std::string>& args) {
             // Tell the operator when the VIS names another mode than the one asked for.
             const auto announced = DecodeSamples(audio->samples, audio->sampleRate, nullptr);
             if (announced && announced->viaVis && announced->mode != forced)
-                return Fail(p.positional[0] + ": the VIS announces " + announced->mode->name + ", not " + forced->name +
+                return Fail(input + ": the VIS announces " + announced->mode->name + ", not " + forced->name +
                             " (leave out --mode, or give --mode " + announced->mode->shortName + ")");
         }
-        return Fail(p.positional[0] + ": no SSTV picture found");
+        return Fail(input + ": no SSTV picture found");
     }
 
     QSaveFile out(QString::fromStdString(p.positional[1]));
@@ -192,9 +216,11 @@ std::string FileToolUsage() {
     return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]\n"
            "      Sends a picture as SSTV audio into a 16-bit mono WAV file (default 44100 Hz).\n"
            "      Any size is stretched to the mode's (341 x 256 in the program's modes).\n"
-           "  kt9modem decode IN.wav OUT.bmp [--mode NAME]\n"
+           "  kt9modem decode IN.wav|- OUT.bmp [--mode NAME] [--rate HZ]\n"
            "      Receives the first picture in an audio file (any format libsndfile reads;\n"
            "      of several channels the one with the signal). Without --mode the VIS decides.\n"
+           "      \"-\" reads standard input: a WAV stream, or raw 16-bit little-endian mono\n"
+           "      samples at --rate HZ (default 48000), as rtl_fm gives them.\n"
            "      The picture keeps the mode's own size (PD120: 640 x 496).\n"
            "  kt9modem modes\n"
            "      Lists the modes with their timings. NAME is a name as listed (\"Martin 1\",\n"

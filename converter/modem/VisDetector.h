@@ -21,10 +21,10 @@ struct VisHit {
 class VisDetector {
 public:
     explicit VisDetector(const SignalHistory& history) : history_(history) {}
-    // Scans the candidates not looked at yet. A VIS of `only` counts, of a mode the
-    // program cannot select, and of a code no mode has (for the caller to report);
-    // when `only` is null, of every mode.
-    std::optional<VisHit> Scan(const AirMode* only);
+    // Scans the candidates not looked at yet. A VIS of `only` counts (of every mode
+    // when `only` is null), with `receiveOnlyToo` also of the modes the program cannot
+    // select, and of a code no mode has (for the caller to report).
+    std::optional<VisHit> Scan(const AirMode* only, bool receiveOnlyToo = true);
     // Continues scanning at `position` (after a hit, a reset or a picture).
     void SkipTo(double position) { next_ = position; }
 

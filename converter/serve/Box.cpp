@@ -286,6 +286,19 @@ void Box::Receive(float* samples, std::size_t count)
     if (noise_)
         noise_->Add(samples, count);
     decoder_->Push(samples, count);
+    DeliverEvents();
+}
+
+void Box::EndOfAir()
+{
+    if (!decoder_)
+        return;
+    decoder_->Finish();
+    DeliverEvents();
+}
+
+void Box::DeliverEvents()
+{
     std::string muted;
     std::vector<DecoderEvent> forProgram;
     while (const std::optional<DecoderEvent> event = decoder_->Poll()) {

@@ -60,6 +60,9 @@ public:
     void ProduceReceive(std::size_t count, double now);
     // Received audio (from the card, or produced above) into the demodulator.
     void Receive(float* samples, std::size_t count);
+    // The received audio has ended for good (a pipe closed): a picture in
+    // progress runs on to its end as far as there was audio.
+    void EndOfAir();
 
     bool Transmitting() const { return transmitter_.Active(); }
     int TransmissionNumber() const { return transmissions_; }
@@ -92,6 +95,7 @@ private:
     void WriteTransmission();
     void Report(const std::string& text) const;
     void ReportEvent(const DecoderEvent& event) const;
+    void DeliverEvents();
 
     BoxConfig config_;
     Log verbose_;
