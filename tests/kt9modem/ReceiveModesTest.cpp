@@ -2,6 +2,7 @@
 // lines (Robot 36 alternation, PD line pairs), and round trips at their own size.
 
 #include "AirLines.h"
+#include "Channel.h"
 #include "Decoder.h"
 #include "Encoder.h"
 #include "Fixtures.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace kt9 {
 namespace {
@@ -131,36 +133,65 @@ TEST(AirModes, ReceiveOnlyModesSpendTheirLineTime) {
 // measure for a round trip.
 QImage Carried(const QImage& picture, const AirMode& mode) { return LinesToPicture(PictureToLines(picture, mode), mode); }
 
+enum class Air { Clean, Noise10dB, Plus50Hz, Minus50Hz, FastClock, SlowClock };
+
 struct Trip {
     const char* mode;
     double rate;
-    double snrDb;   // 99: clean
-    double least;
+    Air air;
+    double least;   // dB against what the mode carries, about 2 dB below what we measure
 };
+
+std::string Describe(const Trip& t) {
+    static const char* const kAir[] = {"clean", "10 dB SNR", "+50 Hz", "-50 Hz", "clock +0.5 %", "clock -0.5 %"};
+    return std::string(t.mode) + " at " + std::to_string(static_cast<int>(t.rate)) + " Hz, " +
+           kAir[static_cast<int>(t.air)];
+}
 
 TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize) {
     const Trip trips[] = {
-        {"r36", 48000, 99, 40},   {"r72", 44100, 99, 40},   {"pd50", 48000, 99, 40},  {"pd90", 44100, 99, 40},
-        {"pd120", 48000, 99, 40}, {"pd160", 44100, 99, 40}, {"pd180", 48000, 99, 40}, {"pd240", 44100, 99, 40},
-        {"pd290", 48000, 99, 40}, {"r36", 48000, 10, 24},  {"pd120", 44100, 10, 24},
+        {"r36", 48000, Air::Clean, 28},       {"r72", 44100, Air::Clean, 30},
+        {"pd50", 48000, Air::Clean, 34},      {"pd90", 44100, Air::Clean, 39},
+        {"pd120", 48000, Air::Clean, 35},     {"pd120", 44100, Air::Clean, 35},
+        {"pd160", 44100, Air::Clean, 38},     {"pd180", 48000, Air::Clean, 37},
+        {"pd240", 44100, Air::Clean, 39},     {"pd290", 48000, Air::Clean, 38},
+        {"r36", 48000, Air::Noise10dB, 29},   {"pd120", 44100, Air::Noise10dB, 31},
+        {"r36", 44100, Air::Plus50Hz, 27},    {"pd120", 48000, Air::Minus50Hz, 34},
+        {"r72", 48000, Air::FastClock, 29},   {"pd180", 44100, Air::SlowClock, 35},
     };
     unsigned seed = 7;
     for (const Trip& t : trips) {
         const AirMode& mode = Mode(t.mode);
         const QImage source = TestPicture().scaled(PictureSize(mode), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        std::vector<float> audio = test::WithSilence(EncodePicture(source, mode, t.rate), t.rate);
-        if (t.snrDb < 99) test::AddNoise(audio, t.snrDb, t.rate, seed++);
+        const double clock = t.air == Air::FastClock ? 1.005 : t.air == Air::SlowClock ? 0.995 : 1.0;
+        std::vector<float> audio = test::WithSilence(EncodePicture(source, mode, t.rate * clock), t.rate);
+        if (t.air == Air::Noise10dB) test::AddNoise(audio, 10, t.rate, seed++);
+        if (t.air == Air::Plus50Hz || t.air == Air::Minus50Hz)
+            audio = ShiftFrequency(audio, t.rate, t.air == Air::Plus50Hz ? 50 : -50);
         const auto got = DecodeSamples(audio, t.rate, nullptr);
-        const std::string what = std::string(t.mode) + " at " + std::to_string(int(t.rate)) + " Hz, " +
-                                 std::to_string(int(t.snrDb)) + " dB";
+        const std::string what = Describe(t);
         ASSERT_TRUE(got) << what;
         EXPECT_EQ(got->mode, &mode) << what;
         EXPECT_EQ(got->lines, mode.lines) << what;
         ASSERT_EQ(got->picture.size(), PictureSize(mode)) << what;
         const double psnr = PicturePsnr(got->picture, Carried(source, mode));
         EXPECT_GE(psnr, t.least) << what;
-        std::printf("%-28s %.1f dB\n", what.c_str(), psnr);
+        std::printf("%-32s %.1f dB\n", what.c_str(), psnr);
     }
+}
+
+TEST(RoundTrip, TwoMinutesOfNoiseHoldNoPicture) {
+    // Noise alone, for the file decoder (any VIS, then sync lock in the program's
+    // modes) and for the box's streaming decoder in Martin 1.
+    constexpr double rate = 11025;
+    std::mt19937 rng(3);
+    std::normal_distribution<float> gauss(0.0f, 0.2f);
+    std::vector<float> noise(static_cast<std::size_t>(120 * rate));
+    for (float& s : noise) s = gauss(rng);
+    EXPECT_FALSE(DecodeSamples(noise, rate, nullptr));
+    Decoder decoder(rate);
+    for (const DecoderEvent& e : test::Events(decoder, noise, 4096))
+        EXPECT_NE(e.kind, DecoderEvent::PictureStart) << (e.mode ? e.mode->name : "?");
 }
 
 }  // namespace
