@@ -214,6 +214,7 @@ void Box::StartContent()
     content_.clear();
     if (config_.rxFile) {
         content_ = config_.rxFile->samples;
+        Report("the recording plays from its start");
     } else if (echoMode_) {
         Encoder encoder(*echoMode_, config_.rxRate);
         encoder.Vis(content_);
