@@ -19,18 +19,6 @@ namespace {
 
 const AirMode& Mode(const char* name) { return *FindAirMode(name); }
 
-double PicturePsnr(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 0;
-    double squared = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) squared += d * d;
-        }
-    const double mse = squared / (3.0 * a.width() * a.height());
-    return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
-}
-
 TEST(YuvColour, MatchesHandComputedValues) {
     struct Case {
         QRgb rgb;
@@ -174,7 +162,7 @@ TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize) {
         EXPECT_EQ(got->mode, &mode) << what;
         EXPECT_EQ(got->lines, mode.lines) << what;
         ASSERT_EQ(got->picture.size(), PictureSize(mode)) << what;
-        const double psnr = PicturePsnr(got->picture, Carried(source, mode));
+        const double psnr = test::PicturePsnr(got->picture, Carried(source, mode));
         EXPECT_GE(psnr, t.least) << what;
         std::printf("%-32s %.1f dB\n", what.c_str(), psnr);
     }

@@ -4,6 +4,7 @@
 
 #include "AirLines.h"
 #include "Encoder.h"
+#include "Fixtures.h"
 #include "PictureFit.h"
 #include "TestPicture.h"
 
@@ -76,18 +77,6 @@ QImage ProgramPicture(const std::string& out, const AirMode& mode)
     return ProtocolLinesToPicture(lines, mode);
 }
 
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squared = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squared += d * d;
-        }
-    return 10 * std::log10(255.0 * 255.0 / std::max(squared / (3.0 * a.width() * a.height()), 1e-9));
-}
-
 TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
 {
     const AirMode& pd50 = *FindAirMode("pd50");
@@ -122,7 +111,7 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
     // What the program draws is the picture as decoded at its own size, fitted in.
     const auto native = DecodeSamples(air, Rate, nullptr);
     ASSERT_TRUE(native);
-    const double psnr = Psnr(ProgramPicture(r.out, m1), FitInto(native->picture, {341, 256}));
+    const double psnr = test::PicturePsnr(ProgramPicture(r.out, m1), FitInto(native->picture, {341, 256}));
     EXPECT_GE(psnr, 45) << psnr;
 
     // --save-dir keeps the picture at its own size, named by its own mode.

@@ -5,6 +5,7 @@
 #include "AudioStream.h"
 #include "Decoder.h"
 #include "Encoder.h"
+#include "Fixtures.h"
 #include "PictureFit.h"
 #include "ServeHarness.h"
 #include "TestPicture.h"
@@ -163,18 +164,6 @@ TEST_F(PipeInput, DecodeReadsRawSamplesAndWavStreamsToTheirEnd)
     EXPECT_EQ(err, "kt9modem: standard input: no SSTV picture found\n");
 }
 
-double Psnr(const QImage& a, const QImage& b)
-{
-    double squared = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squared += d * d;
-        }
-    return 10 * std::log10(255.0 * 255.0 / std::max(squared / (3.0 * a.width() * a.height()), 1e-9));
-}
-
 // The program's side of a reception in Martin 1: the start byte, then lines until
 // the box goes quiet.
 std::vector<ProtocolLine> ReceiveLines(test::ProgramPort& port, double timeout)
@@ -228,7 +217,7 @@ TEST_F(PipeInput, ServeTakesThePipeAsLiveAudioAndEndsWithIt)
         EXPECT_EQ(serve.WaitForExit(20.0), 0) << c.what << serve.Stderr();
         EXPECT_NE(serve.Stderr().find("standard input ended"), std::string::npos) << c.what;
         if (lines.size() == 256) {
-            const double psnr = Psnr(ProtocolLinesToPicture(lines, *FindAirMode("m1")), expected);
+            const double psnr = test::PicturePsnr(ProtocolLinesToPicture(lines, *FindAirMode("m1")), expected);
             EXPECT_GE(psnr, 45) << c.what;
         }
     }
