@@ -22,8 +22,6 @@ class TScanDraw;
 class TForm1;
 class SerialPort;
 
-using ModeRecordBytes = std::array<std::uint8_t, 24>;
-
 // Picture geometry.
 inline constexpr std::int16_t PictureWidth = 341;
 inline constexpr std::int16_t PictureHeight = 256;
@@ -63,7 +61,6 @@ extern bool NewWindowPerReceive;
 // --- Converter and mode state -----------------------------------------------
 extern std::unique_ptr<SerialPort> CommId;   // the open port, or none
 extern std::int16_t ModeId;
-extern const ModeRecordBytes* ModeRecord;
 extern std::int16_t SyncLossLimit;
 extern bool FilterOn;
 

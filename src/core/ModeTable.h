@@ -2,7 +2,8 @@
 // intervals and the selection that switches between them.
 #pragma once
 
-#include "Globals.h"
+#include "ModeRecord.h"
+#include "Watchdog.h"
 
 #include <QString>
 
@@ -41,12 +42,9 @@ const ModeInfo& Martin1();
 
 // What a mode switch changes on the main window: its mode button caption and
 // the end-of-picture watchdog. The main window installs itself.
-class ModeControls {
+class ModeControls : public Watchdog {
 public:
-    virtual ~ModeControls() = default;
     virtual void SetModeCaption(const QString& label) = 0;
-    virtual void StopWatchdog() = 0;
-    virtual void SetWatchdogInterval(int ms) = 0;
 };
 void SetModeControls(ModeControls* controls);
 

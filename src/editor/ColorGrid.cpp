@@ -6,7 +6,6 @@
 namespace {
 constexpr int Columns = 4;
 constexpr int Rows = 4;
-constexpr int SwatchBorder = 3;
 }  // namespace
 
 const std::array<QColor, 16>& DefaultPalette()
@@ -85,23 +84,3 @@ void ColorGrid::mousePressEvent(QMouseEvent* event)
     emit Changed();
 }
 
-ColorSwatch::ColorSwatch(QWidget* parent) : QWidget(parent) {}
-
-void ColorSwatch::SetColor(const QColor& color)
-{
-    color_ = color;
-    update();
-}
-
-void ColorSwatch::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    painter.fillRect(rect().adjusted(SwatchBorder, SwatchBorder, -SwatchBorder, -SwatchBorder), color_);
-}
-
-void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (rect().contains(event->position().toPoint()))
-        emit Released();
-}

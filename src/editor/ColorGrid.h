@@ -38,22 +38,3 @@ private:
     int background_ = 9;
 };
 
-// A square of one colour with a 3-pixel black border; releasing a mouse
-// button over it reports Released.
-class ColorSwatch : public QWidget {
-    Q_OBJECT
-public:
-    explicit ColorSwatch(QWidget* parent);
-    void SetColor(const QColor& color);
-    QColor Color() const { return color_; }
-
-signals:
-    void Released();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QColor color_ = Qt::white;
-};

@@ -3,9 +3,10 @@
 #include "Editor.h"
 
 #include "ColorGrid.h"
+#include "ColorSwatch.h"
 #include "CommandMessages.h"
 #include "DrawingArea.h"
-#include "EditorGlyphs.h"
+#include "Glyphs.h"
 #include "Globals.h"
 
 #include <QApplication>
@@ -38,11 +39,11 @@ QFrame* Panel(QWidget* parent, QRect geometry, QColor color)
     return panel;
 }
 
-QToolButton* Button(QWidget* parent, int x, int y, EditorGlyph glyph, const QString& hint)
+QToolButton* Button(QWidget* parent, int x, int y, Glyph glyph, const QString& hint)
 {
     auto* button = new QToolButton(parent);
     button->setGeometry(x, y, 25, 25);
-    button->setIcon(EditorGlyphIcon(glyph));
+    button->setIcon(GlyphIcon(glyph));
     button->setIconSize(QSize(20, 20));
     button->setToolTip(hint);
     button->setFocusPolicy(Qt::NoFocus);
@@ -86,16 +87,16 @@ void TForm1::BuildLayout()
     label2->move(8, 4);
     auto* shape2 = Panel(Panel2, QRect(32, 4, 41, 17), Qt::white);
     shape2->lower();
-    SpeedLadenButton10 = Button(Panel2, 56, 1, EditorGlyph::Load, QStringLiteral("Bild laden"));
-    SpeedButton7 = Button(Panel2, 81, 1, EditorGlyph::Save, QStringLiteral("Bild speichern"));
-    SpeedButton3 = Button(Panel2, 129, 1, EditorGlyph::Copy, QStringLiteral("Kopieren"));
-    SpeedButton1 = Button(Panel2, 152, 1, EditorGlyph::Paste, QStringLiteral("Einfügen"));
-    LadenEinfuegen = Button(Panel2, 176, 1, EditorGlyph::InsetLoad, QStringLiteral("Bild im Bild laden"));
-    SpeedButton6 = Button(Panel2, 201, 1, EditorGlyph::InsetPaste, QStringLiteral("Bild im Bild einfügen"));
-    SpeedBildBild1 = Button(Panel2, 256, 1, EditorGlyph::InsetSize, QStringLiteral("Bild im Bild Größe"));
-    SpeedButton5 = Button(Panel2, 281, 1, EditorGlyph::PenWidth, QStringLiteral("Stiftbreite"));
-    undo1 = Button(Panel2, 352, 1, EditorGlyph::Undo, QStringLiteral("Rückgängig"));
-    loesch1 = Button(Panel2, 376, 1, EditorGlyph::Clear, QStringLiteral("Löschen"));
+    SpeedLadenButton10 = Button(Panel2, 56, 1, Glyph::Load, QStringLiteral("Bild laden"));
+    SpeedButton7 = Button(Panel2, 81, 1, Glyph::Save, QStringLiteral("Bild speichern"));
+    SpeedButton3 = Button(Panel2, 129, 1, Glyph::Copy, QStringLiteral("Kopieren"));
+    SpeedButton1 = Button(Panel2, 152, 1, Glyph::Paste, QStringLiteral("Einfügen"));
+    LadenEinfuegen = Button(Panel2, 176, 1, Glyph::InsetLoad, QStringLiteral("Bild im Bild laden"));
+    SpeedButton6 = Button(Panel2, 201, 1, Glyph::Inset, QStringLiteral("Bild im Bild einfügen"));
+    SpeedBildBild1 = Button(Panel2, 256, 1, Glyph::InsetSize, QStringLiteral("Bild im Bild Größe"));
+    SpeedButton5 = Button(Panel2, 281, 1, Glyph::PenWidth, QStringLiteral("Stiftbreite"));
+    undo1 = Button(Panel2, 352, 1, Glyph::Undo, QStringLiteral("Rückgängig"));
+    loesch1 = Button(Panel2, 376, 1, Glyph::Clear, QStringLiteral("Löschen"));
     anzeige = new QLabel(Panel2);
     anzeige->setGeometry(488, 3, 89, 20);
     anzeige->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -107,19 +108,19 @@ void TForm1::BuildLayout()
     struct ToolButton {
         QToolButton** button;
         EditorToolKind kind;
-        EditorGlyph glyph;
+        Glyph glyph;
         const char* hint;
     };
     const ToolButton toolButtons[] = {
-        {&tool_freihand, EditorToolKind::Freehand, EditorGlyph::Freehand, "Stift"},
-        {&tool_linie, EditorToolKind::Line, EditorGlyph::Line, "Linie"},
-        {&tool_kreis, EditorToolKind::Ellipse, EditorGlyph::Ellipse, "Kreis"},
-        {&tool_rechteck, EditorToolKind::Rectangle, EditorGlyph::Rectangle, "Rechteck"},
-        {&tool_RndRect, EditorToolKind::RoundRect, EditorGlyph::RoundRect, "Rechteck"},
-        {&tool_pipette, EditorToolKind::Pipette, EditorGlyph::Pipette, "Farbe übernehmen"},
-        {&tool_spray, EditorToolKind::Spray, EditorGlyph::Spray, "Spraydose"},
-        {&tool_eimer, EditorToolKind::Fill, EditorGlyph::Fill, "Füllen"},
-        {&tool_radiergummi, EditorToolKind::Eraser, EditorGlyph::Eraser, "Radiergummi"},
+        {&tool_freihand, EditorToolKind::Freehand, Glyph::Freehand, "Stift"},
+        {&tool_linie, EditorToolKind::Line, Glyph::Line, "Linie"},
+        {&tool_kreis, EditorToolKind::Ellipse, Glyph::Ellipse, "Kreis"},
+        {&tool_rechteck, EditorToolKind::Rectangle, Glyph::Rectangle, "Rechteck"},
+        {&tool_RndRect, EditorToolKind::RoundRect, Glyph::RoundRect, "Rechteck"},
+        {&tool_pipette, EditorToolKind::Pipette, Glyph::Pipette, "Farbe übernehmen"},
+        {&tool_spray, EditorToolKind::Spray, Glyph::Spray, "Spraydose"},
+        {&tool_eimer, EditorToolKind::Fill, Glyph::Fill, "Füllen"},
+        {&tool_radiergummi, EditorToolKind::Eraser, Glyph::Eraser, "Radiergummi"},
     };
     int y = 1;
     for (const ToolButton& t : toolButtons) {
@@ -152,10 +153,10 @@ void TForm1::BuildLayout()
 
     ColorGrid1 = new ColorGrid(this);
     ColorGrid1->setGeometry(400, 200, 96, 104);
-    Hintergrund = new ColorSwatch(this);
+    Hintergrund = new ColorSwatch(this, 3, Qt::white);
     Hintergrund->setGeometry(504, 200, 65, 65);
     Hintergrund->setToolTip(QStringLiteral("Hintergrundfarbe"));
-    vordergrund = new ColorSwatch(this);
+    vordergrund = new ColorSwatch(this, 3, Qt::white);
     vordergrund->setGeometry(520, 216, 57, 57);
     vordergrund->setToolTip(QStringLiteral("Vordergrundfarbe"));
     vordergrund->raise();

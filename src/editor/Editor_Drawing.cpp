@@ -2,6 +2,7 @@
 #include "Editor.h"
 
 #include "ColorGrid.h"
+#include "ColorSwatch.h"
 #include "Dialogs.h"
 #include "DrawingArea.h"
 #include "Globals.h"

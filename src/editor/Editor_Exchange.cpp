@@ -2,7 +2,7 @@
 // or without handing the result back.
 #include "Editor.h"
 
-#include "BitmapFiles.h"
+#include "PictureRead.h"
 #include "CommandMessages.h"
 #include "Dialogs.h"
 #include "DrawingArea.h"
@@ -99,14 +99,10 @@ void TForm1::LadenEinfuegenClick()
     SettleInsetForNew();
     if (!ChoosePictureFile())
         return;
-    WaitCursor wait;
-    const auto picture = bitmapfile::Read(PictureFileName);
-    if (!picture) {
-        wait.Restore();
-        Dialogs().ShowMessage(MessageKind::Problem, QStringLiteral("Die Datei konnte nicht gelesen werden!"));
-        return;
-    }
-    FloatInset(picture->size(), *picture);
+    const auto picture = ReadPictureOrTell(PictureFileName, MessageKind::Problem,
+                                           QStringLiteral("Die Datei konnte nicht gelesen werden!"));
+    if (picture)
+        FloatInset(picture->size(), *picture);
 }
 
 void TForm1::SettleInsetForNew()

@@ -2,11 +2,11 @@
 #include "Editor.h"
 
 #include "BitmapFiles.h"
+#include "PictureRead.h"
 #include "Dialogs.h"
 #include "FitPicture.h"
 #include "Globals.h"
 #include "Vorschau.h"
-#include "WaitCursor.h"
 
 void TForm1::Laden1Click()
 {
@@ -16,13 +16,10 @@ void TForm1::Laden1Click()
         Sichern1Click();
     if (!ChoosePictureFile())
         return;
-    WaitCursor wait;
-    const auto picture = bitmapfile::Read(PictureFileName);
-    if (!picture) {
-        wait.Restore();
-        Dialogs().ShowMessage(MessageKind::Error, QStringLiteral("Bild konnte nicht gelesen werden!"));
+    const auto picture =
+        ReadPictureOrTell(PictureFileName, MessageKind::Error, QStringLiteral("Bild konnte nicht gelesen werden!"));
+    if (!picture)
         return;
-    }
     // The editor keeps the aspect whatever Format4x3 says; the old picture stays around it.
     raster::FitPicture(*picture, EditorBitmap, true);
     EditorModified = false;

@@ -1,9 +1,8 @@
 #include "Vorschau.h"
 
-#include "BitmapFiles.h"
+#include "PictureRead.h"
 #include "Dialogs.h"
 #include "Globals.h"
-#include "WaitCursor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -269,14 +268,10 @@ void TVorschau2::SelectListedFile(const QString& name)
 
 void TVorschau2::LoadPreview()
 {
-    WaitCursor wait;
-    const auto picture = bitmapfile::Read(FileName());
-    wait.Restore();
-    if (!picture) {
-        Dialogs().ShowMessage(MessageKind::Error, QStringLiteral("Bild konnte nicht gelesen werden!"));
-        return;
-    }
-    Image1->SetPicture(*picture);
+    const auto picture =
+        ReadPictureOrTell(FileName(), MessageKind::Error, QStringLiteral("Bild konnte nicht gelesen werden!"));
+    if (picture)
+        Image1->SetPicture(*picture);
 }
 
 void TVorschau2::EmptyPreview()

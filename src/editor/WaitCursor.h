@@ -2,6 +2,7 @@
 // the guard ends, also on an early return.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class WaitCursor {

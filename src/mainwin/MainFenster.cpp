@@ -2,7 +2,7 @@
 // screen-width rule of every paint, and the orderly shutdown.
 #include "MainFenster.h"
 
-#include "ShadowSwatch.h"
+#include "ColorSwatch.h"
 #include "ConverterLink.h"
 #include "Globals.h"
 #include "Raster.h"

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <functional>
 
-class ShadowSwatch;
+class ColorSwatch;
 class QAction;
 class QFrame;
 class QMdiArea;
@@ -64,7 +64,7 @@ public:
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* Schatten1 = nullptr;
     QToolButton* SchattenFarbe1 = nullptr;
-    ShadowSwatch* Shape1 = nullptr;
+    ColorSwatch* Shape1 = nullptr;
     QToolButton* SpeedPaint3 = nullptr;
     QToolButton* SpeedButtonBlaettern3 = nullptr;
 
@@ -190,12 +190,15 @@ public:
     void EnableWindowCommands() override;
     void SetTextCommandsEnabled(bool enabled) override;
     void SetQrmCommandsEnabled(bool enabled) override;
-    QTimer& QrmTimer1() override { return qrmTimer_; }
+    Watchdog& EndWatchdog() override { return *this; }
 
     // ModeControls
     void SetModeCaption(const QString& label) override;
+    void StartWatchdog() override;
     void StopWatchdog() override;
     void SetWatchdogInterval(int ms) override;
+    // The watchdog's timer itself.
+    QTimer& QrmTimer1() { return qrmTimer_; }
 
     // EditCommandControls
     void SetEditCommandEnabled(EditCommandControls::Command command, bool enabled) override;

@@ -3,7 +3,7 @@
 // command, as a numbered message.
 #include "MainFenster.h"
 
-#include "ShadowSwatch.h"
+#include "ColorSwatch.h"
 #include "CommandMessages.h"
 #include "ConverterLink.h"
 #include "Dialogs.h"

@@ -2,9 +2,9 @@
 // a row per command.
 #include "MainFenster.h"
 
-#include "ShadowSwatch.h"
+#include "ColorSwatch.h"
 #include "Globals.h"
-#include "ToolGlyphs.h"
+#include "Glyphs.h"
 
 #include <QAction>
 #include <QFrame>
@@ -265,11 +265,11 @@ void TMainFenster::BuildControls()
     SpeedQrm->setEnabled(false);
     SchattenFarbe1->setEnabled(false);
 
-    Shape1 = new ShadowSwatch(Panel1);
+    Shape1 = new ColorSwatch(Panel1, 2, Qt::yellow);
     Shape1->setGeometry(547, 8, 17, 17);
     Shape1->setToolTip(QStringLiteral("Textschattenfarbe"));
     Shape1->raise();
-    connect(Shape1, &ShadowSwatch::MouseUp, this, &TMainFenster::Shape1MouseUp);
+    connect(Shape1, &ColorSwatch::Released, this, &TMainFenster::Shape1MouseUp);
     connect(Window1, &QMenu::aboutToShow, this, &TMainFenster::FillWindowMenu);
 }
 

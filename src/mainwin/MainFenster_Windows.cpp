@@ -163,5 +163,6 @@ void TMainFenster::Closeall1Click()
 void TMainFenster::QrmTimer1Timer() { SendPictureMessage(ReceiveWindow, Msg::Watchdog); }
 
 void TMainFenster::SetModeCaption(const QString& label) { SpeedMode1->setText(label); }
+void TMainFenster::StartWatchdog() { qrmTimer_.start(); }
 void TMainFenster::StopWatchdog() { qrmTimer_.stop(); }
 void TMainFenster::SetWatchdogInterval(int ms) { qrmTimer_.setInterval(ms); }

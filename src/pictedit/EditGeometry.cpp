@@ -1,5 +1,6 @@
 #include "EditGeometry.h"
 
+#include "FitPicture.h"
 #include "Raster.h"
 
 #include <QFileInfo>
@@ -39,12 +40,8 @@ InsetSizing InsetSizeForSource(QSize source, std::int16_t previousWidth, std::in
 {
     const double a = double(source.width()) / source.height();
     const double b = double(source.height()) / source.width();
-    InsetSizing sizing{previousWidth, previousHeight, a, b};
-    if (a > b)
-        sizing.height = InsetLength(RoundHalfEven(b * previousWidth));
-    else
-        sizing.width = InsetLength(RoundHalfEven(a * previousHeight));
-    return sizing;
+    const QSize size = raster::AspectFit(source, QSize(previousWidth, previousHeight));
+    return {std::int16_t(size.width()), std::int16_t(size.height()), a, b};
 }
 
 InsetHit HitTestInset(QPoint corner, QSize size, QPoint pointer)

@@ -1,6 +1,6 @@
 #include "InsetPlacement.h"
 
-#include "BitmapFiles.h"
+#include "PictureRead.h"
 #include "Dialogs.h"
 #include "EditGeometry.h"
 #include "EditSession.h"
@@ -34,12 +34,9 @@ QImage ScaledInset(const QImage& source, int width, int height)
 void InsetPlacement::StartFromFile(TScanDraw& window, const QString& failure)
 {
     EditWindow = &window;
-    WaitCursor wait;
     TakeWorkCopy(window);
-    std::optional<QImage> source = bitmapfile::Read(PictureFileName);
+    std::optional<QImage> source = ReadPictureOrTell(PictureFileName, MessageKind::Problem, failure);
     if (!source) {
-        wait.Restore();
-        Dialogs().ShowMessage(MessageKind::Problem, failure);
         SetPointer(window, Qt::ArrowCursor);
         EditWindow = nullptr;
         WorkCopy.reset();

@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 
 #include "BitmapFiles.h"
+#include "PictureRead.h"
 #include "Dialogs.h"
 #include "EditSession.h"
 #include "FitPicture.h"
@@ -28,12 +29,10 @@ void FitIntoPicture(const QImage& source, TScanDraw& window)
 
 void LoadPictureFile(TScanDraw& window)
 {
-    WaitCursor wait;
-    std::optional<QImage> source = bitmapfile::Read(PictureFileName);
     window.setWindowTitle(QFileInfo(PictureFileName).fileName());
+    std::optional<QImage> source =
+        ReadPictureOrTell(PictureFileName, MessageKind::Problem, QStringLiteral("Bild konnte nicht gelesen werden!"));
     if (!source) {
-        wait.Restore();
-        Dialogs().ShowMessage(MessageKind::Problem, QStringLiteral("Bild konnte nicht gelesen werden!"));
         SetPointer(window, Qt::ArrowCursor);
         return;
     }

@@ -24,6 +24,17 @@ QRect FitRect(const QSize& source, const QSize& frame, bool keepAspect)
     return {(frame.width() - width) / 2, (frame.height() - height) / 2, width, height};
 }
 
+QSize AspectFit(const QSize& source, const QSize& box)
+{
+    if (source.isEmpty())
+        return box;
+    const double w = source.width(), h = source.height();
+    const auto side = [](double length) { return std::clamp(RoundHalfEven(length), 0, 32767); };
+    if (w > h)
+        return {box.width(), side(box.width() * h / w)};
+    return {side(box.height() * w / h), box.height()};
+}
+
 QRect FitPicture(const QImage& source, QImage& target, bool keepAspect)
 {
     const QRect placed = FitRect(source.size(), target.size(), keepAspect);

@@ -14,6 +14,13 @@ namespace raster {
 // Empty for an empty source or frame.
 QRect FitRect(const QSize& source, const QSize& frame, bool keepAspect);
 
+// The landscape / portrait rule for a picture that takes one side of a box:
+// a landscape source (wider than tall) keeps the box's width and takes its
+// height from the aspect; any other keeps the height and takes the width.
+// The side computed is rounded halves to even and kept within 0 .. 32767,
+// as sizes stored in 16 bits must be. An empty source gives the box.
+QSize AspectFit(const QSize& source, const QSize& box);
+
 // Stretches the whole source (nearest neighbour) onto FitRect within the
 // target, whose size is the frame. Target pixels outside that rectangle keep
 // what they held. Returns the rectangle drawn.

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 class QMdiArea;
-class QTimer;
 class TScanDraw;
+class Watchdog;
 
 class MainWindowLink {
 public:
@@ -29,8 +29,8 @@ public:
     virtual void SetTextCommandsEnabled(bool enabled) = 0;
     // Menu item "&Qrm" and tool button "Qrm [F7]".
     virtual void SetQrmCommandsEnabled(bool enabled) = 0;
-    // The end-of-picture watchdog QrmTimer1.
-    virtual QTimer& QrmTimer1() = 0;
+    // The end-of-picture watchdog.
+    virtual Watchdog& EndWatchdog() = 0;
 
     // "&Neu": a new picture window, shown in front and active when it returns.
     virtual TScanDraw* Neu1Click() = 0;

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Globals.h"
 #include "MainWindowLink.h"
+#include "Watchdog.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -201,7 +202,7 @@ void TScanDraw::EndReceptionOnClose()
     SendCommand(Cmd::RxStop);
     ModeTimer1.stop();
     if (MainWindowLink* main = MainWindow()) {
-        main->QrmTimer1().stop();
+        main->EndWatchdog().StopWatchdog();
         main->SetQrmCommandsEnabled(false);
     }
     TransferState = StateIdle;

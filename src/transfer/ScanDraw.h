@@ -9,6 +9,7 @@
 // screen and puts the caret on top.
 #pragma once
 
+#include "Globals.h"
 #include "ModeTable.h"
 #include "Raster.h"
 #include "WindowEdit.h"

@@ -6,6 +6,7 @@
 #include "ConverterLink.h"
 #include "Globals.h"
 #include "MainWindowLink.h"
+#include "Watchdog.h"
 
 #include <limits>
 
@@ -109,7 +110,7 @@ void TScanDraw::DecodeLine(const LayoutInfo& info)
         }
         if (CurrentLine == 230)
             if (MainWindowLink* main = MainWindow())
-                main->QrmTimer1().start();
+                main->EndWatchdog().StartWatchdog();
     }
 
     if (CurrentLine > 255) {

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Globals.h"
 #include "MainWindowLink.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void SetQrmCommands(bool enabled)
 void StopWatchdog()
 {
     if (MainWindowLink* main = MainWindow())
-        main->QrmTimer1().stop();
+        main->EndWatchdog().StopWatchdog();
 }
 
 void RefreshCommandsFor(std::int16_t role)

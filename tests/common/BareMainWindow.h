@@ -6,11 +6,12 @@
 
 #include "MainWindowLink.h"
 #include "ScanDraw.h"
+#include "Watchdog.h"
 
 #include <QMdiArea>
 #include <QTimer>
 
-class BareMainWindow : public MainWindowLink {
+class BareMainWindow : public MainWindowLink, public Watchdog {
 public:
     QMdiArea* PictureArea() override { return &area; }
     void RefreshCommands(std::int16_t) override {}
@@ -18,7 +19,10 @@ public:
     void EnableWindowCommands() override {}
     void SetTextCommandsEnabled(bool) override {}
     void SetQrmCommandsEnabled(bool) override {}
-    QTimer& QrmTimer1() override { return qrmTimer; }
+    Watchdog& EndWatchdog() override { return *this; }
+    void StartWatchdog() override { qrmTimer.start(); }
+    void StopWatchdog() override { qrmTimer.stop(); }
+    void SetWatchdogInterval(int ms) override { qrmTimer.setInterval(ms); }
     TScanDraw* Neu1Click() override
     {
         TScanDraw* window = TScanDraw::Create();

@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "ModeRecord.h"
 
 #include <QBitmap>
 #include <QDir>

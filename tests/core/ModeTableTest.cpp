@@ -9,6 +9,7 @@ namespace {
 // What the main window's mode button and watchdog were told.
 struct RecordedControls : ModeControls {
     void SetModeCaption(const QString& label) override { calls.push_back("caption " + label); }
+    void StartWatchdog() override { calls.push_back("start"); }
     void StopWatchdog() override { calls.push_back("stop"); }
     void SetWatchdogInterval(int ms) override { calls.push_back("interval " + QString::number(ms)); }
     std::vector<QString> calls;

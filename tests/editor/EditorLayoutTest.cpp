@@ -2,6 +2,7 @@
 #include "TestPictures.h"
 
 #include "ColorGrid.h"
+#include "ColorSwatch.h"
 #include "DrawingArea.h"
 #include "InsetSizeDialog.h"
 #include "PenWidthDialog.h"

@@ -4,7 +4,7 @@
 #include "MainFensterFixture.h"
 
 #include "ModeTable.h"
-#include "ShadowSwatch.h"
+#include "ColorSwatch.h"
 
 
 

@@ -3,7 +3,7 @@
 #include "MainFensterFixture.h"
 
 #include "CommandExpectations.h"
-#include "ShadowSwatch.h"
+#include "ColorSwatch.h"
 
 #include <QFrame>
 #include <QMenuBar>

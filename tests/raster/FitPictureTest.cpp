@@ -83,3 +83,21 @@ TEST(RasterFitPicture, NullSourceDrawsNothing)
 }
 
 }  // namespace
+
+TEST(RasterAspectFit, LandscapeKeepsTheWidthOtherwiseTheHeight)
+{
+    struct Case {
+        QSize source, box, expected;
+    };
+    const Case cases[] = {
+        {{640, 480}, {170, 127}, {170, 128}},        // landscape: 127.5 rounds to even
+        {{480, 640}, {170, 127}, {95, 127}},         // portrait: 95.25
+        {{300, 300}, {170, 127}, {127, 127}},        // square counts as portrait
+        {{1, 1000}, {170, 127}, {0, 127}},           // a sliver keeps no width
+        {{1, 2}, {170, 32767}, {16384, 32767}},      // 16383.5 rounds to even
+        {{3, 1}, {100000, 127}, {100000, 32767}},    // a side past 16 bits is held at 32767
+        {{}, {170, 127}, {170, 127}},                // empty source: the box
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(raster::AspectFit(c.source, c.box), c.expected) << c.source.width() << "x" << c.source.height();
+}

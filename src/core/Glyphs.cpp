@@ -1,4 +1,4 @@
-#include "ToolGlyphs.h"
+#include "Glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -65,8 +65,18 @@ void Arrow(QPainter& p, const QColor& color, const QPolygon& shape)
     p.drawPolygon(shape);
 }
 
+// A framed picture with a small inset in the colour given.
+void Frame(QPainter& p, QColor inner)
+{
+    p.setBrush(QColor(120, 170, 220));
+    p.drawRect(2, 3, 15, 13);
+    p.setBrush(inner);
+    p.drawRect(9, 9, 7, 6);
+}
+
 void Draw(QPainter& p, Glyph glyph)
 {
+    p.setPen(QPen(Qt::black, 1));
     switch (glyph) {
     case Glyph::Exit:
         p.setPen(Qt::black);
@@ -163,6 +173,76 @@ void Draw(QPainter& p, Glyph glyph)
         Page(p, 10, 7, 9, 11);
         Arrow(p, QColor(0, 160, 0), QPolygon({QPoint(3, 15), QPoint(7, 15), QPoint(7, 13), QPoint(9, 16),
                                               QPoint(7, 19), QPoint(7, 17), QPoint(3, 17)}));
+        break;
+    case Glyph::InsetSize:
+        Frame(p, Qt::red);
+        p.drawLine(2, 18, 17, 18);
+        break;
+    case Glyph::PenWidth:
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(3, 3 + i * 4, 14, i + 1, Qt::black);
+        break;
+    case Glyph::Undo: {
+        QPainterPath arc;
+        arc.moveTo(5, 8);
+        arc.cubicTo(9, 2, 17, 6, 14, 15);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawPath(arc);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(QPolygon({{2, 5}, {8, 5}, {5, 11}}));
+        break;
+    }
+    case Glyph::Clear:
+        p.setPen(QPen(Qt::red, 2));
+        p.drawLine(4, 4, 15, 15);
+        p.drawLine(15, 4, 4, 15);
+        break;
+    case Glyph::Freehand: {
+        QPainterPath curve;
+        curve.moveTo(3, 15);
+        curve.cubicTo(6, 2, 11, 18, 17, 4);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawPath(curve);
+        break;
+    }
+    case Glyph::Line:
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(3, 16, 16, 3);
+        break;
+    case Glyph::Ellipse:
+        p.drawEllipse(2, 4, 15, 11);
+        break;
+    case Glyph::Rectangle:
+        p.drawRect(2, 4, 15, 11);
+        break;
+    case Glyph::RoundRect:
+        p.drawRoundedRect(2, 4, 15, 11, 4, 4);
+        break;
+    case Glyph::Pipette:
+        p.setPen(QPen(Qt::black, 3));
+        p.drawLine(5, 15, 13, 7);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::black);
+        p.drawEllipse(12, 3, 5, 5);
+        break;
+    case Glyph::Spray:
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(9, 8, 6, 10);
+        p.drawRect(10, 5, 3, 3);
+        for (QPoint dot : {QPoint(3, 3), QPoint(6, 2), QPoint(4, 6), QPoint(7, 5), QPoint(2, 8), QPoint(6, 8)})
+            p.drawPoint(dot);
+        break;
+    case Glyph::Fill:
+        p.setBrush(QColor(200, 200, 200));
+        p.drawPolygon(QPolygon({{4, 8}, {10, 2}, {16, 8}, {10, 14}}));
+        p.setBrush(Qt::blue);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(14, 11, 4, 6);
+        break;
+    case Glyph::Eraser:
+        p.setBrush(QColor(240, 150, 170));
+        p.drawPolygon(QPolygon({{3, 12}, {10, 5}, {17, 9}, {10, 16}}));
         break;
     }
 }
