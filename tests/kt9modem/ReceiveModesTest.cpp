@@ -184,3 +184,30 @@ TEST(RoundTrip, TwoMinutesOfNoiseHoldNoPicture) {
 
 }  // namespace
 }  // namespace kt9
+
+namespace kt9 {
+namespace {
+
+TEST(RoundTrip, WithoutItsVisAReceiveOnlyModeStartsNothing) {
+    // Sync lock stays with the program's modes, so that noise cannot start a Robot
+    // picture: the same lines without their VIS give no Robot picture (whatever a
+    // program's mode makes of their syncs).
+    constexpr double rate = 11025;
+    const AirMode& r36 = Mode("r36");
+    std::vector<float> audio(static_cast<std::size_t>(rate), 0.0f);
+    Encoder encoder(r36, rate);
+    for (const ProtocolLine& line : PictureToLines(TestPicture(), r36)) encoder.Line(line, audio);
+    audio.resize(audio.size() + static_cast<std::size_t>(rate), 0.0f);
+    const auto locked = DecodeSamples(audio, rate, nullptr);
+    EXPECT_TRUE(!locked || locked->mode->programMode) << locked->mode->name;
+    // With it, the picture is there.
+    std::vector<float> announced;
+    Encoder(r36, rate).Vis(announced);
+    announced.insert(announced.end(), audio.begin() + static_cast<std::ptrdiff_t>(rate), audio.end());
+    const auto got = DecodeSamples(test::WithSilence(announced, rate), rate, nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->mode, &r36);
+}
+
+}  // namespace
+}  // namespace kt9
