@@ -43,6 +43,14 @@ TEST(ServeOptions, ReadsEveryOption)
     ASSERT_TRUE(q) << error;
     EXPECT_EQ(q->rxWav, "in.wav");
     EXPECT_DOUBLE_EQ(q->speed, 25.0);
+
+    const auto r = ParseServeOptions(Args({"--link", "x", "--rx-stdin"}), &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_TRUE(r->rxStdin);
+    EXPECT_DOUBLE_EQ(r->rxStdinRate, 48000.0);
+    const auto s = ParseServeOptions(Args({"--link", "x", "--rx-stdin", "--rate", "24000"}), &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_DOUBLE_EQ(s->rxStdinRate, 24000.0);
 }
 
 TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
@@ -58,6 +66,11 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--speed", "fast"}), "--speed needs a number"},
         {Args({"--link", "a", "--snr", "10dB"}), "--snr needs a number"},
         {Args({"--link", "a", "--sound", "--rx-wav", "f.wav"}), "--sound and --rx-wav"},
+        {Args({"--link", "a", "--rx-stdin", "--demo"}), "--rx-stdin gives the reception"},
+        {Args({"--link", "a", "--rx-stdin", "--rx-wav", "f.wav"}), "--rx-stdin gives the reception"},
+        {Args({"--link", "a", "--rate", "48000"}), "--rate is for raw samples"},
+        {Args({"--link", "a", "--rx-stdin", "--rate", "4000"}), "--rate needs a sample rate"},
+        {Args({"--link", "a", "--rx-stdin", "--speed", "4"}), "--speed is for files"},
         {Args({"--link", "a", "--demo", "--rx-wav", "f.wav"}), "--demo and --rx-wav"},
         {Args({"--link", "a", "--sound", "--speed", "4"}), "--speed is for files"},
         {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
