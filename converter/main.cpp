@@ -13,6 +13,7 @@ namespace {
 const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV]
                [--sound [NAME] | --rx-wav FILE | --rx-stdin [--rate HZ]]
                [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [-v]
+               [--ptt WHAT [--ptt-invert] [--ptt-lead MS] [--ptt-tail MS]]
   Takes the converter box's place on a serial line and serves one program
   after another until it is stopped (Ctrl+C).
   --link PATH      make a pseudo-terminal (raw, like a serial line) and a symlink
@@ -40,7 +41,20 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV]
                    PD120-20261222-041733.bmp; -2, -3 ... when taken). A picture in a
                    mode the program cannot select (Robot, PD) reaches the program in
                    its current mode, fitted inside 341 x 256
-  -v               report what the box does (modes, pictures, transmissions)
+  -v               report what the box does (modes, pictures, transmissions, PTT)
+  --ptt WHAT       key the transmitter while a transmission is on air; nothing
+                   received reaches the program while it is keyed. WHAT is one of
+                     hamlib:MODEL[:DEVICE[:BAUD]]  a rig through Hamlib (rigctl -l
+                                                   lists the models)
+                     rigctld[:HOST:PORT]           a running rigctld (localhost:4532)
+                     rts:DEVICE, dtr:DEVICE        that line of a serial port
+                   A PTT that cannot be opened stops kt9modem at start; one that
+                   cannot be keyed is logged and the program told that the
+                   transmission ended, so nothing goes on air unkeyed
+  --ptt-invert     the serial line keys on its inactive level
+  --ptt-lead MS    keyed this long before the first sound (default 150)
+  --ptt-tail MS    released this long after the last sound has left the sound
+                   card (default 50)
 )";
 
 void PrintHelp()

@@ -7,7 +7,7 @@ PACKAGES="
 cmake g++ make pkg-config ninja-build dpkg-dev
 qt6-base-dev qt6-serialport-dev qt6-translations-l10n
 libgtest-dev googletest libgmock-dev libbenchmark-dev
-libsndfile1-dev portaudio19-dev libliquid-dev
+libsndfile1-dev portaudio19-dev libliquid-dev libhamlib-dev libhamlib-utils
 fonts-dejavu-core
 xvfb xauth x11-apps xdotool imagemagick socat openbox
 clang libclang-rt-14-dev

@@ -28,6 +28,20 @@ const AirMode& MartinOne()
     return *FindAirMode("m1");
 }
 
+std::size_t Samples(double seconds, double rate)
+{
+    return static_cast<std::size_t>(std::lround(seconds * rate));
+}
+
+// Up to `count` of the `left` samples of silence.
+std::size_t PullSilence(std::size_t& left, std::size_t count, std::vector<float>& out)
+{
+    const std::size_t n = std::min(left, count);
+    out.insert(out.end(), n, 0.0f);
+    left -= n;
+    return n;
+}
+
 std::string Hex(std::uint8_t byte)
 {
     char text[8];
@@ -102,14 +116,17 @@ void Box::Command(std::uint8_t command, double now)
         return;
     case Cmd::TxStart:
         // Only the first FF 0D starts; the one of FF 0D 01 finds it running.
-        if (!transmitter_.Active()) {
+        if (!transmitter_.Active() && !refused_) {
             transmitter_.Start(*mode_);
             ++transmissions_;
             txRecording_.clear();
+            leadLeft_ = Samples(config_.txLeadSeconds, config_.txRate);
+            tailLeft_ = Samples(config_.txTailSeconds, config_.txRate);
             Report("transmission started in " + std::string(mode_->name));
         }
         return;
     case Cmd::TxEnd:
+        refused_ = false;
         if (transmitter_.Active()) {
             transmitter_.Stop();
             EndTransmission(false);
@@ -158,6 +175,7 @@ void Box::GoIdle()
         transmitter_.Stop();
         EndTransmission(false);
     }
+    refused_ = false;
     gate_.Close();
     receiveSession_ = false;
     gateClosedAt_.reset();
@@ -346,17 +364,36 @@ void Box::ReportEvent(const DecoderEvent& event) const
 
 std::size_t Box::PullTransmit(std::size_t count, std::vector<float>& out)
 {
+    if (!transmitter_.Active())
+        return 0;
+    std::size_t n = PullSilence(leadLeft_, count, out);
     const std::size_t before = out.size();
-    const std::size_t n = transmitter_.Pull(count, out, output_);
+    n += transmitter_.Pull(count - n, out, output_);
     if (!config_.txWavPrefix.empty())
         txRecording_.insert(txRecording_.end(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    if (transmitter_.AllPulled())
+        n += PullSilence(tailLeft_, count - n, out);
     return n;
 }
 
 void Box::TransmitPlayed(std::uint64_t played)
 {
-    if (transmitter_.Played(played, output_))
+    const std::uint64_t silence = Samples(config_.txLeadSeconds, config_.txRate)
+        + Samples(config_.txTailSeconds, config_.txRate);
+    if (!TransmitAllPulled() || played < silence)
+        return;
+    if (transmitter_.Played(played - silence, output_))
         EndTransmission(true);
+}
+
+void Box::RefuseTransmission()
+{
+    if (!transmitter_.Active())
+        return;
+    transmitter_.Stop();
+    output_.push_back(static_cast<char>(Transmitter::Finished));
+    refused_ = true;
+    txRecording_.clear();
 }
 
 void Box::EndTransmission(bool complete)

@@ -29,6 +29,11 @@ struct BoxConfig {
     std::optional<double> snrDb;     // white noise on what is received
     double txRate = 48000.0;
     std::string txWavPrefix;         // every transmission to PREFIX-0001.wav, …
+    // Silence on air before and after each transmission's audio, while the
+    // transmitter is keyed: the rig's time to switch, and to send the last
+    // of the audio on its way to it.
+    double txLeadSeconds = 0.0;
+    double txTailSeconds = 0.0;
     std::string saveDir;             // every received picture as a BMP
 };
 
@@ -67,10 +72,16 @@ public:
     bool Transmitting() const { return transmitter_.Active(); }
     int TransmissionNumber() const { return transmissions_; }
     double TxRate() const { return transmitter_.SampleRate(); }
+    // The lead's silence, the transmission's audio, the tail's silence.
     std::size_t PullTransmit(std::size_t count, std::vector<float>& out);
+    // Once all of it has played, 0xFF goes to the program.
     void TransmitPlayed(std::uint64_t played);
-    // All lines pulled: the card may run dry without that being an underrun.
-    bool TransmitAllPulled() const { return transmitter_.AllPulled(); }
+    // All pulled: the card may run dry without that being an underrun.
+    bool TransmitAllPulled() const { return transmitter_.AllPulled() && tailLeft_ == 0; }
+    // The transmitter cannot be keyed: the program gets its 0xFF at once
+    // instead of waiting for ever, and this transmission's FF 0D 01 and
+    // lines, up to its FF 04, are dropped.
+    void RefuseTransmission();
 
     std::string TakeOutput();
 
@@ -107,6 +118,9 @@ private:
     Transmitter transmitter_;
     int transmissions_ = 0;
     std::vector<float> txRecording_;
+    std::size_t leadLeft_ = 0;
+    std::size_t tailLeft_ = 0;
+    bool refused_ = false;
     int txFileNumber_ = 0;
 
     std::optional<Decoder> decoder_;

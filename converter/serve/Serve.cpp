@@ -3,6 +3,7 @@
 #include "AudioStream.h"
 #include "Box.h"
 #include "Link.h"
+#include "PttSwitch.h"
 #include "ServeOptions.h"
 #include "SoundCard.h"
 
@@ -47,6 +48,8 @@ void InstallSignalHandlers()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    // A rig control daemon that goes away is a failed keying, not our end.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 double WallSeconds()
@@ -113,10 +116,12 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           std::optional<AudioStream> pipe, std::vector<float> pipeStart, BoxConfig config, Console& console)
+           std::unique_ptr<PttSwitch> ptt, std::optional<AudioStream> pipe, std::vector<float> pipeStart,
+           BoxConfig config, Console& console)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
+        , ptt_(std::move(ptt))
         , pipe_(std::move(pipe))
         , pipeAir_(std::move(pipeStart))
         , console_(console)
@@ -134,12 +139,14 @@ private:
     void ReadPipe();
     void DrainOutput();
     void ServeTransmit(double now);
+    void KeyTransmitter();
     void ReportTroubles(double now);
     void ShowStatus();
 
     const ServeOptions& options_;
     std::unique_ptr<Link> link_;
     std::unique_ptr<SoundCard> card_;
+    std::unique_ptr<PttSwitch> ptt_;
     std::optional<AudioStream> pipe_;   // --rx-stdin
     std::vector<float> pipeAir_;        // samples read from it, not yet received
     bool pipeEnded_ = false;
@@ -307,6 +314,15 @@ void Server::ServeTransmit(double now)
     box_.TransmitPlayed(txPacer_.done);
 }
 
+// Keyed exactly while the box transmits, its lead and tail included.
+void Server::KeyTransmitter()
+{
+    if (ptt_ && !ptt_->Key(box_.Transmitting()) && box_.Transmitting()) {
+        console_.Line("transmission not aired: the transmitter is not keyed");
+        box_.RefuseTransmission();
+    }
+}
+
 void Server::ReportTroubles(double now)
 {
     if (now - lastTroubleReport_ < 5.0)
@@ -365,7 +381,9 @@ int Server::Run()
         const double now = WallSeconds();
         ServeLink(now);
         ServeReceive(now);
+        KeyTransmitter();
         ServeTransmit(now);
+        KeyTransmitter();
         if (programPresent_)
             link_->Write(box_.TakeOutput());
         else
@@ -376,6 +394,8 @@ int Server::Run()
     }
     if (pipeEnded_)
         DrainOutput();
+    // Off the air before anything else goes.
+    ptt_.reset();
     console_.ClearStatus();
     lastTroubleReport_ = -1e9;
     ReportTroubles(WallSeconds());
@@ -446,6 +466,23 @@ int RunServe(const std::vector<std::string>& args)
     }
     if (options->demo)
         config.rxRate = DemoSampleRate;
+
+    std::unique_ptr<PttSwitch> ptt;
+    if (options->ptt) {
+        std::unique_ptr<Ptt> device = OpenPtt(*options->ptt, options->pttInvert, &error);
+        if (!device) {
+            console.Line(error);
+            return 1;
+        }
+        ptt = std::make_unique<PttSwitch>(
+            std::move(device), [&console](const std::string& t) { console.Verbose(t); },
+            [&console](const std::string& t) { console.Line(t); });
+        config.txLeadSeconds = options->pttLeadSeconds;
+        // The tail counts from the last sample sounding, not from the card
+        // taking it.
+        config.txTailSeconds = options->pttTailSeconds + (card ? card->OutputLatency() : 0.0);
+    }
+
     std::unique_ptr<Link> link = options->linkPath.empty() ? Link::OpenDevice(options->device, &error)
                                                            : Link::OpenPty(options->linkPath, &error);
     if (!link) {
@@ -470,7 +507,7 @@ int RunServe(const std::vector<std::string>& args)
     }
 
     InstallSignalHandlers();
-    Server server(*options, std::move(link), std::move(card), std::move(pipe), std::move(pipeStart),
+    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(pipe), std::move(pipeStart),
                   std::move(config), console);
     return server.Run();
 }

@@ -34,6 +34,7 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
 {
     ServeOptions o;
     bool rateGiven = false;
+    bool pttTimed = false;
     auto fail = [&](std::string text) {
         *error = std::move(text);
         return std::optional<ServeOptions>();
@@ -44,6 +45,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         auto value = [&]() -> const std::string& { return args[++i]; };
         if (a == "-v" || a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--ptt-invert") {
+            o.pttInvert = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--rx-stdin") {
@@ -53,7 +56,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             if (hasValue && args[i + 1].rfind("-", 0) != 0)
                 o.soundName = value();
         } else if (a == "--link" || a == "--device" || a == "--rx-wav" || a == "--tx-wav" || a == "--snr"
-                   || a == "--speed" || a == "--save-dir" || a == "--rate") {
+                   || a == "--speed" || a == "--save-dir" || a == "--rate" || a == "--ptt" || a == "--ptt-lead"
+                   || a == "--ptt-tail") {
             if (!hasValue || args[i + 1].empty())
                 return fail(a + " needs a value");
             const std::string& v = value();
@@ -73,6 +77,16 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
                     return fail("--rate needs a sample rate from 8000 to 192000 Hz, not \"" + v + "\"");
                 o.rxStdinRate = *n;
                 rateGiven = true;
+            } else if (a == "--ptt") {
+                o.ptt = ParsePtt(v, error);
+                if (!o.ptt)
+                    return std::nullopt;
+            } else if (a == "--ptt-lead" || a == "--ptt-tail") {
+                const auto n = Number(v);
+                if (!n || *n < 0.0 || *n > 5000.0)
+                    return fail(a + " needs milliseconds from 0 to 5000, not \"" + v + "\"");
+                (a == "--ptt-lead" ? o.pttLeadSeconds : o.pttTailSeconds) = *n / 1000.0;
+                pttTimed = true;
             } else if (a == "--snr") {
                 const auto n = Number(v);
                 if (!n || *n < -30.0 || *n > 100.0)
@@ -102,6 +116,10 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         return fail("--speed is for files and the demo; standard input runs as it comes");
     if (o.sound && o.speed != 1.0)
         return fail("--speed is for files and the demo; the sound card runs in real time");
+    if ((pttTimed || o.pttInvert) && !o.ptt)
+        return fail("--ptt-lead, --ptt-tail and --ptt-invert go with --ptt");
+    if (o.pttInvert && o.ptt->kind == PttChoice::Kind::Hamlib)
+        return fail("--ptt-invert is for the serial lines rts: and dtr:");
     if (!o.saveDir.empty() && !WritableDirectory(o.saveDir))
         return fail("--save-dir " + o.saveDir + ": not a writable directory");
     if (!o.txWavPrefix.empty()) {

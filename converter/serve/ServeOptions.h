@@ -1,6 +1,8 @@
 // The serve command line.
 #pragma once
 
+#include "Ptt.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,10 @@ struct ServeOptions {
     double speed = 1.0;
     std::string saveDir;
     bool verbose = false;
+    std::optional<PttChoice> ptt;   // --ptt: keys the transmitter
+    bool pttInvert = false;
+    double pttLeadSeconds = 0.150;  // --ptt-lead MS
+    double pttTailSeconds = 0.050;  // --ptt-tail MS
 };
 
 // `args` begins with "serve". On a bad command line returns nothing and the

@@ -111,6 +111,8 @@ std::unique_ptr<SoundCard> SoundCard::Open(const std::string& name, std::string*
             continue;
         }
         card->stream_ = stream;
+        if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
+            card->outputLatency_ = info->outputLatency;
         return card;
     }
     Pa_Terminate();

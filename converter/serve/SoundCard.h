@@ -24,6 +24,8 @@ public:
 
     double SampleRate() const { return sampleRate_; }
     const std::string& DeviceName() const { return deviceName_; }
+    // Seconds from the card taking a sample to its sounding.
+    double OutputLatency() const { return outputLatency_; }
 
     std::size_t CaptureAvailable() const { return captured_.Available(); }
     std::size_t Capture(float* out, std::size_t count) { return captured_.Read(out, count); }
@@ -49,6 +51,7 @@ private:
 
     double sampleRate_;
     std::string deviceName_;
+    double outputLatency_ = 0.0;
     void* stream_ = nullptr;
     SpscRing<float> captured_;
     SpscRing<float> playback_;

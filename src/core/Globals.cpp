@@ -131,7 +131,7 @@ void ResetSettingsAndState()
     PictureFileName.clear();
     StampCallSign = true;
     MultiWindow = true;
-    WindowSizeCode = 100;
+    WindowSizeCode = WindowSizeNormal;
     SettingsReserved = 277;
     OverlapWindows = true;
     TextShadowColor = 0x0000FFFF;
@@ -190,9 +190,9 @@ void ApplyWindowSizeCode(std::int16_t code)
         double zoom;
     };
     static constexpr Size sizes[] = {
-        {100, 341, 256, 1.0},
-        {200, 512, 384, 1.5},
-        {300, 682, 512, 2.0},
+        {WindowSizeNormal, 341, 256, 1.0},
+        {WindowSizeMedium, 512, 384, 1.5},
+        {WindowSizeLarge, 682, 512, 2.0},
     };
     for (const Size& size : sizes) {
         if (size.code == code) {

@@ -49,7 +49,10 @@ extern QString CallSign;                 // at most 15 characters
 extern QString PictureFileName;          // whole path; stored only when it fits
 extern bool StampCallSign;
 extern bool MultiWindow;
-extern std::int16_t WindowSizeCode;      // 100, 200 or 300
+extern std::int16_t WindowSizeCode;      // one of the three below
+inline constexpr std::int16_t WindowSizeNormal = 100;   // 341 × 256
+inline constexpr std::int16_t WindowSizeMedium = 200;   // 512 × 384
+inline constexpr std::int16_t WindowSizeLarge = 300;    // 682 × 512
 extern std::int16_t SettingsReserved;
 extern bool OverlapWindows;
 extern std::uint32_t TextShadowColor;    // 0x00BBGGRR

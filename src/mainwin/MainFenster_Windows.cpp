@@ -49,9 +49,9 @@ void TMainFenster::ApplyWindowSize(std::int16_t code)
         window->ApplyClientSize();
 }
 
-void TMainFenster::Normal1Click() { ApplyWindowSize(100); }
-void TMainFenster::Milttel1Click() { ApplyWindowSize(200); }
-void TMainFenster::Gro2Click() { ApplyWindowSize(300); }
+void TMainFenster::Normal1Click() { ApplyWindowSize(WindowSizeNormal); }
+void TMainFenster::Milttel1Click() { ApplyWindowSize(WindowSizeMedium); }
+void TMainFenster::Gro2Click() { ApplyWindowSize(WindowSizeLarge); }
 
 void TMainFenster::ApplyScreenWidthRule(int screenWidth)
 {
@@ -59,7 +59,7 @@ void TMainFenster::ApplyScreenWidthRule(int screenWidth)
         Gro2->setEnabled(true);
         return;
     }
-    if (WindowSizeCode == 300)
+    if (WindowSizeCode == WindowSizeLarge)
         Milttel1Click();
     Gro2->setEnabled(false);
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int CaretBlinkMs = 530;
 
 TScanDraw::DropHandler& InstalledDropHandler()
 {
@@ -128,12 +127,6 @@ TScanDraw::TScanDraw(QMdiArea& area)
 
     ModeTimer1.setInterval(50);
     connect(&ModeTimer1, &QTimer::timeout, this, &TScanDraw::TransferTick);
-    caretBlink_.setInterval(CaretBlinkMs);
-    connect(&caretBlink_, &QTimer::timeout, this, [this] {
-        caretBlinkOn_ = !caretBlinkOn_;
-        if (CaretVisible())
-            PaintBox1->update(CaretRect());
-    });
 
     if (!OverlapWindows)
         move(0, 0);
@@ -205,10 +198,7 @@ void TScanDraw::EndReceptionOnClose()
         main->EndWatchdog().StopWatchdog();
         main->SetQrmCommandsEnabled(false);
     }
-    TransferState = StateIdle;
-    Role = RoleIdle;
-    TransferWindow = nullptr;
-    ReceiveWindow = nullptr;
+    LeaveTransfer();
     ShadowActive = false;
 }
 
@@ -270,8 +260,8 @@ void TScanDraw::PaintSurface(QPaintEvent& event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(event.rect(), Qt::black);
     painter.drawImage(event.rect().topLeft(), surface_, event.rect());
-    if (CaretVisible() && caretBlinkOn_) {
-        const QRect caret = CaretRect().intersected(surface_.rect());
+    if (caret_.Shown()) {
+        const QRect caret = caret_.Rect().intersected(surface_.rect());
         if (!caret.isEmpty()) {
             QImage inverted = surface_.copy(caret);
             inverted.invertPixels();
@@ -282,50 +272,11 @@ void TScanDraw::PaintSurface(QPaintEvent& event)
 
 // --- Caret ----------------------------------------------------------------------
 
-void TScanDraw::CreateCaret(QSize size)
-{
-    if (caretExists_)
-        PaintBox1->update(CaretRect());
-    caretExists_ = true;
-    caretSize_ = size;
-    caretHides_ = 1;
-    caretBlinkOn_ = true;
-    caretBlink_.start();
-}
-
-void TScanDraw::SetCaretPos(QPoint position)
-{
-    PaintBox1->update(CaretRect());
-    caretPos_ = position;
-    caretBlinkOn_ = true;
-    PaintBox1->update(CaretRect());
-}
-
-void TScanDraw::ShowCaret()
-{
-    if (caretExists_ && caretHides_ > 0) {
-        --caretHides_;
-        PaintBox1->update(CaretRect());
-    }
-}
-
-void TScanDraw::HideCaret()
-{
-    if (caretExists_) {
-        ++caretHides_;
-        PaintBox1->update(CaretRect());
-    }
-}
-
-void TScanDraw::DestroyCaret()
-{
-    if (!caretExists_)
-        return;
-    PaintBox1->update(CaretRect());
-    caretExists_ = false;
-    caretHides_ = 1;
-    caretBlink_.stop();
-}
+void TScanDraw::CreateCaret(QSize size) { caret_.Create(size); }
+void TScanDraw::SetCaretPos(QPoint position) { caret_.SetPos(position); }
+void TScanDraw::ShowCaret() { caret_.Show(); }
+void TScanDraw::HideCaret() { caret_.Hide(); }
+void TScanDraw::DestroyCaret() { caret_.Destroy(); }
 
 // --- Edits ------------------------------------------------------------------------
 

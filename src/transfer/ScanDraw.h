@@ -9,8 +9,10 @@
 // screen and puts the caret on top.
 #pragma once
 
+#include "Caret.h"
 #include "Globals.h"
 #include "ModeTable.h"
+#include "ReceiveDecoder.h"
 #include "Raster.h"
 #include "WindowEdit.h"
 
@@ -56,7 +58,7 @@ private:
     TScanDraw& owner_;
 };
 
-class TScanDraw : public QMdiSubWindow {
+class TScanDraw : public QMdiSubWindow, private ReceiveEvents {
     Q_OBJECT
 public:
     // Creation: a new window in MainWindow()->PictureArea(), already shown
@@ -97,16 +99,15 @@ public:
     void UpdateSurface(const QRect& rect);
     void UpdateSurface();
 
-    // --- Caret (client pixels), with the semantics of the system caret:
-    // created hidden; hides nest, each ShowCaret undoes one HideCaret.
+    // --- Caret (client pixels), see Caret.h.
     void CreateCaret(QSize size);
     void SetCaretPos(QPoint position);
     void ShowCaret();
     void HideCaret();
     void DestroyCaret();
-    bool CaretExists() const { return caretExists_; }
-    bool CaretVisible() const { return caretExists_ && caretHides_ == 0; }
-    QRect CaretRect() const { return QRect(caretPos_, caretSize_); }
+    bool CaretExists() const { return caret_.Exists(); }
+    bool CaretVisible() const { return caret_.Visible(); }
+    QRect CaretRect() const { return caret_.Rect(); }
 
     // --- Window events -----------------------------------------------------------
     void FormActivate();
@@ -163,10 +164,17 @@ private:
     friend class ScanPaintBox;
 
     void BecomeReceiving();
-    void DecodeLine(const LayoutInfo& info);
+    void LeaveTransfer();
+    // ReceiveEvents
+    void PictureStart() override;
+    void RowComplete(int row) override;
+    void SyncLost() override;
+    void ShadowOn() override;
+    void ShadowOff() override;
+    void WatchdogDue() override;
+    void PictureEnd() override;
     void DisplayLine(int pictureRow);
     void DrawRowOnSurface(int pictureRow, int windowRow);
-    void StampCallSignIntoPicture();
     void SendTxLine(const LayoutInfo& info);
     void EndReceptionOnClose();
     void PaintSurface(QPaintEvent& event);
@@ -176,11 +184,6 @@ private:
     QImage surface_;
     raster::Pen tickPen_;
     std::unique_ptr<WindowEdit> finishedEdit_;
-    QTimer caretBlink_;
-    QPoint caretPos_;
-    QSize caretSize_;
-    int caretHides_ = 1;
-    bool caretExists_ = false;
-    bool caretBlinkOn_ = true;
+    Caret caret_{[this](const QRect& rect) { PaintBox1->update(rect); }};
     bool resizing_ = false;
 };

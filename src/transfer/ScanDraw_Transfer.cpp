@@ -109,11 +109,8 @@ void TScanDraw::StopReceive()
     SendCommand(Cmd::RxStop);
     StopWatchdog();
     SetQrmCommands(false);
-    TransferWindow = nullptr;
-    ReceiveWindow = nullptr;
+    LeaveTransfer();
     TxColumn = CurrentLine = RxCount = DisplayRow = 0;
-    TransferState = StateIdle;
-    Role = RoleIdle;
     RefreshCommandsFor(RoleIdle);
     // An idle window shows its title, not " Empfang"; the time stamp follows.
     setWindowTitle(Title);
@@ -143,16 +140,26 @@ void TScanDraw::EndOfPicture()
     AppendTimeStamp();
     SendCommand(Cmd::RxStop);
     SetQrmCommands(false);
-    TransferState = StateIdle;
-    Role = RoleIdle;
+    LeaveTransfer();
     RefreshCommandsFor(RoleIdle);
     FreshShadowPicture();
-    TransferWindow = nullptr;
-    ReceiveWindow = nullptr;
     NextWindowReceives = true;
     FormPaint();
     if (MainWindowLink* main = MainWindow())
         main->Neu1Click();
+}
+
+// Back to idle: no transfer runs, and this window is neither the receiving
+// nor the transmitting one any more. The callers tell the main window.
+void TScanDraw::LeaveTransfer()
+{
+    Role = RoleIdle;
+    TransferState = StateIdle;
+    TransferWindow = nullptr;
+    if (ReceiveWindow == this)
+        ReceiveWindow = nullptr;
+    if (TransmitWindow == this)
+        TransmitWindow = nullptr;
 }
 
 void TScanDraw::AppendTimeStamp()
@@ -179,11 +186,8 @@ void TScanDraw::EndOfTransmission()
         Picture = *ShadowPicture;
         ShadowPicture.reset();
     }
-    Role = RoleIdle;
+    LeaveTransfer();
     ReceiveNeedsNewWindow = true;
-    TransferState = StateIdle;
-    TransferWindow = nullptr;
-    TransmitWindow = nullptr;
     setWindowTitle(Title);
     RefreshCommandsFor(RoleIdle);
     FormPaint();

@@ -1,23 +1,17 @@
-// The transmit encoder: the call-sign stamp, the first two lines, then one
-// line per request byte 0x01 until the converter answers 0xFF. Colour bytes
-// are (v AND 0xFE) OR 0x02, so none can be taken for a control byte.
+// The transmitting window's side of a transmission: the call-sign stamp, the
+// first two lines, then one line per request byte 0x01 until the converter
+// answers 0xFF, with a progress tick per line.
 #include "ScanDraw.h"
 
 #include "ConverterLink.h"
 #include "Globals.h"
 #include "MainWindowLink.h"
+#include "TransmitEncoder.h"
 
 #include <limits>
 
 namespace {
 
-std::uint8_t Encoded(int value) { return static_cast<std::uint8_t>((value & 0xFE) | 0x02); }
-
-const QColor StampText(240, 228, 15);
-const QColor StampBackground(34, 71, 221);
-constexpr int StampX = 5;
-constexpr int StampY = 229;
-constexpr int StampPixelHeight = 19;   // 14 points at 96 dots per inch
 constexpr int TickLength = 15;
 constexpr int FirstLineSent = 3;
 constexpr int LastLineWithoutTick = 32;
@@ -40,7 +34,7 @@ void TScanDraw::StartTransmit()
     ProgressTicks = 0;
     tickPen_ = raster::Pen{Qt::black, 1, raster::PenStyle::Solid, raster::PenMode::NotXor};
     if (StampCallSign) {
-        StampCallSignIntoPicture();
+        transmit::StampCallSign(Picture, CallSign);
         FormPaint();
     }
     if (MainWindowLink* main = MainWindow())
@@ -60,13 +54,6 @@ void TScanDraw::StartTransmit()
     SendTxLine(info);
     FillTxLine(*layout);
     ModeTimer1.start();
-}
-
-void TScanDraw::StampCallSignIntoPicture()
-{
-    const QFont font = raster::PixelFont(QStringLiteral("DejaVu Sans"), StampPixelHeight, true);
-    raster::TextOut(Picture, StampX, StampY, QLatin1Char(' ') + CallSign + QLatin1Char(' '), font, StampText,
-                    StampBackground);
 }
 
 void TScanDraw::TransmitTick(LineLayout layout)
@@ -90,24 +77,7 @@ void TScanDraw::TransmitTick(LineLayout layout)
     }
 }
 
-void TScanDraw::FillTxLine(LineLayout layout)
-{
-    const LayoutInfo& info = InfoOf(layout);
-    const int row = CurrentLine;
-    const bool inPicture = row >= 0 && row < PictureHeight && row < Picture.height();
-    for (int i = 0; i < info.samplesPerColour; ++i) {
-        const int x = i * info.pixelsPerSample;
-        // Lines outside the picture read as white with every bit set.
-        const QRgb colour = inPicture && x < Picture.width() ? Picture.pixel(x, row) : 0xFFFFFFFFu;
-        TxLine[static_cast<std::size_t>(info.redStart + i)] = Encoded(qRed(colour));
-        TxLine[static_cast<std::size_t>(info.greenStart + i)] = Encoded(qGreen(colour));
-        TxLine[static_cast<std::size_t>(info.blueStart + i)] = Encoded(qBlue(colour));
-    }
-    TxLine[static_cast<std::size_t>(info.txBytes - 1)] = 0x01;
-    // The converter may ask for lines for ever; the count stops rather than wrap.
-    if (CurrentLine < std::numeric_limits<std::int16_t>::max())
-        ++CurrentLine;
-}
+void TScanDraw::FillTxLine(LineLayout layout) { transmit::FillTxLine(Picture, InfoOf(layout)); }
 
 void TScanDraw::SendTxLine(const LayoutInfo& info) { SendCommand(TxLine.data(), info.txBytes); }
 

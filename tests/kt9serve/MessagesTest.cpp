@@ -21,7 +21,10 @@ TEST(Messages, OneSpellingAndOneLineEach)
     auto path = [&](const char* name) { return dir.filePath(name).toStdString(); };
     ASSERT_TRUE(TestPicture().save(dir.filePath("in.bmp"), "BMP"));
     std::string error;
-    ASSERT_TRUE(WriteWav16(path("m1.wav"), EncodePicture(TestPicture(), *FindAirMode("m1"), 11025), 11025, &error));
+    // Twenty lines of Martin 1 are enough for the messages and quick even in a sanitizer build.
+    std::vector<float> m1 = EncodePicture(TestPicture(), *FindAirMode("m1"), 11025);
+    m1.resize(static_cast<std::size_t>((0.910 + 20 * 0.446446) * 11025));
+    ASSERT_TRUE(WriteWav16(path("m1.wav"), m1, 11025, &error));
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -33,7 +36,8 @@ TEST(Messages, OneSpellingAndOneLineEach)
          "Scottie 1, 341 x 256, 110.5 s\n", ""},
         {{"encode", path("in.bmp"), path("pd120.wav"), "--mode", "pd120", "--rate", "8000"}, 0,
          "PD120, 640 x 496, 127.0 s\n", ""},
-        {{"decode", path("m1.wav"), path("out.bmp")}, 0, "Martin 1, 256 lines\n", ""},
+        {{"decode", path("m1.wav"), path("out.bmp")}, 0, "Martin 1, 20 lines\n",
+         "kt9modem: the audio ends after line 20 of 256\n"},
         {{"decode", path("m1.wav"), path("out.bmp"), "--mode", "s1"}, 1, "",
          "kt9modem: " + path("m1.wav") + ": the VIS announces Martin 1, not Scottie 1 (leave out --mode, or give --mode m1)\n"},
         {{"decode", path("nope.wav"), path("out.bmp")}, 1, "",

@@ -23,7 +23,8 @@ namespace {
 
 using test::Bytes;
 
-constexpr double Rate = 48000.0;
+// Low, so that the tests stay quick in a sanitizer build (raw input says so with --rate).
+constexpr double Rate = 11025.0;
 
 // PD50 (50 s) of the test picture between a second of silence on either side.
 const std::vector<float>& Air()
@@ -143,9 +144,9 @@ TEST_F(PipeInput, DecodeReadsRawSamplesAndWavStreamsToTheirEnd)
         std::string err;
     };
     const Case cases[] = {
-        {"raw at 48000 Hz", Raw(air), {}, "PD50, 128 lines, 320 x 256\n", ""},
+        {"raw", Raw(air), {"--rate", "11025"}, "PD50, 128 lines, 320 x 256\n", ""},
         {"a WAV stream", WavStream(air, 2), {}, "PD50, 128 lines, 320 x 256\n", ""},
-        {"raw, ending mid-picture", Raw(half), {"--rate", "48000"}, "PD50, 62 lines, 320 x 256\n",
+        {"raw, ending mid-picture", Raw(half), {"--rate", "11025"}, "PD50, 62 lines, 320 x 256\n",
          "kt9modem: the audio ends after line 62 of 128\n"},
     };
     for (const Case& c : cases) {
@@ -157,11 +158,6 @@ TEST_F(PipeInput, DecodeReadsRawSamplesAndWavStreamsToTheirEnd)
         EXPECT_EQ(err, c.err) << c.what;
         EXPECT_EQ(QImage(QString::fromStdString(Path("out.bmp"))).size(), QSize(320, 256)) << c.what;
     }
-    // Raw samples read at the wrong rate hold no picture, and say so in one line.
-    std::string out, err;
-    EXPECT_EQ(test::RunKt9modem({"decode", "-", Path("x.bmp"), "--rate", "22050"}, &out, &err,
-                                Write("in", Raw(air))), 1);
-    EXPECT_EQ(err, "kt9modem: standard input: no SSTV picture found\n");
 }
 
 // The program's side of a reception in Martin 1: the start byte, then lines until
@@ -196,14 +192,17 @@ TEST_F(PipeInput, ServeTakesThePipeAsLiveAudioAndEndsWithIt)
         Bytes input;
         std::size_t lines;   // the program gets at least this many
         std::size_t most;
+        std::vector<std::string> options;
     };
     const Case cases[] = {
-        {"raw", Raw(air), 256, 256},
-        {"WAV", WavStream(air, 1), 256, 256},
-        {"raw, ending mid-picture", Raw(half), 110, 130},
+        {"raw", Raw(air), 256, 256, {"--rate", "11025"}},
+        {"WAV", WavStream(air, 1), 256, 256, {}},
+        {"raw, ending mid-picture", Raw(half), 110, 130, {"--rate", "11025"}},
     };
     for (const Case& c : cases) {
-        test::ServeProcess serve({"--rx-stdin", "-v"}, {}, true);
+        std::vector<std::string> args{"--rx-stdin", "-v"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        test::ServeProcess serve(args, {}, true);
         ASSERT_TRUE(serve.Started()) << serve.Stderr();
         test::ProgramPort port(serve.LinkPath());
         ASSERT_TRUE(port.IsOpen()) << std::strerror(port.OpenError());

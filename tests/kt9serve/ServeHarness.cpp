@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -195,6 +197,103 @@ bool ServeProcess::WaitForReport(const std::string& text, int times, double time
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+namespace {
+
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+int ConnectLoopback(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        timeval timeout{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
+Rigctld::Rigctld()
+{
+    port_ = FreeLoopbackPort();
+    const std::string port = std::to_string(port_);
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("rigctld", "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+        _exit(127);
+    }
+    const double end = Now() + 10.0;
+    while (socket_ < 0 && Now() < end && WaitFor(pid_, 0.01) == -1)
+        socket_ = ConnectLoopback(port_);
+}
+
+Rigctld::~Rigctld()
+{
+    Stop();
+}
+
+void Rigctld::Stop()
+{
+    if (socket_ >= 0)
+        close(socket_);
+    socket_ = -1;
+    if (pid_ < 0)
+        return;
+    kill(pid_, SIGTERM);
+    if (WaitFor(pid_, 5.0) == -1) {
+        kill(pid_, SIGKILL);
+        WaitFor(pid_, 5.0);
+    }
+    pid_ = -1;
+}
+
+std::optional<bool> Rigctld::Keyed()
+{
+    if (socket_ < 0 || send(socket_, "t\n", 2, MSG_NOSIGNAL) != 2)
+        return std::nullopt;
+    std::string answer;
+    char c = 0;
+    while (answer.size() < 64 && recv(socket_, &c, 1, 0) == 1 && c != '\n')
+        answer.push_back(c);
+    if (answer == "0" || answer == "1")
+        return answer == "1";
+    return std::nullopt;
+}
+
+bool Rigctld::WaitForKeyed(bool keyed, double timeout)
+{
+    const double end = Now() + timeout;
+    for (;;) {
+        if (Keyed() == keyed)
+            return true;
+        if (Now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

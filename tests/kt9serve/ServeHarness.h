@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -49,6 +50,28 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     bool started_ = false;
+};
+
+// A real rigctld with the dummy rig (PTT by command) on a free loopback
+// port, asked for the PTT state with rigctl's `t` over its socket.
+class Rigctld {
+public:
+    Rigctld();
+    ~Rigctld();
+    Rigctld(const Rigctld&) = delete;
+    Rigctld& operator=(const Rigctld&) = delete;
+
+    bool Started() const { return socket_ >= 0; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // Nothing when it does not answer.
+    std::optional<bool> Keyed();
+    bool WaitForKeyed(bool keyed, double timeout);
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    int socket_ = -1;
 };
 
 // Runs kt9modem to its end with `args`; returns the exit code, stderr in `err`;

@@ -370,6 +370,12 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
     const std::string link = dir.filePath("kt9").toStdString();
     const std::string foreignLink = dir.filePath("foreign").toStdString();
     ASSERT_EQ(symlink(text.c_str(), foreignLink.c_str()), 0);
+    // A pseudo-terminal opens like a serial port but has no modem-control lines.
+    int ptyMaster = -1;
+    int ptySlave = -1;
+    char ptyName[256] = {};
+    ASSERT_EQ(openpty(&ptyMaster, &ptySlave, ptyName, nullptr, nullptr), 0);
+    const std::string pty = ptyName;
     const struct Case {
         std::vector<std::string> args;
         int code;
@@ -383,6 +389,11 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         {{"serve", "--device", "/nonexistent/ttyUSB9"}, 1, "/nonexistent/ttyUSB9"},
         {{"serve", "--link", text}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"serve", "--link", foreignLink}, 1, "exists and is not a link to a pseudo-terminal"},
+        {{"serve", "--link", link, "--ptt", "vox"}, 2, "--ptt needs hamlib:MODEL"},
+        {{"serve", "--link", link, "--ptt", "hamlib:999999"}, 1, "PTT: no rig model 999999"},
+        {{"serve", "--link", link, "--ptt", "rigctld:127.0.0.1:1"}, 1, "PTT rigctld at 127.0.0.1:1: "},
+        {{"serve", "--link", link, "--ptt", "rts:" + pty}, 1, "no modem-control lines"},
+        {{"serve", "--link", link, "--ptt", "dtr:/nonexistent/ttyUSB9"}, 1, "PTT dtr:/nonexistent/ttyUSB9: "},
         {{"frobnicate"}, 2, "unknown command"},
         {{}, 2, "no command"},
     };
@@ -397,6 +408,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
     EXPECT_GT(readlink(foreignLink.c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), text);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(text)));
+    close(ptyMaster);
+    close(ptySlave);
 }
 
 TEST(ServeLink, TransmitsThroughTheSoundCard)
@@ -516,7 +529,8 @@ TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
     std::string out;
     ASSERT_EQ(RunKt9modem({"--help"}, &out, nullptr), 0);
     for (const char* word : {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr",
-                             "--speed", "--save-dir", "-v", "encode", "decode", "modes", "--mode", "--rate"})
+                             "--speed", "--save-dir", "-v", "--ptt", "hamlib:MODEL",
+                             "rigctld", "rts:DEVICE", "dtr:DEVICE", "--ptt-invert", "--ptt-lead", "--ptt-tail", "encode", "decode", "modes", "--mode", "--rate"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
 }
 

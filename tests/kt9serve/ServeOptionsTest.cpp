@@ -43,14 +43,33 @@ TEST(ServeOptions, ReadsEveryOption)
     ASSERT_TRUE(q) << error;
     EXPECT_EQ(q->rxWav, "in.wav");
     EXPECT_DOUBLE_EQ(q->speed, 25.0);
+    EXPECT_FALSE(q->ptt);
 
-    const auto r = ParseServeOptions(Args({"--link", "x", "--rx-stdin"}), &error);
+    const auto r = ParseServeOptions(
+        Args({"--link", "x", "--ptt", "rts:/dev/ttyUSB1", "--ptt-invert", "--ptt-lead", "300", "--ptt-tail", "0"}),
+        &error);
     ASSERT_TRUE(r) << error;
-    EXPECT_TRUE(r->rxStdin);
-    EXPECT_DOUBLE_EQ(r->rxStdinRate, 48000.0);
-    const auto s = ParseServeOptions(Args({"--link", "x", "--rx-stdin", "--rate", "24000"}), &error);
-    ASSERT_TRUE(s) << error;
-    EXPECT_DOUBLE_EQ(s->rxStdinRate, 24000.0);
+    ASSERT_TRUE(r->ptt);
+    EXPECT_EQ(r->ptt->kind, PttChoice::Kind::Rts);
+    EXPECT_EQ(r->ptt->device, "/dev/ttyUSB1");
+    EXPECT_TRUE(r->pttInvert);
+    EXPECT_DOUBLE_EQ(r->pttLeadSeconds, 0.3);
+    EXPECT_DOUBLE_EQ(r->pttTailSeconds, 0.0);
+
+    const auto t = ParseServeOptions(Args({"--link", "x", "--ptt", "rigctld"}), &error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->ptt->device, "localhost:4532");
+    EXPECT_FALSE(t->pttInvert);
+    EXPECT_DOUBLE_EQ(t->pttLeadSeconds, 0.150);
+    EXPECT_DOUBLE_EQ(t->pttTailSeconds, 0.050);
+
+    const auto piped = ParseServeOptions(Args({"--link", "x", "--rx-stdin"}), &error);
+    ASSERT_TRUE(piped) << error;
+    EXPECT_TRUE(piped->rxStdin);
+    EXPECT_DOUBLE_EQ(piped->rxStdinRate, 48000.0);
+    const auto pipedRaw = ParseServeOptions(Args({"--link", "x", "--rx-stdin", "--rate", "24000"}), &error);
+    ASSERT_TRUE(pipedRaw) << error;
+    EXPECT_DOUBLE_EQ(pipedRaw->rxStdinRate, 24000.0);
 }
 
 TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
@@ -76,6 +95,13 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
         {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
         {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
+        {Args({"--link", "a", "--ptt"}), "--ptt needs a value"},
+        {Args({"--link", "a", "--ptt", "vox"}), "--ptt needs hamlib:MODEL"},
+        {Args({"--link", "a", "--ptt", "rigctld", "--ptt-lead", "-5"}), "--ptt-lead needs milliseconds"},
+        {Args({"--link", "a", "--ptt", "rigctld", "--ptt-tail", "9000"}), "--ptt-tail needs milliseconds"},
+        {Args({"--link", "a", "--ptt-lead", "100"}), "go with --ptt"},
+        {Args({"--link", "a", "--ptt-invert"}), "go with --ptt"},
+        {Args({"--link", "a", "--ptt", "hamlib:1", "--ptt-invert"}), "--ptt-invert is for the serial lines"},
     };
     for (const Case& c : cases) {
         std::string error;
