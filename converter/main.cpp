@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--sound [NAME] | --rx-wav FILE]
+const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV]
+               [--sound [NAME] | --rx-wav FILE | --rx-stdin [--rate HZ]]
                [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [-v]
                [--ptt WHAT [--ptt-invert] [--ptt-lead MS] [--ptt-tail MS]]
   Takes the converter box's place on a serial line and serves one program
@@ -22,6 +23,10 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
                    the first whose name contains NAME)
   --rx-wav FILE    receive from an audio file: it plays from its start each time
                    the program starts a reception
+  --rx-stdin       receive live audio from standard input, as from a sound card: raw
+                   16-bit little-endian mono samples at --rate HZ (default 48000), or
+                   a WAV stream (told by its header); the end of the input ends serve
+                   (rtl_fm -M fm -f 145.8M -s 48000 - | kt9modem serve ... --rx-stdin)
   --tx-wav PREFIX  write every transmission to PREFIX-0001.wav, PREFIX-0002.wav, ...
                    (16-bit mono; numbers already taken are skipped)
   --demo           receive a built-in test picture in the current mode within two
@@ -32,7 +37,10 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
                    (noise measured in a 3 kHz bandwidth)
   --speed N        run files and the demo N times faster than real time (for tests)
   --save-dir DIR   also write every received picture to DIR as a BMP named by mode
-                   and UTC time (Martin1-20261222-040512.bmp; -2, -3 ... when taken)
+                   and UTC time at the picture's own size (Martin1-20261222-040512.bmp,
+                   PD120-20261222-041733.bmp; -2, -3 ... when taken). A picture in a
+                   mode the program cannot select (Robot, PD) reaches the program in
+                   its current mode, fitted inside 341 x 256
   -v               report what the box does (modes, pictures, transmissions, PTT)
   --ptt WHAT       key the transmitter while a transmission is on air; nothing
                    received reaches the program while it is keyed. WHAT is one of

@@ -35,8 +35,8 @@ public:
     Encoder(const AirMode&, double sampleRate);
     // Appends the VIS header (and the extra first sync of the modes that have one).
     void Vis(std::vector<float>& out);
-    // Appends one line; `line` holds ProtocolLineBytes(mode) samples (more are ignored,
-    // fewer throw std::invalid_argument).
+    // Appends the next line; `line` holds DecodedLineBytes(mode) samples (more are
+    // ignored, fewer throw std::invalid_argument).
     void Line(const ProtocolLine& line, std::vector<float>& out);
     double SampleRate() const { return tone_.SampleRate(); }
     const AirMode& Mode() const { return mode_; }
@@ -44,6 +44,7 @@ public:
 private:
     const AirMode& mode_;
     ToneWriter tone_;
+    int lineNumber_ = 0;   // lines sent: even and odd lines differ in some modes
 };
 
 // Tone frequencies.
@@ -55,8 +56,8 @@ inline constexpr double kVisOneHz = 1100;
 inline constexpr double kVisZeroHz = 1300;
 double LevelHz(int value);   // 0..255 -> 1500..2300 Hz
 
-// The whole transmission of a picture: VIS and 256 lines. A picture that is not
-// 341 x 256 is stretched to it first.
+// The whole transmission of a picture: VIS and all lines. A picture of another size
+// than the mode's is stretched to it first.
 std::vector<float> EncodePicture(const QImage& picture, const AirMode&, double sampleRate);
 
 }  // namespace kt9

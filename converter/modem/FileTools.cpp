@@ -1,6 +1,7 @@
 #include "FileTools.h"
 
 #include "AirModes.h"
+#include "AudioStream.h"
 #include "Decoder.h"
 #include "Encoder.h"
 #include "Wav.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 constexpr double kDefaultRate = 44100;
+constexpr double kPipeRate = 48000;   // raw samples on standard input, as rtl_fm -s 48000 gives them
 
 int Fail(const std::string& text, int code = kFailure) {
     std::cerr << "kt9modem: " << text << "\n";
@@ -90,6 +92,18 @@ std::optional<QImage> ReadBitmap(const std::string& path, std::string* error) {
     return image;
 }
 
+// Standard input to its end: raw 16-bit samples at `rawRate`, or a WAV stream.
+std::optional<Audio> ReadPipe(double rawRate, std::string* error) {
+    AudioStream stream(rawRate);
+    auto samples = ReadAudioStream(STDIN_FILENO, stream, error);
+    if (samples && (samples->empty() || !stream.Rate())) *error = "no audio on standard input";
+    if (!samples || samples->empty() || !stream.Rate()) {
+        *error = "standard input: " + *error;
+        return std::nullopt;
+    }
+    return Audio{std::move(*samples), *stream.Rate()};
+}
+
 std::optional<double> ParseRate(const std::string& text) {
     try {
         std::size_t used = 0;
@@ -101,13 +115,17 @@ std::optional<double> ParseRate(const std::string& text) {
 }
 
 int Modes() {
-    std::printf("%-11s %-5s %4s  %-11s %7s  %10s  %8s\n", "mode", "short", "VIS", "layout", "samples", "line (ms)",
-                "time (s)");
-    for (const AirMode& m : AirModes()) {
-        const double seconds = (910 + m.firstSyncMs + kLinesPerPicture * m.lineMs) / 1000;
-        std::printf("%-11s %-5s %4d  %-11s %7d  %10.5f  %8.1f\n", m.name, m.shortName, m.vis, LayoutName(m.layout),
-                    m.samplesPerColour, m.lineMs, seconds);
+    std::printf("%-11s %-6s %4s  %-10s %-11s %7s  %10s  %8s  %s\n", "mode", "short", "VIS", "size", "layout",
+                "samples", "line (ms)", "time (s)", "program");
+    for (const AirMode& m : AllAirModes()) {
+        const std::string size = std::to_string(m.width) + " x " + std::to_string(m.height);
+        std::printf("%-11s %-6s %4d  %-10s %-11s %7s  %10.5f  %8.1f  %s\n", m.name, m.shortName, m.vis, size.c_str(),
+                    m.programMode ? LayoutName(m.layout) : "-",
+                    m.programMode ? std::to_string(m.samplesPerColour).c_str() : "-", m.lineMs,
+                    TransmissionMs(m) / 1000, m.programMode ? "yes" : "");
     }
+    std::printf("\nThe program selects the modes marked yes. The box receives the others too and hands\n"
+                "their pictures to the program in its current mode.\n");
     return 0;
 }
 
@@ -130,20 +148,32 @@ int Encode(const std::vector<std::string>& args) {
     if (!picture) return Fail(error);
     const std::vector<float> audio = EncodePicture(*picture, *air, rate);
     if (!WriteWav16(p.positional[1], audio, rate, &error)) return Fail(error);
+    std::printf("%s, %d x %d, %.1f s\n", air->name, air->width, air->height,
+                static_cast<double>(audio.size()) / rate);
     return 0;
 }
 
 int Decode(const std::vector<std::string>& args) {
-    const Parsed p = Parse(args, {"--mode"});
+    const Parsed p = Parse(args, {"--mode", "--rate"});
     if (!p.error.empty()) return Fail(p.error, kUsageError);
-    if (p.positional.size() != 2) return Fail("usage: kt9modem decode IN.wav OUT.bmp [--mode NAME]", kUsageError);
+    if (p.positional.size() != 2)
+        return Fail("usage: kt9modem decode IN.wav|- OUT.bmp [--mode NAME] [--rate HZ]", kUsageError);
+    const bool fromPipe = p.positional[0] == "-";
+    const std::string input = fromPipe ? "standard input" : p.positional[0];
+    double rawRate = kPipeRate;
+    if (const auto r = p.options.find("--rate"); r != p.options.end()) {
+        const auto parsed = ParseRate(r->second);
+        if (!parsed) return Fail("--rate wants a sample rate from 8000 to 192000 Hz, not '" + r->second + "'", kUsageError);
+        if (!fromPipe) return Fail("--rate is for raw samples on standard input (decode - OUT.bmp)", kUsageError);
+        rawRate = *parsed;
+    }
     const AirMode* forced = nullptr;
     if (const auto m = p.options.find("--mode"); m != p.options.end()) {
         forced = FindAirMode(m->second);
         if (!forced) return Fail("unknown mode '" + m->second + "' (see kt9modem modes)", kUsageError);
     }
     std::string error;
-    const auto audio = ReadAudioFile(p.positional[0], &error);
+    const auto audio = fromPipe ? ReadPipe(rawRate, &error) : ReadAudioFile(p.positional[0], &error);
     if (!audio) return Fail(error);
 
     const bool terminal = isatty(STDERR_FILENO);
@@ -157,14 +187,26 @@ int Decode(const std::vector<std::string>& args) {
     const auto decoded = DecodeSamples(audio->samples, audio->sampleRate, forced,
                                        terminal ? std::function<void(double)>(progress) : nullptr);
     if (terminal) std::fprintf(stderr, "\r              \r");
-    if (!decoded) return Fail(p.positional[0] + ": no SSTV picture found");
+    if (!decoded) {
+        if (forced) {
+            // Tell the operator when the VIS names another mode than the one asked for.
+            const auto announced = DecodeSamples(audio->samples, audio->sampleRate, nullptr);
+            if (announced && announced->viaVis && announced->mode != forced)
+                return Fail(input + ": the VIS announces " + announced->mode->name + ", not " + forced->name +
+                            " (leave out --mode, or give --mode " + announced->mode->shortName + ")");
+        }
+        return Fail(input + ": no SSTV picture found");
+    }
 
     QSaveFile out(QString::fromStdString(p.positional[1]));
     if (!out.open(QIODevice::WriteOnly) || !decoded->picture.save(&out, "BMP") || !out.commit())
         return Fail(p.positional[1] + ": " + out.errorString().toStdString());
-    std::printf("%s, %d lines\n", decoded->mode->name, decoded->lines);
-    if (decoded->lines < kLinesPerPicture)
-        std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << kLinesPerPicture << "\n";
+    const AirMode& mode = *decoded->mode;
+    std::printf("%s, %d lines", mode.name, decoded->lines);
+    if (!mode.programMode) std::printf(", %d x %d", mode.width, mode.height);
+    std::printf("\n");
+    if (decoded->lines < mode.lines)
+        std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << mode.lines << "\n";
     return 0;
 }
 
@@ -173,13 +215,16 @@ int Decode(const std::vector<std::string>& args) {
 std::string FileToolUsage() {
     return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]\n"
            "      Sends a picture as SSTV audio into a 16-bit mono WAV file (default 44100 Hz).\n"
-           "      Any size is stretched to 341 x 256.\n"
-           "  kt9modem decode IN.wav OUT.bmp [--mode NAME]\n"
+           "      Any size is stretched to the mode's (341 x 256 in the program's modes).\n"
+           "  kt9modem decode IN.wav|- OUT.bmp [--mode NAME] [--rate HZ]\n"
            "      Receives the first picture in an audio file (any format libsndfile reads;\n"
            "      of several channels the one with the signal). Without --mode the VIS decides.\n"
+           "      \"-\" reads standard input: a WAV stream, or raw 16-bit little-endian mono\n"
+           "      samples at --rate HZ (default 48000), as rtl_fm gives them.\n"
+           "      The picture keeps the mode's own size (PD120: 640 x 496).\n"
            "  kt9modem modes\n"
-           "      Lists the modes with their timings. NAME is a name as listed (\"Martin1\",\n"
-           "      \"Scottie DX\", \"Tolvek 180\", ...) or its short form (m1 m2 s1 s2 sdx t180 t1 t2).\n";
+           "      Lists the modes with their timings. NAME is a name as listed (\"Martin 1\",\n"
+           "      \"Scottie DX\", \"PD120\", ...) or its short form (m1 s1 sdx t180 r36 pd120 ...).\n";
 }
 
 int RunFileTool(const std::vector<std::string>& args) {

@@ -6,6 +6,7 @@
 
 #include "CommandParser.h"
 #include "Decoder.h"
+#include "Handover.h"
 #include "Noise.h"
 #include "PictureSaver.h"
 #include "ReceiveGate.h"
@@ -64,6 +65,9 @@ public:
     void ProduceReceive(std::size_t count, double now);
     // Received audio (from the card, or produced above) into the demodulator.
     void Receive(float* samples, std::size_t count);
+    // The received audio has ended for good (a pipe closed): a picture in
+    // progress runs on to its end as far as there was audio.
+    void EndOfAir();
 
     bool Transmitting() const { return transmitter_.Active(); }
     int TransmissionNumber() const { return transmissions_; }
@@ -101,6 +105,8 @@ private:
     void EndTransmission(bool complete);
     void WriteTransmission();
     void Report(const std::string& text) const;
+    void ReportEvent(const DecoderEvent& event) const;
+    void DeliverEvents();
 
     BoxConfig config_;
     Log verbose_;
@@ -118,6 +124,7 @@ private:
     int txFileNumber_ = 0;
 
     std::optional<Decoder> decoder_;
+    Handover handover_;
     std::optional<PictureSaver> saver_;
     std::optional<WhiteNoise> noise_;
     std::string output_;

@@ -1,5 +1,7 @@
 #include "PictureSaver.h"
 
+#include "AirLines.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,12 +11,6 @@
 #include <unistd.h>
 
 namespace kt9 {
-
-namespace {
-
-constexpr int PictureLines = 256;
-
-}  // namespace
 
 PictureSaver::PictureSaver(std::string dir, Clock clock)
     : dir_(std::move(dir))
@@ -80,11 +76,14 @@ std::optional<std::string> PictureSaver::Handle(const DecoderEvent& event, std::
     switch (event.kind) {
     case DecoderEvent::PictureStart:
         mode_ = event.mode;
-        lines_.assign(PictureLines, ProtocolLine(static_cast<std::size_t>(ProtocolLineBytes(*mode_)), 0));
+        lines_.assign(static_cast<std::size_t>(mode_->lines),
+                      ProtocolLine(static_cast<std::size_t>(DecodedLineBytes(*mode_)), 0));
         return std::nullopt;
     case DecoderEvent::Line:
-        if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < PictureLines)
+        if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < mode_->lines)
             lines_[static_cast<std::size_t>(event.lineIndex)] = event.samples;
+        return std::nullopt;
+    case DecoderEvent::UnknownVis:
         return std::nullopt;
     case DecoderEvent::PictureEnd:
         break;
@@ -93,7 +92,7 @@ std::optional<std::string> PictureSaver::Handle(const DecoderEvent& event, std::
         return std::nullopt;
     const AirMode& mode = *mode_;
     mode_ = nullptr;
-    return Save(ProtocolLinesToPicture(lines_, mode), dir_, FileStem(mode, clock_()), error);
+    return Save(LinesToPicture(lines_, mode), dir_, FileStem(mode, clock_()), error);
 }
 
 }  // namespace kt9

@@ -1,5 +1,5 @@
-// --save-dir: every picture the demodulator completes is written as a BMP
-// named by its mode and the UTC time to the second. Files appear whole
+// --save-dir: every picture the demodulator completes is written as a BMP at
+// its mode's own size, named by its mode and the UTC time to the second. Files appear whole
 // (written aside, then linked into place) and never replace another.
 #pragma once
 
@@ -25,7 +25,7 @@ public:
     // path written, or the reason it could not be in `error`.
     std::optional<std::string> Handle(const DecoderEvent& event, std::string* error);
 
-    // "Martin1-20261222-040512": mode name without blanks, UTC date and time.
+    // "Martin1-20261222-040512", "PD120-…": mode name without blanks, UTC date and time.
     static std::string FileStem(const AirMode& mode, std::time_t utc);
     // Writes `picture` as <dir>/<stem>.bmp, or <stem>-2.bmp, -3 … when taken.
     static std::optional<std::string> Save(const QImage& picture, const std::string& dir,

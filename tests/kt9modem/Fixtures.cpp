@@ -22,6 +22,18 @@ double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, cons
     return 10 * std::log10(255.0 * 255.0 / std::max(squared / count, 1e-9));
 }
 
+double PicturePsnr(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 0;
+    double squared = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) squared += d * d;
+        }
+    const double mse = squared / (3.0 * a.width() * a.height());
+    return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
+}
+
 double Shift(const ProtocolLine& decoded, const QImage& source, int row, const AirMode& mode) {
     const ProtocolLine ref = PictureRowToProtocolLine(source, row, mode);
     const int n = mode.samplesPerColour;

@@ -15,6 +15,10 @@ namespace kt9::test {
 double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode,
             int rows = kLinesPerPicture);
 
+// PSNR (dB) of two pictures of the same size over all three colours (0 when the
+// sizes differ).
+double PicturePsnr(const QImage& a, const QImage& b);
+
 // Horizontal shift (in samples, sub-sample) that best lays decoded line `row` over the
 // source line; positive when the decoded picture lies to the right.
 double Shift(const ProtocolLine& decoded, const QImage& source, int row, const AirMode& mode);

@@ -31,7 +31,7 @@ double Now()
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
-            const std::string& home = {})
+            const std::string& home = {}, int input = -1)
 {
     std::vector<char*> argv;
     std::vector<std::string> all{KT9MODEM_PATH};
@@ -45,6 +45,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, co
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (input >= 0)
+            dup2(input, STDIN_FILENO);
         if (!home.empty())
             setenv("HOME", home.c_str(), 1);
         execv(argv[0], argv.data());
@@ -69,7 +71,7 @@ int WaitFor(pid_t pid, double seconds)
 
 std::string ReadWhole(const std::string& path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -99,11 +101,18 @@ std::vector<Bytes> InitSequence()
     return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}};
 }
 
-ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::string& home)
+ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::string& home, bool pipeInput)
 {
     std::vector<std::string> args{"serve", "--link", LinkPath()};
     args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr", home);
+    int ends[2] = {-1, -1};
+    if (pipeInput && pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr", home, ends[0]);
+    if (pipeInput) {
+        close(ends[0]);
+        input_ = ends[1];
+    }
     const double end = Now() + 10.0;
     struct stat st{};
     while (Now() < end) {
@@ -120,7 +129,40 @@ ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::str
 
 ServeProcess::~ServeProcess()
 {
+    CloseInput();
     Stop();
+}
+
+bool ServeProcess::WriteInput(const Bytes& bytes)
+{
+    signal(SIGPIPE, SIG_IGN);   // a child gone shows as a failed write
+    std::size_t done = 0;
+    while (input_ >= 0 && done < bytes.size()) {
+        const ssize_t n = write(input_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return done == bytes.size();
+}
+
+void ServeProcess::CloseInput()
+{
+    if (input_ >= 0)
+        close(input_);
+    input_ = -1;
+}
+
+int ServeProcess::WaitForExit(double timeout)
+{
+    if (pid_ < 0)
+        return -1;
+    const int code = WaitFor(pid_, timeout);
+    if (code != -1)
+        pid_ = -1;
+    return code;
 }
 
 int ServeProcess::Stop()
@@ -255,12 +297,30 @@ bool Rigctld::WaitForKeyed(bool keyed, double timeout)
     }
 }
 
-int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err)
+int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err, const std::string& input)
 {
     QTemporaryDir dir;
     const std::string outPath = dir.filePath("out").toStdString();
     const std::string errPath = dir.filePath("err").toStdString();
-    const pid_t pid = Spawn(args, outPath, errPath);
+    // The file goes through a real pipe, as from another program.
+    int ends[2] = {-1, -1};
+    if (!input.empty() && pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = Spawn(args, outPath, errPath, {}, ends[0]);
+    if (!input.empty()) {
+        close(ends[0]);
+        signal(SIGPIPE, SIG_IGN);
+        const std::string bytes = ReadWhole(input);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = write(ends[1], bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(ends[1]);
+    }
     int code = WaitFor(pid, 30.0);
     if (code == -1) {
         kill(pid, SIGKILL);

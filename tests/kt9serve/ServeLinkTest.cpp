@@ -356,7 +356,7 @@ TEST(ServeLink, APictureWithoutItsVisStartsBySyncLock)
     port.Send(RxStart);
     const Reception r = ReadPicture(port, M("m1"), 10.0);
     ASSERT_EQ(r.fault, "") << serve.Stderr();
-    EXPECT_NE(serve.Stderr().find("picture start in Martin1 (sync)"), std::string::npos) << serve.Stderr();
+    EXPECT_NE(serve.Stderr().find("picture start in Martin 1 (sync)"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, SilenceHissAndNoiseSendTheProgramNothing)
