@@ -6,6 +6,7 @@
 #include "Encoder.h"
 #include "Fixtures.h"
 #include "PictureFit.h"
+#include "RowSmoother.h"
 #include "TestPicture.h"
 
 #include <QDir>
@@ -103,10 +104,11 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
         EXPECT_EQ(r.out[1 + line * 1024 + 1023], '\x03') << line;
 
     // The lines follow the rows as they come: one sync period (0.388 s) brings
-    // two rows, so each second of air some five lines, never all at once.
+    // two rows, so each second of air some five lines, never all at once. A line
+    // waits for the two after it, to be smoothed with them: four rows behind.
     const double seconds = TransmissionMs(pd50) / 1000;
     const int half = r.linesAt[static_cast<std::size_t>(1 + seconds / 2)];
-    EXPECT_NEAR(half, 128 + 2 * 1.0 / 0.38816, 8);
+    EXPECT_NEAR(half, 128 + 2 * 1.0 / 0.38816 - 2 * kRowsAround, 8);
 
     // What the program draws is the picture as decoded at its own size, fitted in.
     const auto native = DecodeSamples(air, Rate, nullptr);

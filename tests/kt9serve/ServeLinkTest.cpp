@@ -444,7 +444,7 @@ TEST(ServeLink, AVisPictureAfterASyncLockGuessStartsOnce)
     EXPECT_GE(Psnr(Flat(lines), Grid(TestPicture(), M("m1"), 0)), 30.0);
     ASSERT_TRUE(serve.WaitForReport("own reception played to its end", 1, 10.0)) << serve.Stderr();
     EXPECT_TRUE(port.ReadFor(0.5).empty());
-    EXPECT_NE(serve.Stderr().find("picture start in Martin1 (VIS)"), std::string::npos) << serve.Stderr();
+    EXPECT_NE(serve.Stderr().find("picture start in Martin 1 (VIS)"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
