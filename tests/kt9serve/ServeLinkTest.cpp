@@ -302,8 +302,10 @@ TEST(ServeLink, AQtSerialPortOpensTheLinkAgainForEachProgram)
             port.write(reinterpret_cast<const char*>(command.data()), qint64(command.size()));
         port.write("\xFF\x01", 2);
         port.waitForBytesWritten(1000);
+        // The demo's picture start; a sanitizer build decodes the demo's air
+        // far slower than real time, so allow it half a minute.
         QByteArray got;
-        for (int i = 0; i < 100 && got.isEmpty(); ++i)
+        for (int i = 0; i < 600 && got.isEmpty(); ++i)
             if (port.waitForReadyRead(50))
                 got = port.read(1);
         EXPECT_EQ(got, QByteArray("\xFF", 1)) << program;
