@@ -5,7 +5,9 @@
 
 #include "mainwin/CommandStates.h"
 #include "core/ConverterLink.h"
+#include "core/QSerialPortBackend.h"
 #include "DialogRecorder.h"
+#include "PseudoTerminal.h"
 #include "core/Globals.h"
 #include "mainwin/MainFenster.h"
 #include "pictedit/PictureEditing.h"
@@ -106,4 +108,21 @@ protected:
     DialogRecorder dialogs;
     std::unique_ptr<TMainFenster> main;
     std::vector<int> exitCodes;
+};
+
+// The same with the real serial backend on a pseudo-terminal as the link; the
+// test plays the converter on the terminal's other end.
+class RealLinkTest : public RobustTest {
+protected:
+    void OpenLink()
+    {
+        ASSERT_TRUE(pty.open());
+        auto port = std::make_unique<QSerialPortBackend>();
+        ASSERT_EQ(port->open(pty.path()), PortOpenError::None);
+        backend = port.get();
+        CommId = std::move(port);
+    }
+
+    PseudoTerminal pty;
+    QSerialPortBackend* backend = nullptr;
 };

@@ -2,10 +2,7 @@
 // as a box does whose line is slower than the program's writes: the lines
 // wait in the transmit queue and go out once it reads again; the link stays
 // up, the transmission ends normally and the program quits in order.
-#include "PseudoTerminal.h"
 #include "RobustFixture.h"
-
-#include "core/QSerialPortBackend.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -16,17 +13,8 @@ constexpr int Martin1Lines = 256;
 // More than the terminal buffers (about 22 lines), less than the 32766-byte queue on top.
 constexpr int UnreadRequests = 40;
 
-class SlowConverter : public RobustTest {
+class SlowConverter : public RealLinkTest {
 protected:
-    void OpenLink()
-    {
-        ASSERT_TRUE(pty.open());
-        auto port = std::make_unique<QSerialPortBackend>();
-        ASSERT_EQ(port->open(pty.path()), PortOpenError::None);
-        backend = port.get();
-        CommId = std::move(port);
-    }
-
     // One line request; returns once the program has answered it.
     void Request(TScanDraw* sending, bool reading)
     {
@@ -55,8 +43,6 @@ protected:
         ASSERT_TRUE(fromProgram.endsWith(tail)) << fromProgram.right(8).toHex().toStdString();
     }
 
-    PseudoTerminal pty;
-    QSerialPortBackend* backend = nullptr;
     QByteArray fromProgram;
 };
 
