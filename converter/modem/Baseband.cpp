@@ -128,28 +128,36 @@ void Baseband::Push(const float* samples, std::size_t count, std::vector<std::co
                     std::vector<std::complex<float>>& picture) {
     out.reserve(out.size() + count / static_cast<std::size_t>(decimation_) + 1);
     picture.reserve(picture.size() + count / static_cast<std::size_t>(decimation_) + 1);
+    // Kept in locals: as members, every store into the filters' windows might change
+    // them, and the loop would read them back from memory each sample.
+    std::complex<float> osc = osc_;
+    const std::complex<float> step = oscStep_;
+    int sinceNormalise = sinceNormalise_, pending = pending_;
+    Filters& f = *filters_;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::complex<float> mixed = samples[i] * osc_;
+        const std::complex<float> mixed = samples[i] * osc;
         // Written out: the library's complex product checks for infinities on every call.
-        osc_ = {osc_.real() * oscStep_.real() - osc_.imag() * oscStep_.imag(),
-                osc_.real() * oscStep_.imag() + osc_.imag() * oscStep_.real()};
-        if (++sinceNormalise_ == 4096) {
-            osc_ /= std::abs(osc_);
-            sinceNormalise_ = 0;
+        osc = {osc.real() * step.real() - osc.imag() * step.imag(), osc.real() * step.imag() + osc.imag() * step.real()};
+        if (++sinceNormalise == 4096) {
+            osc /= std::abs(osc);
+            sinceNormalise = 0;
         }
         std::complex<float> y = mixed;
         if (decimation_ > 1) {
-            filters_->decimator->Push(mixed);
-            if (++pending_ < decimation_) continue;
-            pending_ = 0;
-            y = filters_->decimator->Output();
+            f.decimator->Push(mixed);
+            if (++pending < decimation_) continue;
+            pending = 0;
+            y = f.decimator->Output();
         }
-        filters_->band->Push(y);
-        filters_->picture->Push(y);
-        out.push_back(filters_->band->Output());
-        wdelaycf_push(filters_->pictureDelay, filters_->picture->Output());
-        wdelaycf_read(filters_->pictureDelay, &picture.emplace_back());
+        f.band->Push(y);
+        f.picture->Push(y);
+        out.push_back(f.band->Output());
+        wdelaycf_push(f.pictureDelay, f.picture->Output());
+        wdelaycf_read(f.pictureDelay, &picture.emplace_back());
     }
+    osc_ = osc;
+    sinceNormalise_ = sinceNormalise;
+    pending_ = pending;
 }
 
 }  // namespace kt9

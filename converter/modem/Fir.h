@@ -1,6 +1,7 @@
 #pragma once
-// A FIR filter on complex samples, its dot product written for the vector unit four
-// floats at a time: the receiver's filters are most of its work.
+// A FIR filter on complex samples, its dot product written for the vector unit in
+// independent sums (one running sum waits on each addition before the next): the
+// receiver's filters are much of its work.
 
 #include <complex>
 #include <cstddef>
@@ -25,7 +26,7 @@ public:
     void Reset();
 
 private:
-    std::size_t length_;        // taps, made even
+    std::size_t length_;        // taps, padded with zeros to a multiple of kTapBlock
     bool complexTaps_;
     std::vector<float> real_;   // taps oldest first, each twice (for a sample's two parts)
     std::vector<float> imag_;

@@ -1,8 +1,12 @@
 #include "modem/RowSmoother.h"
 
+#include "modem/Simd.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <numbers>
 
 namespace kt9 {
 
@@ -14,23 +18,22 @@ constexpr double kHzPerReach = 15;        // the row's noise deviation per sampl
 constexpr int kMostReach = 8;             // samples to either side at most
 constexpr int kReachAcross = 2;           // ... and in the other rows (the cost grows with the area)
 
-// exp(-x) for x >= 0 from a table, a hundred times cheaper than std::exp and close
-// enough for weights; 0 beyond where a weight still counts.
-constexpr double kNothing = 16;   // exp(-16): nothing against a weight of 1
+// exp(-x) for x >= 0, four at a time, and 0 from where a weight no longer counts
+// against a weight of 1: 2^-t as a power of two made in the exponent bits times a
+// short series for the rest (relative error below 3e-6).
+constexpr float kNothing = 16;
 
-float NegativeExp(double x) {
-    constexpr int kSteps = 64;     // table entries per unit of x
-    constexpr double kEnd = kNothing;
-    static const std::vector<float> table = [] {
-        std::vector<float> t(static_cast<std::size_t>(kEnd * kSteps) + 2);
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::exp(-static_cast<double>(i) / kSteps));
-        return t;
-    }();
-    if (x >= kEnd) return 0;
-    const double at = x * kSteps;
-    const auto i = static_cast<std::size_t>(at);
-    const auto f = static_cast<float>(at - static_cast<double>(i));
-    return table[i] + f * (table[i + 1] - table[i]);
+Four NegativeExp(Four x) {
+    const Four t = x * std::numbers::log2e_v<float>;
+    const Four bounded = t < 30 ? t : Splat(30);   // 2^-30: nothing either
+    const FourInts whole = __builtin_convertvector(bounded, FourInts);
+    // 2^-rest = 2^-1/2 * exp(u), u = (1/2 - rest) ln 2 lying within 0.35 of 0.
+    const Four u = (bounded - __builtin_convertvector(whole, Four) - 0.5f) * -std::numbers::ln2_v<float>;
+    const Four series = 1 + u * (1 + u * (1.0f / 2 + u * (1.0f / 6 + u * (1.0f / 24 + u * (1.0f / 120)))));
+    const Four power = std::bit_cast<Four>((127 - whole) << 23);
+    const Four e = series * power * (std::numbers::sqrt2_v<float> / 2);
+    const FourInts counts = x < kNothing;
+    return std::bit_cast<Four>(std::bit_cast<FourInts>(e) & counts);
 }
 
 // How far along the row to look: more the noisier the row.
@@ -46,43 +49,69 @@ int Reach(const ScanRow& row) {
 
 }  // namespace
 
+namespace {
+
+// A row as plain arrays with kMostReach empty samples (of no weight) on either side
+// and its length rounded up to whole fours, so that each neighbour's offset is one
+// pass over the row four samples at a time.
+struct Lane {
+    std::vector<float> hz, variance, weight;
+};
+
+Lane LaneOf(const ScanRow& row, int width, double across) {
+    Lane lane{std::vector<float>(static_cast<std::size_t>(width)), std::vector<float>(static_cast<std::size_t>(width)),
+              std::vector<float>(static_cast<std::size_t>(width))};
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        lane.hz[kMostReach + j] = row[j].hz;
+        lane.variance[kMostReach + j] = row[j].variance;
+        // How far the sample is trusted, once per sample rather than per pair.
+        lane.weight[kMostReach + j] = static_cast<float>(across / (row[j].variance + kFloorHz2));
+    }
+    return lane;
+}
+
+}  // namespace
+
 std::vector<float> SmoothRow(const RowsAround& rows) {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
     const int reach = Reach(row);
     const double spread = std::max(0.7, 0.5 * reach);
-    std::array<double, 2 * kMostReach + 1> along{};
-    for (int d = -reach; d <= reach; ++d) along[d + kMostReach] = std::exp(-0.5 * d * d / (spread * spread));
-    std::array<double, 2 * kRowsAround + 1> across{};
-    for (int d = -kRowsAround; d <= kRowsAround; ++d) across[d + kRowsAround] = std::exp(-0.5 * d * d / (spread * spread));
-    const double agree = 1 / (2 * kAgreement * kAgreement);
+    const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
+    const float agree = static_cast<float>(1 / (2 * kAgreement * kAgreement));
 
-    // How far each sample is trusted, once per sample rather than per pair.
-    std::array<std::vector<float>, 2 * kRowsAround + 1> trust;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int fours = (n + 3) / 4 * 4;
+    const int width = fours + 2 * kMostReach;
+    std::array<Lane, 2 * kRowsAround + 1> lanes;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (rows[k]) lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
+    const float* ownHz = lanes[kRowsAround].hz.data() + kMostReach;
+    std::vector<float> ownScale(static_cast<std::size_t>(fours));   // the sample's own part of a pair's scale
+    for (int i = 0; i < fours; ++i)
+        ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
+
+    std::vector<float> sums(static_cast<std::size_t>(fours)), weights(static_cast<std::size_t>(fours));
+    for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
         if (!rows[k]) continue;
-        trust[k].resize(static_cast<std::size_t>(n));
-        for (int j = 0; j < n; ++j) trust[k][j] = static_cast<float>(1 / ((*rows[k])[j].variance + kFloorHz2));
-    }
-    std::vector<float> out(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const ScanSample& self = row[i];
-        double sum = 0, weights = 0;
-        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-            if (!rows[k]) continue;
-            const ScanRow& other = *rows[k];
-            const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
-            for (int j = std::max(0, i - r); j <= std::min(n - 1, i + r); ++j) {
-                const ScanSample& s = other[j];
-                const double d = s.hz - self.hz;
-                const double scale = self.variance + s.variance + kFloorHz2;
-                if (d * d * agree >= kNothing * scale) continue;
-                const double w = across[k] * along[j - i + kMostReach] * trust[k][j] * NegativeExp(d * d * agree / scale);
-                sum += w * s.hz, weights += w;
+        const Lane& other = lanes[k];
+        const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
+        for (int d = -r; d <= r; ++d) {
+            const auto along = static_cast<float>(gauss(d));
+            const float* hz = other.hz.data() + kMostReach + d;
+            const float* variance = other.variance.data() + kMostReach + d;
+            const float* trust = other.weight.data() + kMostReach + d;
+            for (int i = 0; i < fours; i += 4) {
+                const Four h = LoadFour(hz + i);
+                const Four gap = h - LoadFour(ownHz + i);
+                const Four scale = LoadFour(ownScale.data() + i) + LoadFour(variance + i);
+                const Four w = along * LoadFour(trust + i) * NegativeExp(gap * gap * agree / scale);
+                StoreFour(sums.data() + i, LoadFour(sums.data() + i) + w * h);
+                StoreFour(weights.data() + i, LoadFour(weights.data() + i) + w);
             }
         }
-        out[i] = static_cast<float>(sum / weights);
     }
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out[i] = sums[i] / weights[i];
     return out;
 }
 

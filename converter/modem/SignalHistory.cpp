@@ -6,6 +6,16 @@
 
 namespace kt9 {
 
+namespace {
+
+// a * conj(b), written out: the library's product checks for infinities on every call.
+std::complex<double> TimesConjugate(std::complex<float> a, std::complex<float> b) {
+    const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    return {ar * br + ai * bi, ai * br - ar * bi};
+}
+
+}  // namespace
+
 double Powers::SnrDb() const {
     if (noise <= 0) return 99;
     if (signal <= 0) return -99;
@@ -28,36 +38,46 @@ void SignalHistory::Clear() {
 }
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::complex<double> v(z[i]);
-        const double m = std::norm(v);
-        const std::size_t lag = recent_.size();
-        const std::complex<double> last(recent_[(oldest_ + lag - 1) % lag]), early(recent_[oldest_]);
-        q_.push_back(q_.back() + v * std::conj(last));
-        qLong_.push_back(qLong_.back() + v * std::conj(early));
-        p2_.push_back(p2_.back() + m);
-        p4_.push_back(p4_.back() + m * m);
-        z_.push_back(z[i]);
+    const std::size_t from = q_.size(), lag = recent_.size();
+    q_.resize(from + count);
+    qLong_.resize(from + count);
+    p2_.resize(from + count);
+    p4_.resize(from + count);
+    z_.insert(z_.end(), z, z + count);
+    for (std::size_t i = 0, at = from; i < count; ++i, ++at) {
+        const double m = std::norm(std::complex<double>(z[i]));
+        q_[at] = q_[at - 1] + TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
+        qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
+        p2_[at] = p2_[at - 1] + m;
+        p4_[at] = p4_[at - 1] + m * m;
         recent_[oldest_] = z[i];
-        oldest_ = (oldest_ + 1) % lag;
+        if (++oldest_ == lag) oldest_ = 0;
     }
 }
+
+namespace {
+
+// Drops the first `cut` running sums and takes the new first one from the rest, in
+// one pass over them: the sums stay small over hours of audio.
+template <typename T>
+void Rebase(std::vector<T>& sums, std::size_t cut) {
+    const T base = sums[cut];
+    std::transform(sums.begin() + static_cast<std::ptrdiff_t>(cut), sums.end(), sums.begin(),
+                   [base](const T& v) { return v - base; });
+    sums.resize(sums.size() - cut);
+}
+
+}  // namespace
 
 void SignalHistory::Forget(std::int64_t position) {
     const std::int64_t cut = std::clamp<std::int64_t>(position - base_, 0, static_cast<std::int64_t>(q_.size()) - 1);
     if (cut == 0) return;
-    // Rebase the sums so they stay small over hours of audio.
-    const auto q0 = q_[cut], l0 = qLong_[cut];
-    const double a = p2_[cut], b = p4_[cut];
-    q_.erase(q_.begin(), q_.begin() + cut);
-    qLong_.erase(qLong_.begin(), qLong_.begin() + cut);
+    const auto n = static_cast<std::size_t>(cut);
+    Rebase(q_, n);
+    Rebase(qLong_, n);
+    Rebase(p2_, n);
+    Rebase(p4_, n);
     z_.erase(z_.begin(), z_.begin() + cut);
-    p2_.erase(p2_.begin(), p2_.begin() + cut);
-    p4_.erase(p4_.begin(), p4_.begin() + cut);
-    for (auto& v : q_) v -= q0;
-    for (auto& v : qLong_) v -= l0;
-    for (auto& v : p2_) v -= a;
-    for (auto& v : p4_) v -= b;
     base_ += cut;
 }
 
