@@ -73,18 +73,26 @@ void DecodeNoise(benchmark::State& state) {
     state.SetLabel("pink noise");
 }
 
-// Modes by index: 0 Martin1, 3 Scottie 2, 7 Tolvek 2.
+// Modes by index: 0 Martin1, 7 Tolvek 2.
 BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
-BENCHMARK(Decode)
-    ->Args({0, 11025, 0})
-    ->Args({0, 44100, 0})
-    ->Args({0, 48000, 1})
-    ->Args({3, 48000, 0})
-    ->Args({7, 11025, 1})
-    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(DecodeNoise)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kt9
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Every mode at both ends of the usual rates, clean and at 10 dB (registered here:
+    // the table of modes is not there yet while static objects are made), and the
+    // rate between.
+    auto* decode = benchmark::RegisterBenchmark("Decode", kt9::Decode);
+    for (std::size_t mode = 0; mode < kt9::AirModes().size(); ++mode)
+        for (int rate : {11025, 48000})
+            for (int noisy : {0, 1}) decode->Args({static_cast<std::int64_t>(mode), rate, noisy});
+    decode->Args({0, 44100, 0})->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
