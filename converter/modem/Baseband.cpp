@@ -5,6 +5,7 @@
 #include <complex>
 #include <liquid/liquid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -29,11 +30,34 @@ constexpr double kPictureTransitionHz = 1600;
 
 }  // namespace
 
+namespace {
+
+// A delay of whole samples.
+class Delay {
+public:
+    explicit Delay(std::size_t samples) : ring_(samples + 1) {}
+    std::complex<float> Pass(std::complex<float> x) {
+        ring_[at_] = x;
+        if (++at_ == ring_.size()) at_ = 0;
+        return ring_[at_];
+    }
+    void Reset() {
+        std::fill(ring_.begin(), ring_.end(), std::complex<float>{});
+        at_ = 0;
+    }
+
+private:
+    std::vector<std::complex<float>> ring_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
 struct Baseband::Filters {
     std::optional<ComplexFir> decimator;
     std::optional<ComplexFir> band;
     std::optional<ComplexFir> picture;
-    wdelaycf pictureDelay = nullptr;   // makes up for the picture filter being shorter
+    std::optional<Delay> pictureDelay;   // makes up for the picture filter being shorter
 };
 
 Baseband::Baseband(double inputRate)
@@ -53,9 +77,7 @@ Baseband::Baseband(double inputRate)
     MakeBandFilter();
 }
 
-Baseband::~Baseband() {
-    if (filters_->pictureDelay) wdelaycf_destroy(filters_->pictureDelay);
-}
+Baseband::~Baseband() = default;
 
 namespace {
 
@@ -85,7 +107,6 @@ void Baseband::MakeBandFilter() {
 
     // The picture band: a low-pass shifted to the middle of the band wanted, and
     // delayed to come out with the band filter's output.
-    if (filters_->pictureDelay) wdelaycf_destroy(filters_->pictureDelay);
     const double top = std::min(kPictureHighHz, 0.45 * rate_), bottom = std::max(kPictureLowHz, -0.45 * rate_);
     const double mid = (top + bottom) / 2;
     const unsigned pictureLen =
@@ -97,7 +118,7 @@ void Baseband::MakeBandFilter() {
     for (unsigned k = 0; k < pictureLen; ++k)
         p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
     pictureLagNoise_ = NoiseCorrelation(p, 1);
-    filters_->pictureDelay = wdelaycf_create((len - pictureLen) / 2);
+    filters_->pictureDelay.emplace((len - pictureLen) / 2);
     filters_->picture.emplace(p);
 }
 
@@ -118,7 +139,7 @@ void Baseband::Reset() {
     if (filters_->decimator) filters_->decimator->Reset();
     filters_->band->Reset();
     filters_->picture->Reset();
-    wdelaycf_reset(filters_->pictureDelay);
+    filters_->pictureDelay->Reset();
     osc_ = {1, 0};
     sinceNormalise_ = 0;
     pending_ = 0;
@@ -152,8 +173,7 @@ void Baseband::Push(const float* samples, std::size_t count, std::vector<std::co
         f.band->Push(y);
         f.picture->Push(y);
         out.push_back(f.band->Output());
-        wdelaycf_push(f.pictureDelay, f.picture->Output());
-        wdelaycf_read(f.pictureDelay, &picture.emplace_back());
+        picture.push_back(f.pictureDelay->Pass(f.picture->Output()));
     }
     osc_ = osc;
     sinceNormalise_ = sinceNormalise;

@@ -283,8 +283,10 @@ void Decoder::Impl::Process() {
 }
 
 void Decoder::Impl::Trim() {
+    // Forgetting moves what is kept: twice the kept audio between, so that it moves
+    // half a time per sample.
     const auto keep = static_cast<std::int64_t>(kKeepSeconds * history.Rate());
-    if (history.End() - history.Begin() < 2 * keep) return;
+    if (history.End() - history.Begin() < 3 * keep) return;
     double from = static_cast<double>(history.End() - keep);
     if (picture) from = std::min(from, LineStart(picture->nextLine) - MsToSamples(100));
     history.Forget(static_cast<std::int64_t>(from));

@@ -39,15 +39,17 @@ void SignalHistory::Clear() {
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
     const std::size_t from = q_.size(), lag = recent_.size();
+    // With no lag beyond one, the long-lag products are the lag-1 ones and not kept twice.
+    const bool longLag = Lag() > 1;
     q_.resize(from + count);
-    qLong_.resize(from + count);
+    if (longLag) qLong_.resize(from + count);
     p2_.resize(from + count);
     p4_.resize(from + count);
     z_.insert(z_.end(), z, z + count);
     for (std::size_t i = 0, at = from; i < count; ++i, ++at) {
         const double m = std::norm(std::complex<double>(z[i]));
         q_[at] = q_[at - 1] + TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
-        qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
+        if (longLag) qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
         p2_[at] = p2_[at - 1] + m;
         p4_[at] = p4_[at - 1] + m * m;
         recent_[oldest_] = z[i];
@@ -74,7 +76,7 @@ void SignalHistory::Forget(std::int64_t position) {
     if (cut == 0) return;
     const auto n = static_cast<std::size_t>(cut);
     Rebase(q_, n);
-    Rebase(qLong_, n);
+    if (Lag() > 1) Rebase(qLong_, n);
     Rebase(p2_, n);
     Rebase(p4_, n);
     z_.erase(z_.begin(), z_.begin() + cut);
