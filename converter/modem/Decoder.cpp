@@ -21,6 +21,7 @@ namespace kt9 {
 namespace {
 
 constexpr double kKeepSeconds = 8;      // audio kept: a few lines of the longest mode and a VIS
+constexpr int kForgetAfter = 3;         // ... forgotten down to that once this many times as much is held
 constexpr int kSyncsForNarrowSearch = 8; // syncs found before the search narrows around the fit
 constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
@@ -40,7 +41,12 @@ struct Decoder::Impl {
     explicit Impl(double rate)
         : front(rate), history(front.Rate(), front.NoiseLag()), pictureHistory(front.Rate(), front.PictureNoiseLag()),
           vis(history), syncs(history), scans(history, pictureHistory),
-          fullScalePower(FullScaleTonePower(rate, true)) {}
+          fullScalePower(FullScaleTonePower(rate, true)) {
+        // What is held before forgetting, and a picture's line or two beyond.
+        const auto most = static_cast<std::size_t>((kForgetAfter * kKeepSeconds + 2) * history.Rate());
+        history.Reserve(most);
+        pictureHistory.Reserve(most);
+    }
 
     struct Picture {
         const AirMode* mode;
@@ -283,10 +289,10 @@ void Decoder::Impl::Process() {
 }
 
 void Decoder::Impl::Trim() {
-    // Forgetting moves what is kept: twice the kept audio between, so that it moves
-    // half a time per sample.
+    // Forgetting moves what is kept: with twice the kept audio between, each sample
+    // moves half a time.
     const auto keep = static_cast<std::int64_t>(kKeepSeconds * history.Rate());
-    if (history.End() - history.Begin() < 3 * keep) return;
+    if (history.End() - history.Begin() < kForgetAfter * keep) return;
     double from = static_cast<double>(history.End() - keep);
     if (picture) from = std::min(from, LineStart(picture->nextLine) - MsToSamples(100));
     history.Forget(static_cast<std::int64_t>(from));

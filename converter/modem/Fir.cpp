@@ -3,17 +3,10 @@
 #include "modem/Simd.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kt9 {
 
 namespace {
-
-// Eight floats: one step on a vector unit that has them, two steps of four elsewhere.
-// Never passed by value: how that is done differs between the two.
-typedef float Eight __attribute__((vector_size(32)));
-
-void Load(Eight& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
 // Taps per step of the dot product: four sums of eight floats (real taps, each
 // weighing both parts of a sample), or two pairs of sums (complex taps).
@@ -29,10 +22,7 @@ std::size_t Padded(std::size_t taps, bool complexTaps) {
     return (taps + block - 1) / block * block;
 }
 
-// The dot products, built twice: for a vector unit of eight floats, where the
-// processor has one, and for the one of four that every x86-64 has.
-__attribute__((target_clones("avx2", "default"))) std::complex<float> RealDot(const float* w, const float* re,
-                                                                              std::size_t floats) {
+KT9_VECTOR_CLONES std::complex<float> RealDot(const float* w, const float* re, std::size_t floats) {
     Eight r0 = {}, r1 = {}, r2 = {}, r3 = {}, a, b;
     for (std::size_t i = 0; i < floats; i += 32) {
         Load(a, w + i), Load(b, re + i), r0 += a * b;
@@ -45,9 +35,8 @@ __attribute__((target_clones("avx2", "default"))) std::complex<float> RealDot(co
     return {(r[0] + r[2]) + (r[4] + r[6]), (r[1] + r[3]) + (r[5] + r[7])};
 }
 
-__attribute__((target_clones("avx2", "default"))) std::complex<float> ComplexDot(const float* w, const float* re,
-                                                                                 const float* im,
-                                                                                 std::size_t floats) {
+KT9_VECTOR_CLONES std::complex<float> ComplexDot(const float* w, const float* re, const float* im,
+                                                 std::size_t floats) {
     Eight r0 = {}, r1 = {}, i0 = {}, i1 = {}, a, b, t;
     for (std::size_t i = 0; i < floats; i += 16) {
         Load(a, w + i), Load(b, w + i + 8);

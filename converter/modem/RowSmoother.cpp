@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace kt9 {
@@ -18,22 +18,26 @@ constexpr double kHzPerReach = 15;        // the row's noise deviation per sampl
 constexpr int kMostReach = 8;             // samples to either side at most
 constexpr int kReachAcross = 2;           // ... and in the other rows (the cost grows with the area)
 
-// exp(-x) for x >= 0, four at a time, and 0 from where a weight no longer counts
-// against a weight of 1: 2^-t as a power of two made in the exponent bits times a
-// short series for the rest (relative error below 3e-6).
+// exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
+// weight of 1: 2^-t as a power of two made in the exponent bits times a short series
+// for the rest (relative error below 3e-6).
 constexpr float kNothing = 16;
 
-Four NegativeExp(Four x) {
-    const Four t = x * std::numbers::log2e_v<float>;
-    const Four bounded = t < 30 ? t : Splat(30);   // 2^-30: nothing either
-    const FourInts whole = __builtin_convertvector(bounded, FourInts);
+inline void NegativeExp(Eight& x) {
+    const Eight t = x * std::numbers::log2e_v<float>;
+    const Eight bounded = t < 30 ? t : Eight{} + 30;   // 2^-30: nothing either
+    const EightInts whole = __builtin_convertvector(bounded, EightInts);
     // 2^-rest = 2^-1/2 * exp(u), u = (1/2 - rest) ln 2 lying within 0.35 of 0.
-    const Four u = (bounded - __builtin_convertvector(whole, Four) - 0.5f) * -std::numbers::ln2_v<float>;
-    const Four series = 1 + u * (1 + u * (1.0f / 2 + u * (1.0f / 6 + u * (1.0f / 24 + u * (1.0f / 120)))));
-    const Four power = std::bit_cast<Four>((127 - whole) << 23);
-    const Four e = series * power * (std::numbers::sqrt2_v<float> / 2);
-    const FourInts counts = x < kNothing;
-    return std::bit_cast<Four>(std::bit_cast<FourInts>(e) & counts);
+    const Eight u = (bounded - __builtin_convertvector(whole, Eight) - 0.5f) * -std::numbers::ln2_v<float>;
+    const Eight series = 1 + u * (1 + u * (1.0f / 2 + u * (1.0f / 6 + u * (1.0f / 24 + u * (1.0f / 120)))));
+    const EightInts exponent = (127 - whole) << 23;
+    Eight power;
+    std::memcpy(&power, &exponent, sizeof power);
+    EightInts e;
+    const Eight value = series * power * (std::numbers::sqrt2_v<float> / 2);
+    std::memcpy(&e, &value, sizeof e);
+    e &= x < kNothing;
+    std::memcpy(&x, &e, sizeof x);
 }
 
 // How far along the row to look: more the noisier the row.
@@ -52,8 +56,8 @@ int Reach(const ScanRow& row) {
 namespace {
 
 // A row as plain arrays with kMostReach empty samples (of no weight) on either side
-// and its length rounded up to whole fours, so that each neighbour's offset is one
-// pass over the row four samples at a time.
+// and its length rounded up to whole eights, so that each neighbour's offset is one
+// pass over the row eight samples at a time.
 struct Lane {
     std::vector<float> hz, variance, weight;
 };
@@ -70,6 +74,25 @@ Lane LaneOf(const ScanRow& row, int width, double across) {
     return lane;
 }
 
+// One neighbour's offset over the whole row: its pairs' weights and weighted
+// frequencies added to the sums.
+KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const float* trust, const float* ownHz,
+                                const float* ownScale, float along, float agree, int count, float* sums,
+                                float* weights) {
+    Eight h, own, scale, v, w, sum, weight;
+    for (int i = 0; i < count; i += 8) {
+        Load(h, hz + i), Load(own, ownHz + i), Load(scale, ownScale + i), Load(v, variance + i);
+        const Eight gap = h - own;
+        Eight x = gap * gap * agree / (scale + v);
+        NegativeExp(x);
+        Load(w, trust + i);
+        w *= along * x;
+        Load(sum, sums + i), Load(weight, weights + i);
+        Store(sums + i, sum + w * h);
+        Store(weights + i, weight + w);
+    }
+}
+
 }  // namespace
 
 std::vector<float> SmoothRow(const RowsAround& rows) {
@@ -80,34 +103,25 @@ std::vector<float> SmoothRow(const RowsAround& rows) {
     const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
     const float agree = static_cast<float>(1 / (2 * kAgreement * kAgreement));
 
-    const int fours = (n + 3) / 4 * 4;
-    const int width = fours + 2 * kMostReach;
+    const int eights = (n + 7) / 8 * 8;
+    const int width = eights + 2 * kMostReach;
     std::array<Lane, 2 * kRowsAround + 1> lanes;
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k]) lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
     const float* ownHz = lanes[kRowsAround].hz.data() + kMostReach;
-    std::vector<float> ownScale(static_cast<std::size_t>(fours));   // the sample's own part of a pair's scale
-    for (int i = 0; i < fours; ++i)
+    std::vector<float> ownScale(static_cast<std::size_t>(eights));   // the sample's own part of a pair's scale
+    for (int i = 0; i < eights; ++i)
         ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
 
-    std::vector<float> sums(static_cast<std::size_t>(fours)), weights(static_cast<std::size_t>(fours));
+    std::vector<float> sums(static_cast<std::size_t>(eights)), weights(static_cast<std::size_t>(eights));
     for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
         if (!rows[k]) continue;
         const Lane& other = lanes[k];
         const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
         for (int d = -r; d <= r; ++d) {
-            const auto along = static_cast<float>(gauss(d));
-            const float* hz = other.hz.data() + kMostReach + d;
-            const float* variance = other.variance.data() + kMostReach + d;
-            const float* trust = other.weight.data() + kMostReach + d;
-            for (int i = 0; i < fours; i += 4) {
-                const Four h = LoadFour(hz + i);
-                const Four gap = h - LoadFour(ownHz + i);
-                const Four scale = LoadFour(ownScale.data() + i) + LoadFour(variance + i);
-                const Four w = along * LoadFour(trust + i) * NegativeExp(gap * gap * agree / scale);
-                StoreFour(sums.data() + i, LoadFour(sums.data() + i) + w * h);
-                StoreFour(weights.data() + i, LoadFour(weights.data() + i) + w);
-            }
+            const int at = kMostReach + d;
+            AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz,
+                     ownScale.data(), static_cast<float>(gauss(d)), agree, eights, sums.data(), weights.data());
         }
     }
     std::vector<float> out(static_cast<std::size_t>(n));

@@ -37,6 +37,14 @@ void SignalHistory::Clear() {
     oldest_ = 0;
 }
 
+void SignalHistory::Reserve(std::size_t samples) {
+    q_.reserve(samples + 1);
+    if (Lag() > 1) qLong_.reserve(samples + 1);
+    p2_.reserve(samples + 1);
+    p4_.reserve(samples + 1);
+    z_.reserve(samples);
+}
+
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
     const std::size_t from = q_.size(), lag = recent_.size();
     // With no lag beyond one, the long-lag products are the lag-1 ones and not kept twice.

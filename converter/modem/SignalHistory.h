@@ -31,6 +31,8 @@ public:
     SignalHistory(double rate, std::vector<double> noiseLag);
 
     void Append(const std::complex<float>* z, std::size_t count);
+    // Room for this many samples without moving what is kept (growing moves it all).
+    void Reserve(std::size_t samples);
     // Drops what lies before `position`.
     void Forget(std::int64_t position);
     void Clear();

@@ -1,23 +1,21 @@
 #pragma once
-// Four floats at a time through the vector unit (GCC's vector extensions): the
+// Eight floats at a time through the vector unit (GCC's vector extensions): the
 // receiver's filters and its smoother do the same sums over long rows of samples.
+// The functions that do them are built twice (target_clones): for a unit of eight
+// floats where the processor has one, and as two steps of four, which every x86-64
+// has. The vectors are never passed by value: how that is done differs between the two.
 
 #include <cstdint>
 #include <cstring>
 
 namespace kt9 {
 
-typedef float Four __attribute__((vector_size(16)));
-typedef std::int32_t FourInts __attribute__((vector_size(16)));
+typedef float Eight __attribute__((vector_size(32)));
+typedef std::int32_t EightInts __attribute__((vector_size(32)));
 
-inline Four LoadFour(const float* p) {
-    Four v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void StoreFour(float* p, Four v) { std::memcpy(p, &v, sizeof v); }
-
-inline Four Splat(float x) { return Four{x, x, x, x}; }
+inline void Load(Eight& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+inline void Store(float* p, const Eight& v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace kt9
+
+#define KT9_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
