@@ -24,7 +24,10 @@ constexpr double kKeepSeconds = 8;      // audio kept: a few lines of the longes
 constexpr int kForgetAfter = 3;         // ... forgotten down to that once this many times as much is held
 constexpr int kSyncsForNarrowSearch = 8; // syncs found before the search narrows around the fit
 constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
+constexpr int kLookBackMisses = 3;      // pulses missed in a row that end the look back before a lock
+constexpr double kLookBackMarginMs = 70; // audio a pulse needs before it to be measured
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
+constexpr double kMostStartWindow = 0.25;  // ... at most, in lines, while no sync has been found
 constexpr double kFlushMs = 20;         // silence that pushes the last audio through the filters
 constexpr double kMarginMs = 3;         // audio needed past a stretch before it is read
 constexpr int kLinesForTiming = 4;      // lines that decide between a mode's timings
@@ -88,6 +91,12 @@ struct Decoder::Impl {
     double LineEnd(int line) const { return LineStart(line) + MsToSamples(picture->mode->lineMs) * Scale(); }
 
     void Process();
+    struct EarlierSync {
+        int linesBack;     // lines before the chain's first pulse
+        double position;
+    };
+    std::vector<EarlierSync> SyncsBefore(const std::vector<double>& chain, const AirMode& mode,
+                                         double mistuning) const;
     void StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync, double window);
     void Advance(double usableEnd, bool final);
     void EndPicture();
@@ -106,6 +115,25 @@ void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistun
     events.push_back({DecoderEvent::PictureStart, &mode, viaVis, mistuning, 0, {}});
 }
 
+std::vector<Decoder::Impl::EarlierSync> Decoder::Impl::SyncsBefore(const std::vector<double>& chain,
+                                                                    const AirMode& mode, double mistuning) const {
+    // Back line by line from the chain by its own line time, as long as the pulses
+    // go on (a few lost in a row to a fade allowed) and the audio is still held.
+    const double period = (chain.back() - chain.front()) / static_cast<double>(chain.size() - 1);
+    const double window = 0.012 * period;
+    const double reach = MsToSamples(kLookBackMarginMs);
+    std::vector<EarlierSync> found;
+    const int most = kLinesPerPicture - static_cast<int>(chain.size());
+    for (int back = 1, missed = 0; missed < kLookBackMisses && back <= most; ++back) {
+        const double guess = chain.front() - back * period;
+        if (guess - window - reach < static_cast<double>(history.Begin())) break;
+        const auto at = syncs.Measure(guess, window, SyncMs(mode), GapBeforeSyncMs(mode), mistuning);
+        if (at) found.push_back({back, *at}), missed = 0;
+        else ++missed;
+    }
+    return found;
+}
+
 void Decoder::Impl::EndPicture() {
     while (picture->delivered < picture->nextLine) Deliver();
     lastSyncsFound = picture->clock.Found();
@@ -122,6 +150,9 @@ double Decoder::Impl::SyncWindow() const {
     // a fit gone slightly off finds its way back.
     const double line = MsToSamples(p.mode->lineMs);
     const double wide = std::max(p.firstWindow, 0.012 * line);
+    // While no sync at all has been found, the start itself may be off (a VIS whose
+    // edges a fade moved): the search widens with each line missed.
+    if (p.clock.Found() == 0) return std::min(wide * (1 + p.missed), kMostStartWindow * line);
     if (p.clock.Found() < kSyncsForNarrowSearch) return wide;
     const double narrow = std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
@@ -276,10 +307,15 @@ void Decoder::Impl::Process() {
                 // The first line's sync may have merged with a stop bit before it.
                 const double before = chain->front() - (*chain)[1] + chain->front();
                 if (syncs.HoldsSyncTone(before, SyncMs(mode), mistuning)) chain->insert(chain->begin(), before);
-                StartPicture(mode, false, mistuning, chain->front(), 0);
+                // A lock comes a few lines late where a fade took the first pulses (and
+                // the VIS): the lines before it that the kept audio still holds count.
+                const std::vector<EarlierSync> earlier = SyncsBefore(*chain, mode, mistuning);
+                const int back = earlier.empty() ? 0 : earlier.back().linesBack;
+                StartPicture(mode, false, mistuning, chain->front() - back * period, 0);
+                for (const EarlierSync& e : earlier) picture->clock.Add(back - e.linesBack, e.position);
                 const int found = static_cast<int>(chain->size());
-                for (int k = 0; k < found; ++k) picture->clock.Add(k, (*chain)[k]);
-                picture->nextSync = found;
+                for (int k = 0; k < found; ++k) picture->clock.Add(back + k, (*chain)[k]);
+                picture->nextSync = back + found;
                 continue;
             }
         }

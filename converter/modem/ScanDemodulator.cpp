@@ -10,7 +10,6 @@ namespace {
 constexpr double kWideAboveDb = 19;     // SNR in the wide stream above which it is read (white
                                         // noise: 25 dB in the receive band)
 constexpr double kLongLagBelowDb = 14;  // SNR in the receive band below which its long-lag products are
-constexpr double kNoiseBlockMs = 8;      // noise measured in blocks this long ...
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;   // a sample that says nothing
 
 }  // namespace
@@ -21,14 +20,7 @@ void ScanDemodulator::MeasureNoise(double a, double b) {
     // counts against it.
     source_ = wide_.PowersOver(a, b).SnrDb() >= kWideAboveDb ? &wide_ : &narrow_;
     longLag_ = snrDb_ < kLongLagBelowDb;
-    // ... and the median block taken: a fade inside the stretch changes the signal's
-    // level, which the moments would read as noise over the whole of it.
-    const double block = source_->Samples(kNoiseBlockMs);
-    std::vector<double> noise;
-    for (double t = a; t + block <= b; t += block) noise.push_back(source_->PowersOver(t, t + block).noise);
-    if (noise.empty()) noise.push_back(source_->PowersOver(a, b).noise);
-    std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
-    noise_ = noise[noise.size() / 2];
+    noise_ = source_->SteadyNoise(a, b);
 }
 
 ScanRow ScanDemodulator::Read(double t0, double t1, int count) const {

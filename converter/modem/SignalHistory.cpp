@@ -108,6 +108,16 @@ Powers SignalHistory::PowersOver(double a, double b) const {
     return {signal, std::max(0.0, m2 - signal)};
 }
 
+double SignalHistory::SteadyNoise(double a, double b) const {
+    constexpr double kBlockMs = 8;   // short against a fade, long enough for the moments
+    const double block = Samples(kBlockMs);
+    std::vector<double> noise;
+    for (double t = a; t + block <= b; t += block) noise.push_back(PowersOver(t, t + block).noise);
+    if (noise.empty()) return PowersOver(a, b).noise;
+    std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
+    return noise[noise.size() / 2];
+}
+
 double SignalHistory::ToneEnergy(double a, double b, double offsetHz) const {
     return std::norm(ToneSum(a, b, offsetHz, a));
 }

@@ -45,6 +45,9 @@ public:
     double Samples(double ms) const { return ms * rate_ / 1000.0; }
 
     Powers PowersOver(double a, double b) const;
+    // The noise over [a, b) as the median of short blocks: a fade inside the stretch
+    // changes the signal's level, which the moments over all of it would read as noise.
+    double SteadyNoise(double a, double b) const;
     // Energy of the tone at `offsetHz` from the band centre over [a, b), summed
     // coherently: the matched detector for a steady tone, far better than the
     // frequency in strong noise.

@@ -26,7 +26,7 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     const SignalHistory& h = history_;
     const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
     const double leadA = startBit - h.Samples(kLeaderMs) + 2 * edge, leadB = startBit - edge;
-    const double noise = h.PowersOver(leadA, startBit + 10 * bit).noise;
+    const double noise = h.SteadyNoise(leadA, startBit + 10 * bit);
     auto hz = [&](double a, double b) { return kCentreHz + h.OffsetHz(a, b, noise, true); };
     auto bitHz = [&](int k) { return hz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge); };
     const double start = bitHz(0), stop = bitHz(9);
