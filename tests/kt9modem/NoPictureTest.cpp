@@ -167,10 +167,12 @@ TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
         double snrDb;
         double least;
     };
-    // At 10 dB a few pulses lock; at 2 dB it takes the pulses of several lines more.
-    // The start is what counts: the first quarter of the picture shows it.
+    // At 10 dB a few pulses lock; at 2 dB it takes the pulses of several lines more,
+    // and the lines before the lock must still count (15 to 18 dB in Martin 2, Tolvek
+    // 180 and Tolvek 2 where the lock's first pulse was taken for line 0). The start is
+    // what counts: the first quarter of the picture shows it.
     constexpr int kLines = 64;
-    for (const Case c : {Case{10, 24}, Case{2, 15}}) {
+    for (const Case c : {Case{10, 24}, Case{2, 20}}) {
         unsigned seed = 1;
         for (const AirMode& m : AirModes()) {
             const std::string what = std::string(m.name) + " at " + std::to_string(static_cast<int>(c.snrDb)) + " dB";

@@ -101,6 +101,30 @@ TEST(ReceiveVariants, DamagedVisFallsBackToSyncLock) {
     EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35);
 }
 
+TEST(ReceiveVariants, PictureStartingOffWhereTheVisPutsItIsFoundByItsSyncs) {
+    // A stop bit cut short or drawn out (as a fade may make it look): the picture
+    // lies farther from the VIS than the first sync's search around its place.
+    for (const char* name : {"m1", "t2"})
+        for (const double offsetMs : {-16.0, 20.0}) {
+            const AirMode& m = *FindAirMode(name);
+            const std::string what = std::string(name) + " " + std::to_string(offsetMs) + " ms";
+            std::vector<float> audio;
+            Encoder(m, kRate).Vis(audio);
+            const auto change = static_cast<std::ptrdiff_t>(std::abs(offsetMs) / 1000 * kRate);
+            const std::vector<float> stopBitEnd(audio.end() - change, audio.end());
+            if (offsetMs < 0) audio.resize(audio.size() - stopBitEnd.size());
+            else Append(audio, stopBitEnd);
+            Append(audio, LinesOnly(m));
+            Decoder decoder(kRate);
+            decoder.SetCurrentMode(m);
+            const auto events = test::Events(decoder, test::WithSilence(audio, kRate), 4096);
+            const DecoderEvent* start = FirstStart(events);
+            ASSERT_NE(start, nullptr) << what;
+            EXPECT_TRUE(start->viaVis) << what;
+            EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35) << what;
+        }
+}
+
 TEST(ReceiveVariants, VisOfAnotherModeIsIgnored) {
     Decoder decoder(kRate);
     decoder.SetCurrentMode(*FindAirMode("m1"));
