@@ -25,6 +25,8 @@ constexpr int kForgetAfter = 3;         // ... forgotten down to that once this 
 constexpr int kSyncsForNarrowSearch = 8; // syncs found before the search narrows around the fit
 constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
 constexpr int kLookBackMisses = 3;      // pulses missed in a row that end the look back before a lock
+constexpr double kLookBackToleranceMs = 1; // how far from its place by the line time, per line
+constexpr double kLookBackLeastLevel = 2;  // power over a line against its noise: as much signal as noise
 constexpr double kLookBackMarginMs = 70; // audio a pulse needs before it to be measured
 constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
 constexpr double kMostStartWindow = 0.25;  // ... at most, in lines, while no sync has been found
@@ -118,18 +120,30 @@ void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistun
 std::vector<Decoder::Impl::EarlierSync> Decoder::Impl::SyncsBefore(const std::vector<double>& chain,
                                                                     const AirMode& mode, double mistuning) const {
     // Back line by line from the chain by its own line time, as long as the pulses
-    // go on (a few lost in a row to a fade allowed) and the audio is still held.
+    // go on (a few lost in a row to a fade allowed) and the audio is still held. A
+    // pulse counts only where the line time puts it, only if it is whole and only
+    // with signal after it: the VIS's low bits or noise before the picture must not
+    // add lines to it.
     const double period = (chain.back() - chain.front()) / static_cast<double>(chain.size() - 1);
     const double window = 0.012 * period;
     const double reach = MsToSamples(kLookBackMarginMs);
-    std::vector<EarlierSync> found;
     const int most = kLinesPerPicture - static_cast<int>(chain.size());
-    for (int back = 1, missed = 0; missed < kLookBackMisses && back <= most; ++back) {
-        const double guess = chain.front() - back * period;
+    std::vector<EarlierSync> found;
+    double last = chain.front();
+    int lastBack = 0;
+    for (int back = 1; back - lastBack <= kLookBackMisses && back <= most; ++back) {
+        const double guess = last - (back - lastBack) * period;
         if (guess - window - reach < static_cast<double>(history.Begin())) break;
         const auto at = syncs.Measure(guess, window, SyncMs(mode), GapBeforeSyncMs(mode), mistuning);
-        if (at) found.push_back({back, *at}), missed = 0;
-        else ++missed;
+        if (!at || std::abs(*at - guess) > MsToSamples(kLookBackToleranceMs) * (back - lastBack) ||
+            !syncs.HoldsWholePulse(*at, SyncMs(mode), mistuning))
+            continue;
+        // ... and a line of signal after it, not noise alone.
+        const Powers line = history.PowersOver(*at, *at + period);
+        if (line.signal + line.noise < kLookBackLeastLevel * history.SteadyNoise(*at, *at + period)) continue;
+        found.push_back({back, *at});
+        last = *at;
+        lastBack = back;
     }
     return found;
 }

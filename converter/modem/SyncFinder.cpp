@@ -23,6 +23,9 @@ constexpr double kFineSnrDb = 12;       // below this SNR in the band the edge i
 constexpr double kNearMs = 0.6;         // the frequency step is looked for this close around it
 constexpr double kFullSync = 0.7;       // mean syncness of a pulse known to be there
 constexpr double kLeastBody = 0.5;      // mean syncness over the pulse
+constexpr double kPulseEndsBy = 1.25;   // a whole pulse has ended by this many times its length ...
+constexpr double kAfterPulseMs = 1.0;   // ... and this long after that holds ...
+constexpr double kNoSync = 0.25;        // ... no more mean syncness than this
 constexpr double kPeriodTolerance = 0.01;  // pulses one line time apart, give or take this
 constexpr std::size_t kPulsesKept = 64;     // pulses remembered while looking for a lock
 
@@ -108,6 +111,18 @@ bool SyncFinder::HoldsSyncTone(double start, double syncMs, double mistuningHz) 
     for (int i = 0; i < steps; ++i)
         sum += Syncness(start + history_.Samples(syncMs * (0.1 + 0.8 * (i + 0.5) / steps)), noise, mistuningHz);
     return sum / steps >= kFullSync;
+}
+
+bool SyncFinder::HoldsWholePulse(double start, double syncMs, double mistuningHz) const {
+    if (!HoldsSyncTone(start, syncMs, mistuningHz)) return false;
+    const double after = start + history_.Samples(kPulseEndsBy * syncMs);
+    if (after + history_.Samples(kAfterPulseMs) > static_cast<double>(history_.End())) return false;
+    const double noise = NoiseAround(start);
+    const int steps = 4;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i)
+        sum += Syncness(after + history_.Samples(kAfterPulseMs * (i + 0.5) / steps), noise, mistuningHz);
+    return sum / steps < kNoSync;
 }
 
 double SyncFinder::LookAheadMs(double syncMs) { return std::max(syncMs, kNoiseMs / 2) + 1; }

@@ -33,6 +33,11 @@ public:
     // before it (a sync straight after the VIS stop bit has no edge of its own).
     bool HoldsSyncTone(double start, double syncMs, double mistuningHz) const;
 
+    // Whether a pulse of `syncMs` starts at `start` and ends as a sync does: the sync
+    // tone throughout, then a higher tone (porch or picture), not another low one
+    // (as the VIS's bits go on).
+    bool HoldsWholePulse(double start, double syncMs, double mistuningHz) const;
+
     // How far past a pulse's start the audio must reach before Measure looks at it.
     static double LookAheadMs(double syncMs);
 
