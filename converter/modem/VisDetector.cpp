@@ -26,7 +26,10 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     const SignalHistory& h = history_;
     const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
     const double leadA = startBit - h.Samples(kLeaderMs) + 2 * edge, leadB = startBit - edge;
-    const double noise = h.SteadyNoise(leadA, startBit + 10 * bit);
+    // The coarse look takes the noise by the moments over the whole header (cheap);
+    // the fine one by short blocks, which a fade's changing level does not fool.
+    const double end = startBit + 10 * bit;
+    const double noise = coarse ? h.PowersOver(leadA, end).noise : h.SteadyNoise(leadA, end);
     auto hz = [&](double a, double b) { return kCentreHz + h.OffsetHz(a, b, noise, true); };
     auto bitHz = [&](int k) { return hz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge); };
     const double start = bitHz(0), stop = bitHz(9);
