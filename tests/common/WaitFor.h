@@ -14,6 +14,6 @@ enum class Events {
 // `pollMs` between checks; true when it held.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs, Events events = Events::Handled, int pollMs = 1);
 
-// The pause for checks that run a tool or look at another process's files:
-// often enough for a person's pace, without loading the machine.
+// The pause for checks that run a tool or read another process's files:
+// they cost more than the pause, so a shorter one only loads the machine.
 constexpr int ToolPollMs = 50;
