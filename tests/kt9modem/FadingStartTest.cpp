@@ -5,7 +5,7 @@
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "modem/Noise.h"
-#include "modem/TestPicture.h"
+#include "CachedTestPicture.h"
 #include "Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(FadingStart, TheVisIsReadThroughFlutter) {
     // moved every tone the header was read by, and these fades left no header.
     constexpr double kRate = 48000;
     const AirMode& m = *FindAirMode("m1");
-    std::vector<float> start = EncodePicture(TestPicture(), m, kRate);
+    std::vector<float> start = EncodePicture(CachedTestPicture(), m, kRate);
     start.resize(static_cast<std::size_t>(3 * kRate));   // the header and a few lines
     for (const unsigned seed : {1014u, 1023u}) {
         std::vector<float> audio = FadingPath(test::WithSilence(start, kRate), kRate, Preset("flutter"), seed);

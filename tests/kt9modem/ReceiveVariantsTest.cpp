@@ -116,7 +116,7 @@ TEST(ReceiveVariants, PictureStartingOffWhereTheVisPutsItIsFoundByItsSyncs) {
             const DecoderEvent* start = FirstStart(events);
             ASSERT_NE(start, nullptr) << what;
             EXPECT_TRUE(start->viaVis) << what;
-            EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35) << what;
+            EXPECT_GE(test::Psnr(test::Lines(events), CachedTestPicture(), m), 35) << what;
         }
 }
 
