@@ -19,17 +19,24 @@ constexpr double kSyncOverBlack = 3;      // start and stop bits: sync tone ener
 constexpr double kScorePerBitHz = 100;   // a bit with both tones alike scores like this deviation
 constexpr double kStepMs = 2;            // coarse grid of candidates
 constexpr double kFineStepMs = 0.125;     // fine grid around a coarse hit
+constexpr double kNoiseEveryMs = 32;     // the noise around the header measured anew this often
 
 }  // namespace
 
-std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coarse) const {
+double VisDetector::NoiseNear(double startBit) {
+    const SignalHistory& h = history_;
+    if (std::abs(startBit - noiseAt_) >= h.Samples(kNoiseEveryMs)) {
+        const double from = startBit - h.Samples(kLeaderMs) + 2 * h.Samples(kEdgeMs);
+        noise_ = h.SteadyNoise(from, startBit + 10 * h.Samples(kBitMs));
+        noiseAt_ = startBit;
+    }
+    return noise_;
+}
+
+std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coarse, double noise) const {
     const SignalHistory& h = history_;
     const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
     const double leadA = startBit - h.Samples(kLeaderMs) + 2 * edge, leadB = startBit - edge;
-    // The coarse look takes the noise by the moments over the whole header (cheap);
-    // the fine one by short blocks, which a fade's changing level does not fool.
-    const double end = startBit + 10 * bit;
-    const double noise = coarse ? h.PowersOver(leadA, end).noise : h.SteadyNoise(leadA, end);
     auto hz = [&](double a, double b) { return kCentreHz + h.OffsetHz(a, b, noise, true); };
     auto bitHz = [&](int k) { return hz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge); };
     const double start = bitHz(0), stop = bitHz(9);
@@ -99,7 +106,7 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
     while (next_ + 2 * step + span <= static_cast<double>(h.End())) {
         const double t = next_;
         next_ += step;
-        if (!Read(t, true)) continue;
+        if (!Read(t, true, NoiseNear(t))) continue;
         // A coarse hit: read around it on a finer grid and keep the best reading (the
         // leader's edge places the header exactly afterwards). The candidates read
         // here are not looked at again.
@@ -108,7 +115,7 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
         const double fine = h.Samples(kFineStepMs);
         next_ = t + 2 * step;
         for (double x = t - 2 * step; x <= t + 2 * step; x += fine) {
-            auto r = Read(x, false);
+            auto r = Read(x, false, NoiseNear(t));
             if (r && (!best || r->score < best->score)) {
                 best = r;
                 bestAt = x;

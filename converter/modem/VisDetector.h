@@ -24,7 +24,10 @@ public:
     // of the eight modes when `only` is null.
     std::optional<VisHit> Scan(const AirMode* only);
     // Continues scanning at `position` (after a hit, a reset or a picture).
-    void SkipTo(double position) { next_ = position; }
+    void SkipTo(double position) {
+        next_ = position;
+        noiseAt_ = -1e18;
+    }
 
 private:
     struct Reading {
@@ -32,11 +35,18 @@ private:
         double score;   // squared deviations from the ideal tones, lower is better
         double mistuningHz;
     };
-    std::optional<Reading> Read(double startBit, bool coarse) const;
+    // `noise`: of the band around the header (NoiseNear).
+    std::optional<Reading> Read(double startBit, bool coarse, double noise) const;
     double StartEdge(double near) const;
+    // The noise around a header starting its start bit at `startBit`, by short blocks
+    // (a fade's changing level does not fool them), measured anew only every few
+    // candidates: it changes slowly along the audio.
+    double NoiseNear(double startBit);
 
     const SignalHistory& history_;
     double next_ = 0;
+    double noise_ = 0;
+    double noiseAt_ = -1e18;
 };
 
 }  // namespace kt9
