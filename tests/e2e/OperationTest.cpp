@@ -12,7 +12,6 @@
 namespace e2e {
 namespace {
 
-constexpr int StepMs = 20000;
 // Two seconds into a picture at 16 times real time are some 70 Martin 1 lines.
 constexpr int IntoPictureMs = 2000;
 

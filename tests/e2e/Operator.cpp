@@ -8,7 +8,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int StepMs = 20000;
 // The converter ends a receive session one second after the last FF 02.
 constexpr int ReceiveHoldMs = 1300;
 

@@ -23,8 +23,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int StepMs = 20000;
-
 QString ReadAll(const QString& path)
 {
     QFile file(path);

@@ -22,6 +22,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace e2e {
 
+// How long one step of the operator (a window appearing, a dialog closing)
+// may take before the test gives up.
+constexpr int StepMs = 20000;
+
 // A rectangle of the screen, in screen pixels.
 struct ScreenRect {
     int x = 0;

@@ -14,8 +14,6 @@
 namespace e2e {
 namespace {
 
-constexpr int StepMs = 20000;
-
 TEST(Startup, FreshStartThenStartOnTheStoredSettings)
 {
     Session session(16);

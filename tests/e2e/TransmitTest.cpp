@@ -13,8 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr int StepMs = 20000;
-
 TEST(Transmit, ReceivedPictureAiredFromRowThreeWithoutCallSign)
 {
     // Slower than the reception tests: at 4 times real time a Martin 1 line

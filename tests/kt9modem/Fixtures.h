@@ -10,6 +10,9 @@
 
 namespace kt9::test {
 
+// The rate most tests run at: the lowest a sound card offers, the quickest to decode.
+constexpr double kTestRate = 11025;
+
 // PSNR (dB) of decoded lines against the source picture read on the protocol grid.
 // A missing or short line counts as all zero. Over the first `rows` rows.
 double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode,
