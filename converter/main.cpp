@@ -1,8 +1,8 @@
 // kt9modem: the software converter. `serve` stands in for the converter box
 // on a serial line; `encode`, `decode` and `modes` are the same modem as
 // file tools.
-#include "FileTools.h"
-#include "Serve.h"
+#include "modem/FileTools.h"
+#include "serve/Serve.h"
 
 #include <cstdio>
 #include <string>

@@ -5,8 +5,8 @@
 // every order. The parser alone must classify each byte consistently.
 #include "FuzzApplication.h"
 
-#include "Box.h"
-#include "CommandParser.h"
+#include "serve/Box.h"
+#include "serve/CommandParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // reads it, then decoded without a mode, as a file of unknown origin is.
 #include "FuzzApplication.h"
 
-#include "Decoder.h"
-#include "Wav.h"
+#include "modem/Decoder.h"
+#include "modem/Wav.h"
 
 #include <QTemporaryDir>
 

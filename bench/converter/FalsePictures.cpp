@@ -11,12 +11,12 @@
 // Martin 1 and Scottie 1 with their VIS after two minutes of each kind: the PSNR of
 // the decoded picture against that of the transmission alone.
 
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "NoiseSource.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/NoiseSource.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
 #include <sndfile.h>
 

@@ -1,11 +1,11 @@
 // Encoder and decoder speed; the "realtime" counter is seconds of audio per second
 // of work (targets on one core: decoding 300, encoding 1000).
 
-#include "Decoder.h"
-#include "Encoder.h"
-#include "Noise.h"
-#include "NoiseSource.h"
-#include "TestPicture.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
+#include "modem/Noise.h"
+#include "modem/NoiseSource.h"
+#include "modem/TestPicture.h"
 
 #include <benchmark/benchmark.h>
 

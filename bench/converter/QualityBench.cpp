@@ -4,13 +4,13 @@
 //
 //   bench_kt9quality [--threads N] [--only noise|fading] [--modes m1,t2] [--detail]
 
-#include "Channel.h"
+#include "modem/Channel.h"
 #include "Corpus.h"
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "Noise.h"
-#include "TestPicture.h"
+#include "modem/Noise.h"
+#include "modem/TestPicture.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "AirLines.h"
+#include "modem/AirLines.h"
 
-#include "YuvColour.h"
+#include "modem/YuvColour.h"
 
 #include <algorithm>
 #include <cmath>

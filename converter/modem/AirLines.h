@@ -4,8 +4,8 @@
 // alternation (R-Y on even, B-Y on odd lines, each shared by the pair). Apart from
 // the demodulation, so that either can change alone.
 
-#include "AirModes.h"
-#include "ProtocolLine.h"
+#include "modem/AirModes.h"
+#include "modem/ProtocolLine.h"
 
 #include <QImage>
 #include <QSize>

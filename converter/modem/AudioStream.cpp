@@ -1,4 +1,4 @@
-#include "AudioStream.h"
+#include "modem/AudioStream.h"
 
 #include <cerrno>
 #include <cstring>

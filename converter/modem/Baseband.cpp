@@ -1,6 +1,6 @@
-#include "Baseband.h"
+#include "modem/Baseband.h"
 
-#include "Fir.h"
+#include "modem/Fir.h"
 
 #include <complex>
 #include <liquid/liquid.h>

@@ -1,4 +1,4 @@
-#include "Channel.h"
+#include "modem/Channel.h"
 
 #include <complex>
 #include <liquid/liquid.h>

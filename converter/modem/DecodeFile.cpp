@@ -1,6 +1,6 @@
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
-#include "AirLines.h"
+#include "modem/AirLines.h"
 
 namespace kt9 {
 

@@ -1,15 +1,15 @@
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
-#include "Baseband.h"
-#include "Encoder.h"
-#include "LineClock.h"
-#include "LockEvidence.h"
-#include "RowSmoother.h"
-#include "ScanDemodulator.h"
-#include "SignalHistory.h"
-#include "SyncEdge.h"
-#include "SyncFinder.h"
-#include "VisDetector.h"
+#include "modem/Baseband.h"
+#include "modem/Encoder.h"
+#include "modem/LineClock.h"
+#include "modem/LockEvidence.h"
+#include "modem/RowSmoother.h"
+#include "modem/ScanDemodulator.h"
+#include "modem/SignalHistory.h"
+#include "modem/SyncEdge.h"
+#include "modem/SyncFinder.h"
+#include "modem/VisDetector.h"
 
 #include <algorithm>
 #include <array>

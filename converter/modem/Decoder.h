@@ -9,8 +9,8 @@
 // Each line is smoothed with the two lines above and below it, so it is delivered
 // once two more lines have been read: about two line times after its audio has ended.
 
-#include "AirModes.h"
-#include "ProtocolLine.h"
+#include "modem/AirModes.h"
+#include "modem/ProtocolLine.h"
 
 #include <QImage>
 #include <cstddef>

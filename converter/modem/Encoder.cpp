@@ -1,6 +1,6 @@
-#include "Encoder.h"
+#include "modem/Encoder.h"
 
-#include "AirLines.h"
+#include "modem/AirLines.h"
 
 #include <cmath>
 #include <complex>

@@ -1,8 +1,8 @@
 #pragma once
 // Turns picture lines into SSTV audio.
 
-#include "AirModes.h"
-#include "ProtocolLine.h"
+#include "modem/AirModes.h"
+#include "modem/ProtocolLine.h"
 
 #include <QImage>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "FileTools.h"
+#include "modem/FileTools.h"
 
-#include "AirModes.h"
-#include "AudioStream.h"
-#include "Decoder.h"
-#include "Encoder.h"
-#include "Wav.h"
+#include "modem/AirModes.h"
+#include "modem/AudioStream.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
+#include "modem/Wav.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Fir.h"
+#include "modem/Fir.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "LineClock.h"
+#include "modem/LineClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "LockEvidence.h"
+#include "modem/LockEvidence.h"
 
-#include "Baseband.h"
-#include "Encoder.h"
-#include "LineClock.h"
+#include "modem/Baseband.h"
+#include "modem/Encoder.h"
+#include "modem/LineClock.h"
 
 #include <algorithm>
 #include <cmath>

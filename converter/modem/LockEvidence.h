@@ -5,7 +5,7 @@
 // A picture shows more: FM signal power above the noise in the band, pulses spaced
 // by one steady line time, and each pulse a steady tone at the sync frequency.
 
-#include "SignalHistory.h"
+#include "modem/SignalHistory.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Noise.h"
+#include "modem/Noise.h"
 
 #include <algorithm>
 #include <cmath>

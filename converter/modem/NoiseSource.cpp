@@ -1,4 +1,4 @@
-#include "NoiseSource.h"
+#include "modem/NoiseSource.h"
 
 #include <algorithm>
 #include <cmath>

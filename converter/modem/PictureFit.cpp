@@ -1,4 +1,4 @@
-#include "PictureFit.h"
+#include "modem/PictureFit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ProtocolLine.h"
+#include "modem/ProtocolLine.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // A picture line as the converter's byte protocol carries it, and its way into and
 // out of a 341 x 256 picture.
 
-#include "AirModes.h"
+#include "modem/AirModes.h"
 
 #include <QImage>
 #include <cstdint>

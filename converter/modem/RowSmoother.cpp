@@ -1,4 +1,4 @@
-#include "RowSmoother.h"
+#include "modem/RowSmoother.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // noise click is replaced by the trustworthy samples around it, and edges stay
 // where the noise is small against them.
 
-#include "ScanDemodulator.h"
+#include "modem/ScanDemodulator.h"
 
 #include <array>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ScanDemodulator.h"
+#include "modem/ScanDemodulator.h"
 
 #include <algorithm>
 #include <cmath>

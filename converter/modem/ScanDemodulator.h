@@ -5,7 +5,7 @@
 // stream keeps every sample's detail; in noise the narrow receive band, and in strong
 // noise its long-lag products, keep the noise down.
 
-#include "SignalHistory.h"
+#include "modem/SignalHistory.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "SignalHistory.h"
+#include "modem/SignalHistory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "SyncEdge.h"
+#include "modem/SyncEdge.h"
 
-#include "Baseband.h"
-#include "Encoder.h"
+#include "modem/Baseband.h"
+#include "modem/Encoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // the two meet. No picture sample near the pulse moves it, unlike an edge found from
 // the frequency smoothed over a millisecond.
 
-#include "AirModes.h"
-#include "SignalHistory.h"
+#include "modem/AirModes.h"
+#include "modem/SignalHistory.h"
 
 #include <optional>
 

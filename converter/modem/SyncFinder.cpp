@@ -1,7 +1,7 @@
-#include "SyncFinder.h"
+#include "modem/SyncFinder.h"
 
-#include "Baseband.h"
-#include "Encoder.h"
+#include "modem/Baseband.h"
+#include "modem/Encoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // judged on the frequency averaged over 1 ms. A pulse is placed by its leading edge,
 // which does not depend on the pulse's length (senders differ there).
 
-#include "SignalHistory.h"
+#include "modem/SignalHistory.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <algorithm>
 #include <cmath>

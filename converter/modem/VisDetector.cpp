@@ -1,7 +1,7 @@
-#include "VisDetector.h"
+#include "modem/VisDetector.h"
 
-#include "Baseband.h"
-#include "Encoder.h"
+#include "modem/Baseband.h"
+#include "modem/Encoder.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 // lie 700 Hz below it, and each data bit is the one of its two tones (shifted by the
 // mistuning) with more energy over the bit without its edges.
 
-#include "AirModes.h"
-#include "SignalHistory.h"
+#include "modem/AirModes.h"
+#include "modem/SignalHistory.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "Wav.h"
+#include "modem/Wav.h"
 
 #include <complex>
 #include <liquid/liquid.h>

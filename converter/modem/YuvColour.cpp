@@ -1,4 +1,4 @@
-#include "YuvColour.h"
+#include "modem/YuvColour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Box.h"
+#include "serve/Box.h"
 
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <algorithm>
 #include <cmath>

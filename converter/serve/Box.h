@@ -4,14 +4,14 @@
 // tests drive it sample by sample.
 #pragma once
 
-#include "CommandParser.h"
-#include "Decoder.h"
-#include "Handover.h"
-#include "Noise.h"
-#include "PictureSaver.h"
-#include "ReceiveGate.h"
-#include "Transmitter.h"
-#include "Wav.h"
+#include "serve/CommandParser.h"
+#include "modem/Decoder.h"
+#include "serve/Handover.h"
+#include "modem/Noise.h"
+#include "serve/PictureSaver.h"
+#include "serve/ReceiveGate.h"
+#include "serve/Transmitter.h"
+#include "modem/Wav.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "CommandParser.h"
+#include "serve/CommandParser.h"
 
 #include <algorithm>
 

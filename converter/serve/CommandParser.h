@@ -3,7 +3,7 @@
 // parameter bytes, which may be odd and are never line bytes.
 #pragma once
 
-#include "ModeRecords.h"
+#include "serve/ModeRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "HamlibPtt.h"
+#include "serve/HamlibPtt.h"
 
 #include <hamlib/rig.h>
 

@@ -3,7 +3,7 @@
 // with HOST:PORT as the device).
 #pragma once
 
-#include "Ptt.h"
+#include "serve/Ptt.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "Handover.h"
+#include "serve/Handover.h"
 
-#include "PictureFit.h"
+#include "modem/PictureFit.h"
 
 namespace kt9 {
 

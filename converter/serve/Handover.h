@@ -5,8 +5,8 @@
 // modes pass through unchanged.
 #pragma once
 
-#include "AirLines.h"
-#include "Decoder.h"
+#include "modem/AirLines.h"
+#include "modem/Decoder.h"
 
 #include <QImage>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Link.h"
+#include "serve/Link.h"
 
 #include <QFileInfo>
 #include <QLockFile>

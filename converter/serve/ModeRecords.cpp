@@ -1,4 +1,4 @@
-#include "ModeRecords.h"
+#include "serve/ModeRecords.h"
 
 #include <algorithm>
 

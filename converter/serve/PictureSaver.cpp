@@ -1,6 +1,6 @@
-#include "PictureSaver.h"
+#include "serve/PictureSaver.h"
 
-#include "AirLines.h"
+#include "modem/AirLines.h"
 
 #include <QFile>
 

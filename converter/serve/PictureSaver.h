@@ -3,7 +3,7 @@
 // (written aside, then linked into place) and never replace another.
 #pragma once
 
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
 #include <QImage>
 

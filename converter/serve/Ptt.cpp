@@ -1,7 +1,7 @@
-#include "Ptt.h"
+#include "serve/Ptt.h"
 
-#include "HamlibPtt.h"
-#include "SerialLinePtt.h"
+#include "serve/HamlibPtt.h"
+#include "serve/SerialLinePtt.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "PttSwitch.h"
+#include "serve/PttSwitch.h"
 
 #include <chrono>
 #include <cstdio>

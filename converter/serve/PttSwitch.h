@@ -3,7 +3,7 @@
 // releases when it goes. Its state may be read from any thread.
 #pragma once
 
-#include "Ptt.h"
+#include "serve/Ptt.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ReceiveGate.h"
+#include "serve/ReceiveGate.h"
 
 namespace kt9 {
 

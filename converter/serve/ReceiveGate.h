@@ -3,7 +3,7 @@
 // before line 0 of a picture, samples as even bytes, 0x03 after each line.
 #pragma once
 
-#include "Decoder.h"
+#include "modem/Decoder.h"
 
 #include <string>
 

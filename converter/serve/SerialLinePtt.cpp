@@ -1,4 +1,4 @@
-#include "SerialLinePtt.h"
+#include "serve/SerialLinePtt.h"
 
 #include <cerrno>
 #include <cstring>

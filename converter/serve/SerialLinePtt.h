@@ -2,7 +2,7 @@
 // port: the usual interface cable keys the rig with it.
 #pragma once
 
-#include "Ptt.h"
+#include "serve/Ptt.h"
 
 #include <functional>
 

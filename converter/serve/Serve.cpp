@@ -1,11 +1,11 @@
-#include "Serve.h"
+#include "serve/Serve.h"
 
-#include "AudioStream.h"
-#include "Box.h"
-#include "Link.h"
-#include "PttSwitch.h"
-#include "ServeOptions.h"
-#include "SoundCard.h"
+#include "modem/AudioStream.h"
+#include "serve/Box.h"
+#include "serve/Link.h"
+#include "serve/PttSwitch.h"
+#include "serve/ServeOptions.h"
+#include "serve/SoundCard.h"
 
 #include <chrono>
 #include <cerrno>

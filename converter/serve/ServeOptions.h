@@ -1,7 +1,7 @@
 // The serve command line.
 #pragma once
 
-#include "Ptt.h"
+#include "serve/Ptt.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "SoundCard.h"
+#include "serve/SoundCard.h"
 
 #include <portaudio.h>
 

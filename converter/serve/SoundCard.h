@@ -4,7 +4,7 @@
 // the demodulator can ever stall the audio, nor the audio them.
 #pragma once
 
-#include "SpscRing.h"
+#include "serve/SpscRing.h"
 
 #include <atomic>
 #include <cstdint>

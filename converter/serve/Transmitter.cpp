@@ -1,4 +1,4 @@
-#include "Transmitter.h"
+#include "serve/Transmitter.h"
 
 #include <algorithm>
 

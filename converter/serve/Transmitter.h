@@ -3,7 +3,7 @@
 // last line has finished playing.
 #pragma once
 
-#include "Encoder.h"
+#include "modem/Encoder.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "AirModes.h"
+#include "modem/AirModes.h"
 
 #include <gtest/gtest.h>
 

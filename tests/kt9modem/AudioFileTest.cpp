@@ -1,6 +1,6 @@
-#include "Encoder.h"
-#include "Noise.h"
-#include "Wav.h"
+#include "modem/Encoder.h"
+#include "modem/Noise.h"
+#include "modem/Wav.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

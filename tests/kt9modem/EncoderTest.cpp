@@ -1,5 +1,5 @@
-#include "Encoder.h"
-#include "TestPicture.h"
+#include "modem/Encoder.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

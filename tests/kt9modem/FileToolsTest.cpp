@@ -1,7 +1,7 @@
-#include "FileTools.h"
+#include "modem/FileTools.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
 #include <gtest/gtest.h>
 

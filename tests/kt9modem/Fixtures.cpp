@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "Noise.h"
+#include "modem/Noise.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #pragma once
 // Shared measures for the modem tests: PSNR and skew on the protocol grid.
 
-#include "AirModes.h"
-#include "Decoder.h"
-#include "ProtocolLine.h"
+#include "modem/AirModes.h"
+#include "modem/Decoder.h"
+#include "modem/ProtocolLine.h"
 
 #include <QImage>
 #include <vector>

@@ -1,12 +1,12 @@
 // Audio that holds no picture gives none, a picture after it decodes as if alone,
 // and a picture whose VIS was lost still starts by its syncs.
 
-#include "Decoder.h"
-#include "Encoder.h"
-#include "FileTools.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
+#include "modem/FileTools.h"
 #include "Fixtures.h"
-#include "NoiseSource.h"
-#include "TestPicture.h"
+#include "modem/NoiseSource.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

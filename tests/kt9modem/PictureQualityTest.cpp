@@ -2,10 +2,10 @@
 // colours of a photograph right in every mode, quality following the noise.
 
 #include "Corpus.h"
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The modes the program cannot select: the colour conversion, how rows ride on the
 // lines (Robot 36 alternation, PD line pairs), and round trips at their own size.
 
-#include "AirLines.h"
-#include "Channel.h"
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/AirLines.h"
+#include "modem/Channel.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
-#include "YuvColour.h"
+#include "modem/TestPicture.h"
+#include "modem/YuvColour.h"
 
 #include <gtest/gtest.h>
 

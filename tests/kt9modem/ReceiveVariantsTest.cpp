@@ -1,9 +1,9 @@
 // What real senders add or vary, and what the receiver must still take.
 
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Encode -> decode through the whole modem, on our own smooth test picture, measured
 // on the protocol grid.
 
-#include "Channel.h"
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Channel.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The decoder as the converter runs it: audio in small pieces, events as lines end.
 
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "TestPicture.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

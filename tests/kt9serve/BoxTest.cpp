@@ -1,8 +1,8 @@
-#include "Box.h"
+#include "serve/Box.h"
 
-#include "ModeRecords.h"
-#include "ProtocolLine.h"
-#include "TestPicture.h"
+#include "serve/ModeRecords.h"
+#include "modem/ProtocolLine.h"
+#include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 

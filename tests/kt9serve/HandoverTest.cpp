@@ -1,13 +1,13 @@
 // Pictures in modes the program cannot select reach it in its own mode's layout.
 
-#include "Box.h"
+#include "serve/Box.h"
 
-#include "AirLines.h"
-#include "Encoder.h"
+#include "modem/AirLines.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "PictureFit.h"
-#include "RowSmoother.h"
-#include "TestPicture.h"
+#include "modem/PictureFit.h"
+#include "modem/RowSmoother.h"
+#include "modem/TestPicture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

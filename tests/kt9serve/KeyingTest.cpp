@@ -1,9 +1,9 @@
 // The transmitter keyed around a transmission, on the clock the box's air
 // time runs by (its samples), with the rig control library's dummy rig
 // keyed as the serving loop keys it: exactly while the box transmits.
-#include "Box.h"
-#include "HamlibPtt.h"
-#include "PttSwitch.h"
+#include "serve/Box.h"
+#include "serve/HamlibPtt.h"
+#include "serve/PttSwitch.h"
 
 #include <gtest/gtest.h>
 

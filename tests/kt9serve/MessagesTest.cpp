@@ -2,10 +2,10 @@
 // encode made, why a decode found nothing, and errors of the audio library in
 // one clean line. Through the real binary.
 
-#include "Encoder.h"
+#include "modem/Encoder.h"
 #include "ServeHarness.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "PictureSaver.h"
+#include "serve/PictureSaver.h"
 
 #include <gtest/gtest.h>
 

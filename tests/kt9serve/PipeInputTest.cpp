@@ -1,15 +1,15 @@
 // Audio on standard input, as an SDR receiver's demodulator gives it: raw 16-bit
 // samples or a WAV stream, to `decode -` and to `serve --rx-stdin`, through real pipes.
 
-#include "AirLines.h"
-#include "AudioStream.h"
-#include "Decoder.h"
-#include "Encoder.h"
+#include "modem/AirLines.h"
+#include "modem/AudioStream.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "PictureFit.h"
+#include "modem/PictureFit.h"
 #include "ServeHarness.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

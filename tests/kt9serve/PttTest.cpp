@@ -1,8 +1,8 @@
 // What --ptt names, and each way of keying: the rig control library's dummy
 // rig in this process, and a serial port's RTS and DTR lines.
-#include "HamlibPtt.h"
-#include "PttSwitch.h"
-#include "SerialLinePtt.h"
+#include "serve/HamlibPtt.h"
+#include "serve/PttSwitch.h"
+#include "serve/SerialLinePtt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ReceiveGate.h"
+#include "serve/ReceiveGate.h"
 
 #include <gtest/gtest.h>
 

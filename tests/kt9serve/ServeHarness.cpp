@@ -1,6 +1,6 @@
 #include "ServeHarness.h"
 
-#include "ModeRecords.h"
+#include "serve/ModeRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the bytes the program sends; every byte it answers is checked.
 #include "ServeHarness.h"
 
-#include "Decoder.h"
-#include "Encoder.h"
-#include "NoiseSource.h"
-#include "ProtocolLine.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
+#include "modem/NoiseSource.h"
+#include "modem/ProtocolLine.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
 #include <gtest/gtest.h>
 

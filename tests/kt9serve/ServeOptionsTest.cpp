@@ -1,4 +1,4 @@
-#include "ServeOptions.h"
+#include "serve/ServeOptions.h"
 
 #include <gtest/gtest.h>
 

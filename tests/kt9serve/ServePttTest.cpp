@@ -3,7 +3,7 @@
 // state is read back from rigctld as rigctl's `t` reads it.
 #include "ServeHarness.h"
 
-#include "ProtocolLine.h"
+#include "modem/ProtocolLine.h"
 
 #include <gtest/gtest.h>
 

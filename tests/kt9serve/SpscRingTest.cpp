@@ -1,4 +1,4 @@
-#include "SpscRing.h"
+#include "serve/SpscRing.h"
 
 #include <gtest/gtest.h>
 

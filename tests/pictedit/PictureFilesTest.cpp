@@ -1,6 +1,6 @@
-#include "BitmapFiles.h"
-#include "CommandMessages.h"
-#include "PictureFiles.h"
+#include "editor/BitmapFiles.h"
+#include "transfer/CommandMessages.h"
+#include "pictedit/PictureFiles.h"
 #include "PictureWindowFixture.h"
 
 #include <QClipboard>

@@ -5,12 +5,12 @@
 
 #include "BareMainWindow.h"
 #include "DialogRecorder.h"
-#include "EditCommands.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "PictureEditing.h"
-#include "Raster.h"
-#include "ScanDraw.h"
+#include "pictedit/EditCommands.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "pictedit/PictureEditing.h"
+#include "raster/Raster.h"
+#include "transfer/ScanDraw.h"
 
 #include <QApplication>
 #include <QKeyEvent>
