@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 seconds=${1:-60}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DPELMAR_FUZZ=ON -DPELMAR_WERROR=ON -DPELMAR_TESTS=OFF -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -5,21 +5,19 @@
 # The converter: a real box is attached with --device PATH (or by setting
 # PELMAR_COM1 … PELMAR_COM4 yourself). Otherwise the software converter
 # kt9modem is started on a pseudo-terminal and all four ports point at it; it
-# uses the sound card when there is one and runs its demo otherwise.
+# uses the sound card when there is one and runs its demo otherwise, shows its
+# front panel (level, waterfall, tuning and state) beside the program, keeps
+# every received picture in PELMAR_PICTURES (default: received/) and sends the
+# call sign of the program's settings file as an FSK ID after every picture.
 # Without a display the same session runs as a guided demo on a virtual
 # display (scripts/demo.sh) and leaves its results in demo-output/.
+# PELMAR_JOBS (or CMAKE_BUILD_PARALLEL_LEVEL) sets the build's parallel jobs.
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target pelmar kt9modem
-
-device=""
-if [ "${1:-}" = "--device" ]; then
-    [ -n "${2:-}" ] || { echo "run.sh: --device needs a path, e.g. --device /dev/ttyUSB0" >&2; exit 2; }
-    device=$2
-    shift 2
-fi
+cmake --build build -j "$jobs" --target pelmar kt9modem
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set);"
@@ -27,17 +25,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exec ./scripts/demo.sh
 fi
 
-if [ -n "$device" ]; then
-    for n in 1 2 3 4; do export "PELMAR_COM$n=$device"; done
-    exec ./build/pelmar "$@"
-fi
-
-if [ -n "${PELMAR_COM1:-}${PELMAR_COM2:-}${PELMAR_COM3:-}${PELMAR_COM4:-}" ]; then
-    exec ./build/pelmar "$@"
-fi
-
 . ./scripts/converter.sh
-trap stop_converter EXIT
-trap 'exit 130' INT TERM
-start_converter "$(sound_or_demo)"
-./build/pelmar "$@"
+. ./scripts/launch.sh
+PELMAR_PICTURES=${PELMAR_PICTURES:-$(pwd)/received}
+launch_program ./build/pelmar "$@"

@@ -1,4 +1,4 @@
-# Installation of both programs with a desktop entry and an icon, and a Debian
+# Installation of both programs with their launcher, a desktop entry and an icon, and a Debian
 # package through CPack (cpack -G DEB in the build directory).
 include(GNUInstallDirs)
 
@@ -7,6 +7,9 @@ foreach(program pelmar kt9modem)
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
 endforeach()
+# The launcher beside the programs, with the converter start it shares with run.sh.
+install(PROGRAMS packaging/pelmar-start DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES scripts/converter.sh scripts/launch.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmar)
 install(FILES packaging/pelmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/pelmar.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

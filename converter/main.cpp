@@ -1,6 +1,7 @@
 // kt9modem: the software converter. `serve` stands in for the converter box
 // on a serial line; `encode`, `decode` and `modes` are the same modem as
 // file tools.
+#include "modem/CommandGuard.h"
 #include "modem/FileTools.h"
 #include "serve/Serve.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV]
                [--sound [NAME] | --rx-wav FILE | --rx-stdin [--rate HZ]]
-               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [-v]
+               [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [--panel]
+               [--fsk-id CALL | --fsk-id-from FILE] [-v]
                [--ptt WHAT [--ptt-invert] [--ptt-lead MS] [--ptt-tail MS]]
   Takes the converter box's place on a serial line and serves one program
   after another until it is stopped (Ctrl+C).
@@ -36,12 +38,26 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV]
   --snr DB         add white noise to what is received, DB below the signal
                    (noise measured in a 3 kHz bandwidth)
   --speed N        run files and the demo N times faster than real time (for tests)
-  --save-dir DIR   also write every received picture to DIR as a BMP named by mode
-                   and UTC time at the picture's own size (Martin1-20261222-040512.bmp,
-                   PD120-20261222-041733.bmp; -2, -3 ... when taken). A picture in a
-                   mode the program cannot select (Robot, PD) reaches the program in
-                   its current mode, fitted inside 341 x 256
-  -v               report what the box does (modes, pictures, transmissions, PTT)
+  --save-dir DIR   also write every received picture to DIR as a BMP at the picture's
+                   own size, named by mode, UTC time and the call sign of the FSK ID
+                   after it, when one came (Martin1-20261222-040512-DL1ABC.bmp,
+                   PD120-20261222-041733.bmp; a '/' in the call sign as '_'; -2, -3 ...
+                   when taken); a picture is written once its ID is in, or a few
+                   seconds after its end when none comes. A picture in a mode the
+                   program cannot select (Robot, PD) reaches the program in its
+                   current mode, fitted inside 341 x 256
+  --fsk-id CALL    send the call sign CALL (1 to 12 of A-Z, 0-9 and /) as an FSK ID
+                   after every picture; the program has its end of transmission when
+                   the picture ends, and what it starts meanwhile begins after the ID
+  --fsk-id-from FILE
+                   the same with the call sign of the program's settings file FILE
+                   (PELMAR.KT9), read for every transmission; a picture whose call
+                   sign cannot be sent goes out without an ID and one line says why
+  --panel          show the front panel: level meters, a waterfall with the measured
+                   mistuning, and what the box is doing (needs a display; closing it
+                   leaves the converter serving)
+  -v               report what the box does (modes, pictures, FSK IDs heard,
+                   transmissions, PTT)
   --ptt WHAT       key the transmitter while a transmission is on air; nothing
                    received reaches the program while it is keyed. WHAT is one of
                      hamlib:MODEL[:DEVICE[:BAUD]]  a rig through Hamlib (rigctl -l
@@ -64,11 +80,8 @@ void PrintHelp()
                 ServeHelp, kt9::FileToolUsage().c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::fprintf(stderr, "kt9modem: no command given (see kt9modem --help)\n");
         return 2;
@@ -90,4 +103,12 @@ int main(int argc, char** argv)
         return kt9::RunFileTool(args);
     std::fprintf(stderr, "kt9modem: unknown command \"%s\" (see kt9modem --help)\n", command.c_str());
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return kt9::RunGuarded([&] { return Run(args); });
 }

@@ -6,13 +6,13 @@
 #include "FuzzApplication.h"
 
 #include "BareMainWindow.h"
-#include "CommandMessages.h"
-#include "ConverterLink.h"
+#include "transfer/CommandMessages.h"
+#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
-#include "Globals.h"
+#include "core/Globals.h"
 #include "MemorySerialPort.h"
-#include "ModeTable.h"
-#include "ScanDraw.h"
+#include "core/ModeTable.h"
+#include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,8 @@
 #include "FuzzApplication.h"
 
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "SettingsFile.h"
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,7 +21,7 @@ QTemporaryDir* StartDir = nullptr;
 void FreshSettings()
 {
     ResetSettingsAndState();
-    ResetSettingsBanner();
+    ResetSettingsTextFields();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "FuzzApplication.h"
 
 #include "modem/Decoder.h"
+#include "modem/FskId.h"
 #include "modem/Wav.h"
 
 #include <QTemporaryDir>
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture) {
         FUZZ_REQUIRE(picture->picture.width() == 341 && picture->picture.height() == 256);
         FUZZ_REQUIRE(picture->lines > 0 && picture->lines <= 256);
+        // Whatever the audio, a call sign is one an ID may carry.
+        FUZZ_REQUIRE(picture->callSign.empty() || kt9::IsFskIdCallSign(picture->callSign));
     }
     return 0;
 }

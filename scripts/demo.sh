@@ -1,9 +1,10 @@
 #!/bin/sh
 # The guided demo for a machine without a display: the program and the
 # software converter on a virtual display, driven by keys as an operator
-# would. It confirms the start-up dialog, lets one whole picture arrive,
-# transmits it back, saves a screenshot and the received picture under
-# demo-output/, quits the program in order and says where the files are.
+# would, with the converter's front panel beside it. It confirms the start-up
+# dialog, lets one whole picture arrive, transmits it back, saves a screenshot
+# and the received picture under demo-output/, quits the program in order and
+# says where the files are.
 # Nothing waits for a person; every step has a time limit.
 # PELMAR_DEMO_SPEED (default 4) is how much faster than real time the air
 # runs; PELMAR_DEMO_OUTPUT names another directory for the results, which
@@ -68,7 +69,7 @@ main_keys() {
 
 start_display || fail "the virtual display or its window manager did not start"
 
-start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" -v
+start_converter --demo --speed "$speed" --tx-wav "$out/transmitted" --fsk-id-from "$out/session/PELMAR.KT9" -v
 
 echo "demo: starting the program on the virtual display $DISPLAY"
 (cd "$out/session" && exec "$bin/pelmar") >"$out/pelmar.log" 2>&1 &
@@ -90,10 +91,14 @@ xdotool key --clearmodifiers Return
 wait_for 20 "the start-up dialog to close" gone Setup
 main=$(window " Pelmar 3.0 - KT9  by Tolvek electronic")
 [ -n "$main" ] || fail "no main window"
+# The converter's front panel beside the program's picture windows.
+panel=$(window KT9)
+[ -n "$panel" ] || fail "no front panel of the converter"
+xdotool windowmove --sync "$panel" 760 80
 echo "demo: start-up confirmed (call sign DL0DEMO); reception is on"
 
 wait_for 30 "the demo picture to start" converter_said "picture start"
-echo "demo: a picture is arriving ($(grep -o 'picture start in [^(]*' "$converter_dir/kt9modem.log" | head -1))"
+echo "demo: a picture is arriving ($(grep -o 'picture start in [^(]*[^ (]' "$converter_dir/kt9modem.log" | head -1))"
 wait_for 300 "the demo picture to end" converter_said "picture end"
 sleep 1.5
 # The next picture goes to a new window; reception off there, and
@@ -103,6 +108,8 @@ echo "demo: the picture has arrived; transmitting it back (F5)"
 main_keys F5
 wait_for 20 "the transmission to start" converter_said "transmission started"
 sleep 5
+xdotool windowraise "$panel"
+sleep 0.5
 import -display "$DISPLAY" -window root "$out/screenshot.png"
 wait_for 300 "the transmission to end" converter_said "transmission complete"
 sleep 1
@@ -132,6 +139,7 @@ cp "$converter_dir/kt9modem.log" "$out/kt9modem.log"
 
 echo "demo: done. Files in $out:"
 ls -1 "$out" | sed 's/^/  /'
-echo "  screenshot.png  the program while it transmits the received picture"
+echo "  screenshot.png  the program while it transmits the received picture, and the"
+echo "                  converter's front panel beside it"
 echo "  received.bmp    the picture as it arrived"
 echo "  session/        the program's start directory (its settings file PELMAR.KT9)"

@@ -9,7 +9,7 @@ qt6-base-dev qt6-serialport-dev qt6-translations-l10n
 libgtest-dev googletest libgmock-dev libbenchmark-dev
 libsndfile1-dev portaudio19-dev libliquid-dev libhamlib-dev libhamlib-utils
 fonts-dejavu-core
-xvfb xauth x11-apps xdotool imagemagick socat openbox
+xvfb xauth x11-apps x11-utils xdotool imagemagick socat openbox
 clang libclang-rt-14-dev
 "
 

@@ -1,8 +1,8 @@
 // How much drawing fits into one 50 ms transfer tick: the repaint of a
 // picture window, the editor's rubber band and wide strokes, a fill.
 // "per_tick" is the count of operations one tick could hold.
-#include "FitPicture.h"
-#include "Raster.h"
+#include "raster/FitPicture.h"
+#include "raster/Raster.h"
 
 #include <benchmark/benchmark.h>
 

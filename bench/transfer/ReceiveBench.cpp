@@ -2,13 +2,13 @@
 // rows into the window surface, per line layout and window size, against
 // the 5,760 bytes per second of the converter's wire.
 #include "BareMainWindow.h"
-#include "CommandMessages.h"
-#include "ConverterLink.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
+#include "transfer/CommandMessages.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
 #include "MemorySerialPort.h"
-#include "ModeTable.h"
-#include "ScanDraw.h"
+#include "core/ModeTable.h"
+#include "transfer/ScanDraw.h"
 
 #include <QApplication>
 #include <QMdiArea>

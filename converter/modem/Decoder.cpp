@@ -56,6 +56,7 @@ struct Decoder::Impl {
         const AirMode* timing = mode;   // the line as this sender times it (mode or its variant)
         int nextSync = 0;     // next sync to look for
         int missed = 0;       // syncs not found since the last one found
+        std::optional<double> snrDb{};   // over the last line read
         int nextLine = 0;     // next line to read
         // Each line waits until kRowsAround more have been read, to be smoothed with
         // the lines on both sides of it. The lines read last, the newest last.
@@ -265,6 +266,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
                 if (p.recent.size() > 2 * kRowsAround + 1) p.recent.pop_front();
+                p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
                 ++p.nextLine;
                 if (p.nextLine - p.delivered > kRowsAround) Deliver();
                 progress = true;
@@ -394,6 +396,10 @@ void Decoder::Reset() {
 }
 
 double Decoder::SampleRate() const { return impl_->front.InputRate(); }
+
+std::optional<double> Decoder::PictureSnrDb() const {
+    return impl_->picture ? impl_->picture->snrDb : std::nullopt;
+}
 
 int Decoder::SyncsFound() const {
     return impl_->picture ? impl_->picture->clock.Found() : impl_->lastSyncsFound;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kt9 {
@@ -62,6 +63,8 @@ public:
     double SampleRate() const;
     // Sync pulses found in the current or the last picture (a measure of how well it locked).
     int SyncsFound() const;
+    // Signal to noise in the band over the last line read, while a picture runs.
+    std::optional<double> PictureSnrDb() const;
 
     struct Impl;
 
@@ -70,14 +73,16 @@ private:
 };
 
 // Whole-file decoding: the first picture in the audio, at the mode's own size (in the
-// program's modes 341 x 256 as the program draws a reception). Without a forced mode
-// the VIS decides; without a VIS, the program's mode whose syncs lock best.
+// program's modes 341 x 256 as the program draws a reception), and the call sign of the
+// FSK ID after it. Without a forced mode the VIS decides; without a VIS, the program's
+// mode whose syncs lock best.
 struct DecodedPicture {
     const AirMode* mode;
     QImage picture;
     int lines;                         // lines that had audio (mode->lines for a whole picture)
     std::vector<ProtocolLine> grid;    // the lines as decoded, in plane order
     bool viaVis = false;               // the VIS announced it
+    std::string callSign;              // from the FSK ID after it; empty when none was heard
 };
 // `progress`, when given, hears the share of the work done (0..1) now and then.
 std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,

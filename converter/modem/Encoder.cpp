@@ -1,6 +1,7 @@
 #include "modem/Encoder.h"
 
 #include "modem/AirLines.h"
+#include "modem/FskId.h"
 
 #include <cmath>
 #include <complex>
@@ -70,12 +71,16 @@ void Encoder::Line(const ProtocolLine& line, std::vector<float>& out) {
     }
 }
 
-std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate) {
+void Encoder::FskId(std::string_view callSign, std::vector<float>& out) { WriteFskId(tone_, callSign, out); }
+
+std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate,
+                                 std::string_view fskId) {
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(TransmissionMs(mode) / 1000.0 * sampleRate) + 16);
     Encoder encoder(mode, sampleRate);
     encoder.Vis(out);
     for (const ProtocolLine& line : PictureToLines(picture, mode)) encoder.Line(line, out);
+    if (!fskId.empty()) encoder.FskId(fskId, out);
     return out;
 }
 

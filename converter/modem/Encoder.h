@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kt9 {
@@ -38,6 +39,8 @@ public:
     // Appends the next line; `line` holds DecodedLineBytes(mode) samples (more are
     // ignored, fewer throw std::invalid_argument).
     void Line(const ProtocolLine& line, std::vector<float>& out);
+    // Appends the FSK ID of `callSign` (see FskId.h), which must be a valid one.
+    void FskId(std::string_view callSign, std::vector<float>& out);
     double SampleRate() const { return tone_.SampleRate(); }
     const AirMode& Mode() const { return mode_; }
 
@@ -56,8 +59,9 @@ inline constexpr double kVisOneHz = 1100;
 inline constexpr double kVisZeroHz = 1300;
 double LevelHz(int value);   // 0..255 -> 1500..2300 Hz
 
-// The whole transmission of a picture: VIS and all lines. A picture of another size
-// than the mode's is stretched to it first.
-std::vector<float> EncodePicture(const QImage& picture, const AirMode&, double sampleRate);
+// The whole transmission of a picture: VIS, all lines and, when `fskId` is given, the
+// FSK ID. A picture of another size than the mode's is stretched to it first.
+std::vector<float> EncodePicture(const QImage& picture, const AirMode&, double sampleRate,
+                                 std::string_view fskId = {});
 
 }  // namespace kt9

@@ -2,14 +2,17 @@
 
 #include "modem/AirModes.h"
 #include "modem/AudioStream.h"
+#include "modem/BitmapInput.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
+#include "modem/FskId.h"
+#include "modem/OutputFile.h"
 #include "modem/Wav.h"
 
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -72,26 +75,6 @@ Parsed Parse(const std::vector<std::string>& args, const std::vector<std::string
     return p;
 }
 
-// A bitmap file, refused when it is shorter than its header says (a truncated BMP
-// would otherwise load with black rows).
-std::optional<QImage> ReadBitmap(const std::string& path, std::string* error) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + ": " + file.errorString().toStdString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const bool header = bytes.size() >= 14 && b[0] == 'B' && b[1] == 'M';
-    const qint64 declared = header ? (b[2] | b[3] << 8 | b[4] << 16 | qint64(b[5]) << 24) : 0;
-    QImage image;
-    if (!header || bytes.size() < declared || !image.loadFromData(bytes, "BMP")) {
-        *error = path + ": not a readable BMP picture";
-        return std::nullopt;
-    }
-    return image;
-}
-
 // Standard input to its end: raw 16-bit samples at `rawRate`, or a WAV stream.
 std::optional<Audio> ReadPipe(double rawRate, std::string* error) {
     AudioStream stream(rawRate);
@@ -108,7 +91,8 @@ std::optional<double> ParseRate(const std::string& text) {
     try {
         std::size_t used = 0;
         const double rate = std::stod(text, &used);
-        if (used == text.size() && rate >= 8000 && rate <= 192000) return rate;
+        // A WAV header holds whole hertz only.
+        if (used == text.size() && rate >= 8000 && rate <= 192000 && rate == std::floor(rate)) return rate;
     } catch (const std::exception&) {
     }
     return std::nullopt;
@@ -130,9 +114,10 @@ int Modes() {
 }
 
 int Encode(const std::vector<std::string>& args) {
-    const Parsed p = Parse(args, {"--mode", "--rate"});
+    const Parsed p = Parse(args, {"--mode", "--rate", "--fsk-id"});
     if (!p.error.empty()) return Fail(p.error, kUsageError);
-    if (p.positional.size() != 2) return Fail("usage: kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]", kUsageError);
+    if (p.positional.size() != 2)
+        return Fail("usage: kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ] [--fsk-id CALL]", kUsageError);
     const auto mode = p.options.find("--mode");
     if (mode == p.options.end()) return Fail("encode needs --mode NAME", kUsageError);
     const AirMode* air = FindAirMode(mode->second);
@@ -140,13 +125,18 @@ int Encode(const std::vector<std::string>& args) {
     double rate = kDefaultRate;
     if (const auto r = p.options.find("--rate"); r != p.options.end()) {
         const auto parsed = ParseRate(r->second);
-        if (!parsed) return Fail("--rate wants a sample rate from 8000 to 192000 Hz, not '" + r->second + "'", kUsageError);
+        if (!parsed) return Fail("--rate wants a whole number of hertz from 8000 to 192000, not '" + r->second + "'", kUsageError);
         rate = *parsed;
     }
+    std::string fskId;
+    if (const auto id = p.options.find("--fsk-id"); id != p.options.end()) {
+        if (!IsFskIdCallSign(id->second)) return Fail(FskIdRefusal("--fsk-id", id->second), kUsageError);
+        fskId = id->second;
+    }
     std::string error;
-    const auto picture = ReadBitmap(p.positional[0], &error);
+    const auto picture = ReadBitmapFile(p.positional[0], &error);
     if (!picture) return Fail(error);
-    const std::vector<float> audio = EncodePicture(*picture, *air, rate);
+    const std::vector<float> audio = EncodePicture(*picture, *air, rate, fskId);
     if (!WriteWav16(p.positional[1], audio, rate, &error)) return Fail(error);
     std::printf("%s, %d x %d, %.1f s\n", air->name, air->width, air->height,
                 static_cast<double>(audio.size()) / rate);
@@ -163,7 +153,7 @@ int Decode(const std::vector<std::string>& args) {
     double rawRate = kPipeRate;
     if (const auto r = p.options.find("--rate"); r != p.options.end()) {
         const auto parsed = ParseRate(r->second);
-        if (!parsed) return Fail("--rate wants a sample rate from 8000 to 192000 Hz, not '" + r->second + "'", kUsageError);
+        if (!parsed) return Fail("--rate wants a whole number of hertz from 8000 to 192000, not '" + r->second + "'", kUsageError);
         if (!fromPipe) return Fail("--rate is for raw samples on standard input (decode - OUT.bmp)", kUsageError);
         rawRate = *parsed;
     }
@@ -198,12 +188,20 @@ int Decode(const std::vector<std::string>& args) {
         return Fail(input + ": no SSTV picture found");
     }
 
-    QSaveFile out(QString::fromStdString(p.positional[1]));
-    if (!out.open(QIODevice::WriteOnly) || !decoded->picture.save(&out, "BMP") || !out.commit())
+    const std::optional<OutputTarget> target = ResolveOutput(p.positional[1], &error);
+    if (!target) return Fail(error);
+    QFile out(QString::fromStdString(target->temporary));
+    const bool saved = out.open(QIODevice::WriteOnly) && decoded->picture.save(&out, "BMP") && out.flush();
+    out.close();
+    if (!saved || out.error() != QFileDevice::NoError) {
+        out.remove();
         return Fail(p.positional[1] + ": " + out.errorString().toStdString());
+    }
+    if (!CommitOutput(*target, &error)) return Fail(error);
     const AirMode& mode = *decoded->mode;
     std::printf("%s, %d lines", mode.name, decoded->lines);
     if (!mode.programMode) std::printf(", %d x %d", mode.width, mode.height);
+    if (!decoded->callSign.empty()) std::printf(", from %s", decoded->callSign.c_str());
     std::printf("\n");
     if (decoded->lines < mode.lines)
         std::cerr << "kt9modem: the audio ends after line " << decoded->lines << " of " << mode.lines << "\n";
@@ -213,15 +211,18 @@ int Decode(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string FileToolUsage() {
-    return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ]\n"
+    return "  kt9modem encode IN.bmp OUT.wav --mode NAME [--rate HZ] [--fsk-id CALL]\n"
            "      Sends a picture as SSTV audio into a 16-bit mono WAV file (default 44100 Hz).\n"
            "      Any size is stretched to the mode's (341 x 256 in the program's modes).\n"
+           "      --fsk-id appends the call sign CALL (1 to 12 of A-Z, 0-9 and /) as an FSK ID\n"
+           "      after the picture.\n"
            "  kt9modem decode IN.wav|- OUT.bmp [--mode NAME] [--rate HZ]\n"
            "      Receives the first picture in an audio file (any format libsndfile reads;\n"
            "      of several channels the one with the signal). Without --mode the VIS decides.\n"
            "      \"-\" reads standard input: a WAV stream, or raw 16-bit little-endian mono\n"
            "      samples at --rate HZ (default 48000), as rtl_fm gives them.\n"
-           "      The picture keeps the mode's own size (PD120: 640 x 496).\n"
+           "      The picture keeps the mode's own size (PD120: 640 x 496). An FSK ID after\n"
+           "      the picture names the sender: \"Martin 1, 256 lines, from DL1ABC\".\n"
            "  kt9modem modes\n"
            "      Lists the modes with their timings. NAME is a name as listed (\"Martin 1\",\n"
            "      \"Scottie DX\", \"PD120\", ...) or its short form (m1 s1 sdx t180 r36 pd120 ...).\n";

@@ -1,5 +1,7 @@
 #include "modem/Wav.h"
 
+#include "modem/OutputFile.h"
+
 #include <complex>
 #include <liquid/liquid.h>
 #include <sndfile.h>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <unistd.h>
 
 namespace kt9 {
@@ -104,15 +105,20 @@ void MakeFiniteAudio(float* samples, std::size_t count) {
 }
 
 bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate, std::string* error) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path temp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(getpid()));
+    std::string problem;
+    const std::optional<OutputTarget> target = ResolveOutput(path, &problem);
+    if (!target) {
+        SetError(error, problem);
+        return false;
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open(target->temporary.c_str(), SFM_WRITE, &info);
     if (!file) {
+        // A full disk can fail the header after the file was made.
+        ::unlink(target->temporary.c_str());
         SetError(error, LibraryMessage(path, sf_strerror(nullptr)));
         return false;
     }
@@ -121,16 +127,12 @@ bool WriteWav16(const std::string& path, const std::vector<float>& samples, doub
     const bool written = sf_writef_float(file, samples.data(), count) == count;
     const std::string writeError = written ? "" : sf_strerror(file);
     if (sf_close(file) != 0 || !written) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+        ::unlink(target->temporary.c_str());
         SetError(error, writeError.empty() ? path + ": could not write the file" : LibraryMessage(path, writeError));
         return false;
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        SetError(error, path + ": " + ec.message());
-        fs::remove(temp, ec);
+    if (!CommitOutput(*target, &problem)) {
+        SetError(error, problem);
         return false;
     }
     return true;

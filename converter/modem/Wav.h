@@ -21,7 +21,8 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error);
 // silence): afterwards every sample is finite and within full scale.
 void MakeFiniteAudio(float* samples, std::size_t count);
 
-// 16-bit PCM mono, clipped to full scale; written to a temporary file and renamed.
+// 16-bit PCM mono, clipped to full scale; written to a temporary file and
+// renamed over the target (see OutputFile.h for which targets are taken).
 bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate,
                 std::string* error);
 

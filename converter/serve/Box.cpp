@@ -1,10 +1,12 @@
 #include "serve/Box.h"
 
+#include "serve/SettingsCallSign.h"
 #include "modem/TestPicture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 namespace kt9 {
@@ -22,6 +24,18 @@ constexpr std::uint8_t Shutdown2 = 0x0C;
 constexpr std::uint8_t TxStart = 0x0D;
 constexpr std::uint8_t Shutdown1 = 0x0F;
 }  // namespace Cmd
+
+// The program sends two lines before the first request: room for both.
+constexpr std::size_t MaxLinesAfterId = 4096;
+
+// A call sign from a file as it can be shown on one log line.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    return out;
+}
 
 const AirMode& MartinOne()
 {
@@ -62,6 +76,7 @@ Box::Box(BoxConfig config, Log verbose, Log warning)
         decoder_.emplace(config_.rxRate);
         decoder_->SetCurrentMode(*mode_);
         decoder_->SetFilter(filterOn_);
+        pictureNames_.emplace(config_.rxRate);
         if (config_.snrDb)
             noise_.emplace(*config_.snrDb, config_.rxRate);
     }
@@ -88,7 +103,10 @@ void Box::Handle(const LinkItem& item, double now)
     case LinkItem::Kind::Nothing:
         return;
     case LinkItem::Kind::Data:
-        transmitter_.LineByte(item.value);
+        if (!txStartAfterId_)
+            transmitter_.LineByte(item.value);
+        else if (linesAfterId_.size() < MaxLinesAfterId)
+            linesAfterId_.push_back(item.value);
         return;
     case LinkItem::Kind::Record:
         if (item.record)
@@ -106,28 +124,33 @@ void Box::Command(std::uint8_t command, double now)
 {
     switch (command) {
     case Cmd::RxStart:
-        if (!initialising_)
+        if (initialising_)
+            return;
+        if (transmitter_.PictureFinished())
+            rxStartAfterId_ = now;
+        else
             ReceiveStart(now);
         return;
     case Cmd::RxStop:
         initialising_ = false;
+        rxStartAfterId_.reset();
         gate_.Close();
         gateClosedAt_ = now;
         return;
     case Cmd::TxStart:
         // Only the first FF 0D starts; the one of FF 0D 01 finds it running.
-        if (!transmitter_.Active() && !refused_) {
-            transmitter_.Start(*mode_);
-            ++transmissions_;
-            txRecording_.clear();
-            leadLeft_ = Samples(config_.txLeadSeconds, config_.txRate);
-            tailLeft_ = Samples(config_.txTailSeconds, config_.txRate);
-            Report("transmission started in " + std::string(mode_->name));
-        }
+        if (!transmitter_.Active() && !refused_)
+            StartTransmission();
+        else if (transmitter_.PictureFinished())
+            txStartAfterId_ = true;
         return;
     case Cmd::TxEnd:
         refused_ = false;
-        if (transmitter_.Active()) {
+        // The FF 04 the program sends when it has its 0xFF leaves the ID on air.
+        if (txStartAfterId_) {
+            txStartAfterId_ = false;
+            linesAfterId_.clear();
+        } else if (transmitter_.Active() && !transmitter_.PictureFinished()) {
             transmitter_.Stop();
             EndTransmission(false);
         }
@@ -171,6 +194,9 @@ void Box::SelectMode(const AirMode& mode)
 
 void Box::GoIdle()
 {
+    rxStartAfterId_.reset();
+    txStartAfterId_ = false;
+    linesAfterId_.clear();
     if (transmitter_.Active()) {
         transmitter_.Stop();
         EndTransmission(false);
@@ -192,6 +218,9 @@ void Box::SilenceOwnAir()
         return;
     contentPlaying_ = false;
     decoder_->Reset();
+    watch_.Forget();
+    pictureNames_->Reset();
+    NamePictures();
     gate_.Reset();
     handover_.Reset();
 }
@@ -238,9 +267,12 @@ void Box::StartContent()
         encoder.Vis(content_);
         for (const ProtocolLine& line : echoLines_)
             encoder.Line(line, content_);
+        if (!echoFskId_.empty())
+            encoder.FskId(echoFskId_, content_);
         Report(std::string("echoing the last transmission in ") + echoMode_->name);
         echoMode_ = nullptr;
         echoLines_.clear();
+        echoFskId_.clear();
     } else {
         content_ = EncodePicture(TestPicture(), *mode_, config_.rxRate);
         Report(std::string("demo picture in ") + mode_->name);
@@ -305,7 +337,10 @@ void Box::Receive(float* samples, std::size_t count)
     MakeFiniteAudio(samples, count);
     if (noise_)
         noise_->Add(samples, count);
+    if (config_.heard)
+        config_.heard(samples, count);
     decoder_->Push(samples, count);
+    pictureNames_->Push(samples, count);
     DeliverEvents();
 }
 
@@ -314,6 +349,7 @@ void Box::EndOfAir()
     if (!decoder_)
         return;
     decoder_->Finish();
+    pictureNames_->Finish();
     DeliverEvents();
 }
 
@@ -333,14 +369,29 @@ void Box::DeliverEvents()
             gate_.Handle(shown, out);
             if (out.size() > before && &out == &output_)
                 ++linesSent_;
+            watch_.Handle(shown, std::time(nullptr));
         }
-        if (saver_) {
-            std::string error;
-            if (const auto path = saver_->Handle(*event, &error))
-                Report("saved " + *path);
-            else if (!error.empty())
-                warning_("cannot save the picture: " + error);
-        }
+        pictureNames_->Handle(*event);
+        if (saver_)
+            saver_->Handle(*event);
+    }
+    NamePictures();
+}
+
+void Box::NamePictures()
+{
+    // A picture is saved once the FSK ID after it has been heard, or no ID can
+    // still come.
+    while (const std::optional<std::string> callSign = pictureNames_->Poll()) {
+        if (!callSign->empty())
+            Report("FSK ID: the picture is from " + *callSign);
+        if (!saver_)
+            continue;
+        std::string error;
+        if (const auto path = saver_->SaveNext(*callSign, &error))
+            Report("saved " + *path);
+        else if (!error.empty())
+            warning_("cannot save the picture: " + error);
     }
 }
 
@@ -370,6 +421,8 @@ std::size_t Box::PullTransmit(std::size_t count, std::vector<float>& out)
     std::size_t n = PullSilence(leadLeft_, count, out);
     const std::size_t before = out.size();
     n += transmitter_.Pull(count - n, out, output_);
+    if (config_.sent)
+        config_.sent(out.data() + before, out.size() - before);
     if (!config_.txWavPrefix.empty())
         txRecording_.insert(txRecording_.end(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
     if (transmitter_.AllPulled())
@@ -379,12 +432,60 @@ std::size_t Box::PullTransmit(std::size_t count, std::vector<float>& out)
 
 void Box::TransmitPlayed(std::uint64_t played)
 {
-    const std::uint64_t silence = Samples(config_.txLeadSeconds, config_.txRate)
-        + Samples(config_.txTailSeconds, config_.txRate);
-    if (!TransmitAllPulled() || played < silence)
+    // The transmitter counts its own audio: the lead's silence comes before it,
+    // and the transmission ends only once the tail's silence has played too.
+    const std::uint64_t lead = Samples(config_.txLeadSeconds, config_.txRate);
+    if (played < lead
+        || !transmitter_.Played(played - lead, output_, Samples(config_.txTailSeconds, config_.txRate)))
         return;
-    if (transmitter_.Played(played - silence, output_))
-        EndTransmission(true);
+    EndTransmission(true);
+    ResumeAfterId();
+}
+
+void Box::StartTransmission()
+{
+    const std::string fskId = TransmitCallSign();
+    transmitter_.Start(*mode_, fskId);
+    ++transmissions_;
+    txRecording_.clear();
+    leadLeft_ = Samples(config_.txLeadSeconds, config_.txRate);
+    tailLeft_ = Samples(config_.txTailSeconds, config_.txRate);
+    Report("transmission started in " + std::string(mode_->name) + (fskId.empty() ? "" : ", FSK ID " + fskId));
+}
+
+std::string Box::TransmitCallSign() const
+{
+    if (config_.fskIdFrom.empty())
+        return config_.fskId;
+    // Read for every transmission: a call sign changed in the program goes out
+    // with its next picture.
+    std::string error;
+    const std::optional<std::string> callSign = ReadSettingsCallSign(config_.fskIdFrom, &error);
+    if (!callSign)
+        warning_(error + "; this picture goes out without an FSK ID");
+    else if (callSign->empty())
+        warning_(config_.fskIdFrom + " holds no call sign; this picture goes out without an FSK ID");
+    else if (!IsFskIdCallSign(*callSign))
+        warning_("the call sign \"" + Printable(*callSign) + "\" in " + config_.fskIdFrom
+                 + " cannot be an FSK ID (1 to 12 of A-Z, 0-9 and /); this picture goes out without one");
+    else
+        return *callSign;
+    return {};
+}
+
+void Box::ResumeAfterId()
+{
+    if (const std::optional<double> at = rxStartAfterId_) {
+        rxStartAfterId_.reset();
+        ReceiveStart(*at);
+    }
+    if (txStartAfterId_) {
+        txStartAfterId_ = false;
+        StartTransmission();
+        for (const std::uint8_t byte : linesAfterId_)
+            transmitter_.LineByte(byte);
+        linesAfterId_.clear();
+    }
 }
 
 void Box::RefuseTransmission()
@@ -408,6 +509,7 @@ void Box::EndTransmission(bool complete)
     if (config_.demo && config_.rxRate > 0.0 && !transmitter_.AiredLines().empty()) {
         echoLines_ = transmitter_.AiredLines();
         echoMode_ = transmitter_.Mode();
+        echoFskId_ = complete ? transmitter_.FskId() : std::string();
     }
 }
 
@@ -416,11 +518,13 @@ void Box::WriteTransmission()
     if (config_.txWavPrefix.empty() || txRecording_.empty())
         return;
     std::string path;
+    std::error_code taken;
     do {
         std::string number = std::to_string(++txFileNumber_);
         number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
         path = config_.txWavPrefix + "-" + number + ".wav";
-    } while (std::filesystem::exists(path));
+    } while (std::filesystem::exists(path, taken));
+    // A name the folder cannot hold fails below with its reason.
     std::string error;
     if (WriteWav16(path, txRecording_, transmitter_.SampleRate(), &error))
         Report("transmission written to " + path);

@@ -8,8 +8,10 @@
 #include "modem/Decoder.h"
 #include "serve/Handover.h"
 #include "modem/Noise.h"
+#include "modem/PictureCallSign.h"
 #include "serve/PictureSaver.h"
 #include "serve/ReceiveGate.h"
+#include "serve/ReceptionWatch.h"
 #include "serve/Transmitter.h"
 #include "modem/Wav.h"
 
@@ -35,6 +37,11 @@ struct BoxConfig {
     double txLeadSeconds = 0.0;
     double txTailSeconds = 0.0;
     std::string saveDir;             // every received picture as a BMP
+    // The air as the demodulator hears it and as it goes out (front panel).
+    std::function<void(const float*, std::size_t)> heard;
+    std::function<void(const float*, std::size_t)> sent;
+    std::string fskId;               // sent after every picture
+    std::string fskIdFrom;           // or the call sign of this settings file, read for each one
 };
 
 class Box {
@@ -70,6 +77,8 @@ public:
     void EndOfAir();
 
     bool Transmitting() const { return transmitter_.Active(); }
+    // The picture has gone out, the FSK ID after it still goes.
+    bool SendingFskId() const { return transmitter_.PictureFinished(); }
     int TransmissionNumber() const { return transmissions_; }
     double TxRate() const { return transmitter_.SampleRate(); }
     // The lead's silence, the transmission's audio, the tail's silence.
@@ -90,6 +99,9 @@ public:
     bool ReceiveOpen() const { return gate_.IsOpen(); }
     int LinesSent() const { return linesSent_; }
     int LinesAired() const { return transmitter_.LinesAired(); }
+    const AirMode* TransmitMode() const { return transmitter_.Mode(); }
+    const ReceptionWatch& Reception() const { return watch_; }
+    std::optional<double> ReceptionSnrDb() const { return decoder_ ? decoder_->PictureSnrDb() : std::nullopt; }
     // How far the box's own content has played (0 … 1), while it plays.
     std::optional<double> ContentProgress() const;
 
@@ -102,7 +114,11 @@ private:
     void ReceiveStart(double now);
     void ExpireReceiveSession(double now);
     void StartContent();
+    void StartTransmission();
+    std::string TransmitCallSign() const;
     void EndTransmission(bool complete);
+    void ResumeAfterId();
+    void NamePictures();
     void WriteTransmission();
     void Report(const std::string& text) const;
     void ReportEvent(const DecoderEvent& event) const;
@@ -117,6 +133,11 @@ private:
     ReceiveGate gate_;
     Transmitter transmitter_;
     int transmissions_ = 0;
+    // What arrives while the ID still goes out after the picture begins once
+    // it has: a receive start (at its time), or a transmission with its lines.
+    std::optional<double> rxStartAfterId_;
+    bool txStartAfterId_ = false;
+    std::vector<std::uint8_t> linesAfterId_;
     std::vector<float> txRecording_;
     std::size_t leadLeft_ = 0;
     std::size_t tailLeft_ = 0;
@@ -125,7 +146,9 @@ private:
 
     std::optional<Decoder> decoder_;
     Handover handover_;
+    std::optional<PictureCallSign> pictureNames_;
     std::optional<PictureSaver> saver_;
+    ReceptionWatch watch_;
     std::optional<WhiteNoise> noise_;
     std::string output_;
     int linesSent_ = 0;
@@ -144,6 +167,7 @@ private:
     bool contentPlaying_ = false;
     std::vector<ProtocolLine> echoLines_;
     const AirMode* echoMode_ = nullptr;
+    std::string echoFskId_;
 };
 
 }  // namespace kt9

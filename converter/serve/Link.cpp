@@ -128,7 +128,10 @@ std::unique_ptr<Link> Link::OpenDevice(const std::string& device, std::string* e
         *error = device + ": " + (e == EBUSY ? std::string("device busy") : ErrnoText(e));
         return nullptr;
     }
-    if (!isatty(fd)) {
+    // The pseudo-terminal multiplexer (or any master) answers as a terminal
+    // too, but is a fresh master nobody is on the other side of.
+    int ptyNumber = 0;
+    if (!isatty(fd) || ioctl(fd, TIOCGPTN, &ptyNumber) == 0) {
         close(fd);
         *error = device + ": not a serial device";
         return nullptr;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,7 +20,7 @@ PictureSaver::PictureSaver(std::string dir, Clock clock)
 {
 }
 
-std::string PictureSaver::FileStem(const AirMode& mode, std::time_t utc)
+std::string PictureSaver::FileStem(const AirMode& mode, std::time_t utc, const std::string& callSign)
 {
     std::string name;
     for (const char* c = mode.name; *c; ++c)
@@ -28,7 +30,11 @@ std::string PictureSaver::FileStem(const AirMode& mode, std::time_t utc)
     gmtime_r(&utc, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    return name + "-" + stamp;
+    std::string stem = name + "-" + stamp;
+    if (!callSign.empty())
+        stem += "-" + callSign;
+    std::replace(stem.begin(), stem.end(), '/', '_');
+    return stem;
 }
 
 std::optional<std::string> PictureSaver::Save(const QImage& picture, const std::string& dir,
@@ -71,28 +77,37 @@ std::optional<std::string> PictureSaver::Save(const QImage& picture, const std::
     }
 }
 
-std::optional<std::string> PictureSaver::Handle(const DecoderEvent& event, std::string* error)
+void PictureSaver::Handle(const DecoderEvent& event)
 {
     switch (event.kind) {
     case DecoderEvent::PictureStart:
         mode_ = event.mode;
         lines_.assign(static_cast<std::size_t>(mode_->lines),
                       ProtocolLine(static_cast<std::size_t>(DecodedLineBytes(*mode_)), 0));
-        return std::nullopt;
+        return;
     case DecoderEvent::Line:
         if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < mode_->lines)
             lines_[static_cast<std::size_t>(event.lineIndex)] = event.samples;
-        return std::nullopt;
+        return;
     case DecoderEvent::UnknownVis:
-        return std::nullopt;
+        return;
     case DecoderEvent::PictureEnd:
-        break;
+        // Every picture end is kept, so that it meets the call sign decided for it.
+        finished_.push_back({mode_ ? LinesToPicture(lines_, *mode_) : QImage(), mode_, clock_()});
+        mode_ = nullptr;
+        return;
     }
-    if (!mode_)
+}
+
+std::optional<std::string> PictureSaver::SaveNext(const std::string& callSign, std::string* error)
+{
+    if (finished_.empty())
         return std::nullopt;
-    const AirMode& mode = *mode_;
-    mode_ = nullptr;
-    return Save(LinesToPicture(lines_, mode), dir_, FileStem(mode, clock_()), error);
+    const Finished next = std::move(finished_.front());
+    finished_.pop_front();
+    if (!next.mode)
+        return std::nullopt;
+    return Save(next.picture, dir_, FileStem(*next.mode, next.utc, callSign), error);
 }
 
 }  // namespace kt9

@@ -2,8 +2,11 @@
 
 #include "modem/AudioStream.h"
 #include "serve/Box.h"
+#include "serve/BoxPanel.h"
 #include "serve/Link.h"
+#include "panel/PanelApp.h"
 #include "serve/PttSwitch.h"
+#include "serve/ProgramSession.h"
 #include "serve/ServeOptions.h"
 #include "serve/SoundCard.h"
 
@@ -117,7 +120,7 @@ class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
            std::unique_ptr<PttSwitch> ptt, std::optional<AudioStream> pipe, std::vector<float> pipeStart,
-           BoxConfig config, Console& console)
+           BoxConfig config, Console& console, PanelFeed* panel)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
@@ -125,9 +128,11 @@ public:
         , pipe_(std::move(pipe))
         , pipeAir_(std::move(pipeStart))
         , console_(console)
+        , panel_(panel)
         , cardReceives_(card_ && !options.demo)
         , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
                [this](const std::string& t) { console_.Line(t); })
+        , session_(*link_, box_, [this](const std::string& t) { console_.Verbose(t); })
     {
     }
 
@@ -151,9 +156,10 @@ private:
     std::vector<float> pipeAir_;        // samples read from it, not yet received
     bool pipeEnded_ = false;
     Console& console_;
+    PanelFeed* panel_;
     bool cardReceives_;
     Box box_;
-    bool programPresent_ = false;
+    ProgramSession session_;
     bool failed_ = false;
     Pacer rxPacer_;
     Pacer txPacer_;
@@ -170,28 +176,11 @@ private:
 
 void Server::ServeLink(double now)
 {
-    std::string bytes;
     std::string error;
-    const Link::ReadResult result = link_->Read(bytes, &error);
-    if (result == Link::ReadResult::Failed) {
+    if (!session_.Serve(now, &error)) {
         console_.Line(error);
         failed_ = true;
-        return;
     }
-    if (result == Link::ReadResult::NoProgram) {
-        if (programPresent_) {
-            console_.Verbose("program gone; waiting for the next one");
-            box_.ProgramGone();
-            link_->ProgramGone();
-        }
-        programPresent_ = false;
-        return;
-    }
-    if (!programPresent_ && link_->IsPty())
-        console_.Verbose("program connected");
-    programPresent_ = true;
-    if (!bytes.empty())
-        box_.FromProgram(bytes, now);
 }
 
 void Server::ServeReceive(double now)
@@ -256,8 +245,8 @@ void Server::DrainOutput()
     // is queued goes out, and what the line itself holds gets a moment to be read.
     const double end = WallSeconds() + DrainSeconds;
     double quietSince = WallSeconds();
-    link_->Write(programPresent_ ? box_.TakeOutput() : std::string());
-    while (programPresent_ && WallSeconds() < end && !stopRequested) {
+    link_->Write(session_.ProgramPresent() ? box_.TakeOutput() : std::string());
+    while (session_.ProgramPresent() && WallSeconds() < end && !stopRequested) {
         const double now = WallSeconds();
         if (link_->HasPendingOutput())
             quietSince = now;
@@ -347,8 +336,10 @@ void Server::ReportTroubles(double now)
 void Server::ShowStatus()
 {
     std::string text;
-    if (!programPresent_)
+    if (!session_.ProgramPresent())
         text = "waiting for a program on " + (options_.linkPath.empty() ? options_.device : options_.linkPath);
+    else if (box_.SendingFskId())
+        text = std::string(box_.Mode().name) + ": sending the FSK ID";
     else if (box_.Transmitting())
         text = std::string(box_.Mode().name) + ": transmitting line " + std::to_string(box_.LinesAired()) + " of 256";
     else
@@ -371,7 +362,7 @@ int Server::Run()
     while (!stopRequested && !failed_ && !pipeEnded_) {
         const bool busy = box_.Transmitting() || (box_.Receives() && box_.HasOwnContent());
         const int timeoutMs = busy ? 5 : 20;
-        if (programPresent_ || !link_->IsPty()) {
+        if (session_.ProgramPresent() || !link_->IsPty()) {
             pollfd fd{link_->Fd(), static_cast<short>(POLLIN | (link_->HasPendingOutput() ? POLLOUT : 0)), 0};
             poll(&fd, 1, timeoutMs);
         } else {
@@ -384,13 +375,19 @@ int Server::Run()
         KeyTransmitter();
         ServeTransmit(now);
         KeyTransmitter();
-        if (programPresent_)
+        if (session_.ProgramPresent())
             link_->Write(box_.TakeOutput());
         else
             box_.TakeOutput();
         link_->Flush();
         ReportTroubles(now);
         ShowStatus();
+        if (panel_ && panel_->Due(now)) {
+            PanelState state = PanelStateOf(box_, session_.ProgramPresent());
+            if (ptt_)
+                state.pttOn = ptt_->Keyed();
+            panel_->Publish(state);
+        }
     }
     if (pipeEnded_)
         DrainOutput();
@@ -436,11 +433,19 @@ int RunServe(const std::vector<std::string>& args)
         console.Line(error);
         return 2;
     }
+    if (options->panel) {
+        if (const std::optional<std::string> problem = PanelDisplayProblem()) {
+            console.Line(*problem);
+            return 2;
+        }
+    }
     BoxConfig config;
     config.demo = options->demo;
     config.snrDb = options->snrDb;
     config.txWavPrefix = options->txWavPrefix;
     config.saveDir = options->saveDir;
+    config.fskId = options->fskId;
+    config.fskIdFrom = options->fskIdFrom;
     if (!options->rxWav.empty()) {
         std::optional<Audio> audio = ReadAudioFile(options->rxWav, &error);
         if (!audio) {
@@ -466,7 +471,6 @@ int RunServe(const std::vector<std::string>& args)
     }
     if (options->demo)
         config.rxRate = DemoSampleRate;
-
     std::unique_ptr<PttSwitch> ptt;
     if (options->ptt) {
         std::unique_ptr<Ptt> device = OpenPtt(*options->ptt, options->pttInvert, &error);
@@ -505,11 +509,19 @@ int RunServe(const std::vector<std::string>& args)
         console.Verbose("receiving standard input at " + std::to_string(int(config.rxRate)) + " Hz"
                         + (pipe->IsWav() ? " (WAV)" : " (raw 16-bit samples)"));
     }
+    std::optional<PanelFeed> panel;
+    if (options->panel) {
+        panel.emplace(config.rxRate, config.txRate);
+        config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
+        config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
+    }
 
     InstallSignalHandlers();
     Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(pipe), std::move(pipeStart),
-                  std::move(config), console);
-    return server.Run();
+                  std::move(config), console, panel ? &*panel : nullptr);
+    if (!panel)
+        return server.Run();
+    return RunWithPanel(*panel, options->saveDir, [&server] { return server.Run(); });
 }
 
 }  // namespace kt9

@@ -1,9 +1,12 @@
 #include "serve/ServeOptions.h"
 
+#include "modem/FskId.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace kt9 {
@@ -39,8 +42,12 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         *error = std::move(text);
         return std::optional<ServeOptions>();
     };
+    std::set<std::string> given;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Every option at most once: a second --link would silently win.
+        if (a.rfind("-", 0) == 0 && !given.insert(a == "-v" ? std::string("--verbose") : a).second)
+            return fail(a + " given twice");
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() -> const std::string& { return args[++i]; };
         if (a == "-v" || a == "--verbose") {
@@ -51,13 +58,15 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             o.demo = true;
         } else if (a == "--rx-stdin") {
             o.rxStdin = true;
+        } else if (a == "--panel") {
+            o.panel = true;
         } else if (a == "--sound") {
             o.sound = true;
             if (hasValue && args[i + 1].rfind("-", 0) != 0)
                 o.soundName = value();
         } else if (a == "--link" || a == "--device" || a == "--rx-wav" || a == "--tx-wav" || a == "--snr"
-                   || a == "--speed" || a == "--save-dir" || a == "--rate" || a == "--ptt" || a == "--ptt-lead"
-                   || a == "--ptt-tail") {
+                   || a == "--speed" || a == "--save-dir" || a == "--rate" || a == "--fsk-id" || a == "--fsk-id-from"
+                   || a == "--ptt" || a == "--ptt-lead" || a == "--ptt-tail") {
             if (!hasValue || args[i + 1].empty())
                 return fail(a + " needs a value");
             const std::string& v = value();
@@ -77,6 +86,12 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
                     return fail("--rate needs a sample rate from 8000 to 192000 Hz, not \"" + v + "\"");
                 o.rxStdinRate = *n;
                 rateGiven = true;
+            } else if (a == "--fsk-id") {
+                if (!IsFskIdCallSign(v))
+                    return fail(FskIdRefusal(a, v));
+                o.fskId = v;
+            } else if (a == "--fsk-id-from") {
+                o.fskIdFrom = v;
             } else if (a == "--ptt") {
                 o.ptt = ParsePtt(v, error);
                 if (!o.ptt)
@@ -114,14 +129,21 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         return fail("--rate is for raw samples on standard input (--rx-stdin)");
     if (o.rxStdin && o.speed != 1.0)
         return fail("--speed is for files and the demo; standard input runs as it comes");
+    if (!o.fskId.empty() && !o.fskIdFrom.empty())
+        return fail("--fsk-id and --fsk-id-from both give the call sign; choose one");
     if (o.sound && o.speed != 1.0)
         return fail("--speed is for files and the demo; the sound card runs in real time");
     if ((pttTimed || o.pttInvert) && !o.ptt)
         return fail("--ptt-lead, --ptt-tail and --ptt-invert go with --ptt");
     if (o.pttInvert && o.ptt->kind == PttChoice::Kind::Hamlib)
         return fail("--ptt-invert is for the serial lines rts: and dtr:");
-    if (!o.saveDir.empty() && !WritableDirectory(o.saveDir))
-        return fail("--save-dir " + o.saveDir + ": not a writable directory");
+    if (!o.saveDir.empty()) {
+        // A pictures folder that does not exist yet is made, with its parents.
+        std::error_code ec;
+        std::filesystem::create_directories(o.saveDir, ec);
+        if (!WritableDirectory(o.saveDir))
+            return fail("--save-dir " + o.saveDir + ": not a writable directory");
+    }
     if (!o.txWavPrefix.empty()) {
         const std::filesystem::path parent = std::filesystem::path(o.txWavPrefix).parent_path();
         if (!WritableDirectory(parent.empty() ? std::string(".") : parent.string()))

@@ -22,11 +22,14 @@ struct ServeOptions {
     std::optional<double> snrDb;
     double speed = 1.0;
     std::string saveDir;
+    std::string fskId;           // --fsk-id CALL
+    std::string fskIdFrom;       // --fsk-id-from FILE: the program's settings file
     bool verbose = false;
     std::optional<PttChoice> ptt;   // --ptt: keys the transmitter
     bool pttInvert = false;
     double pttLeadSeconds = 0.150;  // --ptt-lead MS
     double pttTailSeconds = 0.050;  // --ptt-tail MS
+    bool panel = false;          // --panel: the front panel's window
 };
 
 // `args` begins with "serve". On a bad command line returns nothing and the

@@ -120,6 +120,11 @@ std::unique_ptr<SoundCard> SoundCard::Open(const std::string& name, std::string*
     return nullptr;
 }
 
+std::unique_ptr<SoundCard> SoundCard::Unstreamed(double sampleRate)
+{
+    return std::unique_ptr<SoundCard>(new SoundCard(sampleRate, static_cast<std::size_t>(sampleRate * RingSeconds)));
+}
+
 SoundCard::~SoundCard()
 {
     QuietStderr quiet;

@@ -18,6 +18,8 @@ public:
     // Opens the default card, or the first whose name contains `name`
     // (case-insensitive), for capture and playback.
     static std::unique_ptr<SoundCard> Open(const std::string& name, std::string* error);
+    // A card without a stream: whoever plays the card's part calls Process.
+    static std::unique_ptr<SoundCard> Unstreamed(double sampleRate);
     ~SoundCard();
     SoundCard(const SoundCard&) = delete;
     SoundCard& operator=(const SoundCard&) = delete;

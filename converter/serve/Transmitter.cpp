@@ -17,9 +17,12 @@ Transmitter::Transmitter(double sampleRate)
 {
 }
 
-void Transmitter::Start(const AirMode& mode)
+void Transmitter::Start(const AirMode& mode, std::string fskId)
 {
     mode_ = &mode;
+    fskId_ = std::move(fskId);
+    pictureEnd_.reset();
+    finishedSent_ = false;
     encoder_.emplace(mode, sampleRate_);
     audio_.clear();
     audioPos_ = 0;
@@ -81,6 +84,11 @@ void Transmitter::StartNextLine(std::string& toProgram)
     encoder_->Line(line, audio_);
     aired_.push_back(std::move(line));
     ++linesAired_;
+    if (linesAired_ == PictureLines) {
+        pictureEnd_ = pulled_ + audio_.size();
+        if (!fskId_.empty())
+            encoder_->FskId(fskId_, audio_);
+    }
 
     const int stillNeeded = PictureLines - linesAired_;
     while (static_cast<int>(waiting_.size()) + requestsOutstanding_ < std::min(2, stillNeeded)) {
@@ -104,16 +112,21 @@ std::size_t Transmitter::Pull(std::size_t count, std::vector<float>& out, std::s
                    audio_.begin() + static_cast<std::ptrdiff_t>(audioPos_ + n));
         audioPos_ += n;
         given += n;
+        pulled_ += n;
     }
-    pulled_ += given;
     return given;
 }
 
-bool Transmitter::Played(std::uint64_t played, std::string& toProgram)
+bool Transmitter::Played(std::uint64_t played, std::string& toProgram, std::uint64_t after)
 {
-    if (!Active() || linesAired_ < PictureLines || audioPos_ < audio_.size() || played < pulled_)
+    if (!Active() || !pictureEnd_)
         return false;
-    toProgram.push_back(static_cast<char>(Finished));
+    if (!finishedSent_ && played >= *pictureEnd_) {
+        toProgram.push_back(static_cast<char>(Finished));
+        finishedSent_ = true;
+    }
+    if (!finishedSent_ || audioPos_ < audio_.size() || played < pulled_ + after)
+        return false;
     Stop();
     return true;
 }

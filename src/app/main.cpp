@@ -1,17 +1,18 @@
 // Program start: the toolkit, the tool state and settings, the title, then
 // the windows in their order; the main window runs the rest from its first
 // paint (start-up dialog, reception on) until it is closed.
-#include "AboutBox.h"
-#include "Editor.h"
-#include "Globals.h"
-#include "InsetSizeDialog.h"
-#include "MainFenster.h"
-#include "ModeDialog.h"
-#include "PenWidthDialog.h"
-#include "PictureEditing.h"
-#include "Setup1.h"
-#include "Translations.h"
-#include "Vorschau.h"
+#include "mainwin/AboutBox.h"
+#include "editor/Editor.h"
+#include "core/Globals.h"
+#include "editor/InsetSizeDialog.h"
+#include "mainwin/MainFenster.h"
+#include "core/ModeDialog.h"
+#include "editor/PenWidthDialog.h"
+#include "pictedit/PictureEditing.h"
+#include "core/ProgramIcon.h"
+#include "mainwin/Setup1.h"
+#include "core/Translations.h"
+#include "editor/Vorschau.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InstallGermanTranslations(app);
+    QApplication::setWindowIcon(ProgramIcon());
     InitToolState();
     InitSettings();
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));

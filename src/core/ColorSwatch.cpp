@@ -1,4 +1,4 @@
-#include "ColorSwatch.h"
+#include "core/ColorSwatch.h"
 
 #include <QMouseEvent>
 #include <QPainter>

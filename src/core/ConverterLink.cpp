@@ -1,9 +1,9 @@
-#include "ConverterLink.h"
+#include "core/ConverterLink.h"
 
-#include "Dialogs.h"
-#include "Globals.h"
-#include "ModeTable.h"
-#include "QSerialPortBackend.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/ModeTable.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QRegularExpression>
 
@@ -75,6 +75,9 @@ bool OpenConverterLink()
         PauseBeforeCommand(*CommId);
         CommId->write(command);
     }
+    // The first reception flushes the transmit queue at once: the last
+    // command must be on the line before that.
+    CommId->drain();
     return true;
 }
 

@@ -2,7 +2,7 @@
 // command bytes, reading and writing, and the shutdown.
 #pragma once
 
-#include "SerialPort.h"
+#include "core/SerialPort.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Cursors.h"
+#include "core/Cursors.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
-#include "FontColorDialog.h"
-#include "Globals.h"
+#include "core/FontColorDialog.h"
+#include "core/Globals.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "FontColorDialog.h"
+#include "core/FontColorDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,15 +28,20 @@ constexpr NamedColor NamedColors[] = {
 
 // The font's style under its name in the font database. The dialog matches
 // styles by name, and a translated program names "Bold" otherwise ("Fett").
+// An oblique style counts as slanted; of the styles of the same weight and
+// slant the plain one has the shortest name ("Bold", not "Condensed Bold").
 QString DatabaseStyle(const QFont& font)
 {
     const QString family = QFontInfo(font).family();
+    QString best;
     for (const QString& style : QFontDatabase::styles(family)) {
-        if (QFontDatabase::weight(family, style) == font.weight()
-            && QFontDatabase::italic(family, style) == font.italic())
-            return style;
+        const QFont candidate = QFontDatabase::font(family, style, 12);
+        const bool slanted = candidate.style() != QFont::StyleNormal;
+        if (candidate.weight() == font.weight() && slanted == font.italic()
+            && (best.isEmpty() || style.size() < best.size()))
+            best = style;
     }
-    return {};
+    return best;
 }
 
 // Texts on pictures are sized in pixels; the dialog speaks points (at 96 dpi).
@@ -67,7 +72,7 @@ QIcon Swatch(const QColor& color)
 }  // namespace
 
 FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget* parent)
-    : QDialog(parent), fonts_(new QFontDialog(InPoints(font), this)), colors_(new QComboBox(this))
+    : QDialog(parent), initialFont_(font), fonts_(new QFontDialog(InPoints(font), this)), colors_(new QComboBox(this))
 {
     setWindowTitle(QStringLiteral("Schriftart"));
     fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
@@ -75,6 +80,7 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
     for (const NamedColor& named : NamedColors)
         colors_->addItem(Swatch(QColor(named.rgb)), QString::fromUtf8(named.name), QColor(named.rgb));
     setColor(color);
+    shownFont_ = fonts_->currentFont();
 
     auto* colorRow = new QFormLayout;
     colorRow->addRow(QStringLiteral("&Farbe:"), colors_);
@@ -90,6 +96,9 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
 
 QFont FontColorDialog::selectedFont() const
 {
+    // Unchanged: the font as it came, not as the dialog's points round it.
+    if (fonts_->currentFont() == shownFont_)
+        return initialFont_;
     return InPixels(fonts_->currentFont());
 }
 

@@ -23,6 +23,8 @@ public:
     QComboBox* colorChooser() const { return colors_; }
 
 private:
+    QFont initialFont_;
+    QFont shownFont_;   // the chooser's font when the dialog opened
     QFontDialog* fonts_;
     QComboBox* colors_;
 };

@@ -1,9 +1,9 @@
-#include "Globals.h"
+#include "core/Globals.h"
 
-#include "Cursors.h"
-#include "SerialPort.h"
-#include "SettingsFile.h"
-#include "ModeTable.h"
+#include "core/Cursors.h"
+#include "core/SerialPort.h"
+#include "core/SettingsFile.h"
+#include "core/ModeTable.h"
 
 #include <QDir>
 
@@ -139,7 +139,7 @@ void ResetSettingsAndState()
     FreeInsetScaling = false;
     ReceiveAfterTransmit = false;
     NewWindowPerReceive = false;
-    ResetSettingsBanner();
+    ResetSettingsTextFields();
 
     CommId.reset();
     ModeId = Martin1().modeId;

@@ -1,4 +1,4 @@
-#include "Glyphs.h"
+#include "core/Glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

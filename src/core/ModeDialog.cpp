@@ -1,6 +1,6 @@
-#include "ModeDialog.h"
+#include "core/ModeDialog.h"
 
-#include "ModeTable.h"
+#include "core/ModeTable.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "ModeTable.h"
+#include "core/ModeTable.h"
 
-#include "ConverterLink.h"
-#include "Globals.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // intervals and the selection that switches between them.
 #pragma once
 
-#include "ModeRecord.h"
-#include "Watchdog.h"
+#include "core/ModeRecord.h"
+#include "core/Watchdog.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "QSerialPortBackend.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -6,12 +6,14 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -92,7 +94,15 @@ void QSerialPortBackend::write(const QByteArray& bytes)
 {
     if (!port_.isOpen())
         return;
-    port_.write(bytes);
+    // A converter that reads slower than we write fills the queue; what does
+    // not fit is dropped, as an unchecked write to a full queue drops it.
+    const qint64 room = qMax<qint64>(0, QueueSize - port_.bytesToWrite());
+    if (bytes.size() > room) {
+        dropped_ += bytes.size() - room;
+        std::fprintf(stderr, "pelmar: transmit queue full, %lld bytes dropped (%lld in all)\n",
+                     static_cast<long long>(bytes.size() - room), static_cast<long long>(dropped_));
+    }
+    port_.write(bytes.constData(), qMin<qint64>(room, bytes.size()));
     // Hand the bytes to the device now rather than at the next event loop turn.
     port_.flush();
 }
@@ -150,10 +160,19 @@ void QSerialPortBackend::close()
         port_.close();
 }
 
+bool QSerialPortBackend::hungUp() const
+{
+    pollfd device {int(port_.handle()), POLLIN | POLLOUT, 0};
+    return ::poll(&device, 1, 0) == 1 && (device.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void QSerialPortBackend::onError(QSerialPort::SerialPortError error)
 {
+    // The same error stands for a full output queue (EAGAIN), which is a
+    // normal state, and for a device that is gone (EIO); only the line says which.
+    const bool gone = error == QSerialPort::ReadError || (error == QSerialPort::ResourceError && hungUp());
     // A dead device keeps reporting itself readable; closing ends the spin.
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+    if (gone) {
         lost_ = true;
         QMetaObject::invokeMethod(&port_, [this] { close(); }, Qt::QueuedConnection);
     }

@@ -1,7 +1,7 @@
 // The serial port backend on a real device or pseudo-terminal.
 #pragma once
 
-#include "SerialPort.h"
+#include "core/SerialPort.h"
 
 #include <QSerialPort>
 
@@ -25,7 +25,9 @@ public:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    bool hungUp() const;
 
     QSerialPort port_;
     bool lost_ = false;
+    qint64 dropped_ = 0;
 };

@@ -1,12 +1,13 @@
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
-#include "Dialogs.h"
-#include "Globals.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/WholeFileSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -15,11 +16,41 @@ namespace {
 constexpr int PortReferenceSize = 4;
 constexpr int CallSignCapacity = 15;
 constexpr int PictureFileCapacity = 80;
-constexpr int BannerFieldSize = 256;
+constexpr int BannerCapacity = 255;
 
-// The banner field is carried as it was read, so a file written by another
-// build keeps its banner.
-std::array<char, BannerFieldSize> Banner;
+// A short text field as it stands in memory: a length byte and its full
+// capacity. A shorter text overwrites only its own characters, so the bytes
+// behind it stay as they were loaded or last held, and a loaded record is
+// written back byte for byte.
+template <int Capacity>
+class TextFieldMemory {
+public:
+    static constexpr int Size = Capacity + 1;
+
+    void clear() { bytes_.fill('\0'); }
+    void load(QByteArrayView field) { std::memcpy(bytes_.data(), field.data(), Size); }
+    void assign(QByteArrayView text)
+    {
+        text = text.first(qMin(text.size(), qsizetype(Capacity)));
+        bytes_[0] = char(text.size());
+        std::copy(text.begin(), text.end(), bytes_.begin() + 1);   // an empty text may have no data at all
+    }
+    // The meaningful characters; a length above the capacity is cut to it.
+    QByteArrayView text() const
+    {
+        return QByteArrayView(bytes_.data() + 1, qMin(int(std::uint8_t(bytes_[0])), Capacity));
+    }
+    QByteArrayView field() const { return QByteArrayView(bytes_.data(), Size); }
+
+private:
+    std::array<char, Size> bytes_{};
+};
+
+TextFieldMemory<CallSignCapacity> CallSignField;
+TextFieldMemory<PictureFileCapacity> PictureFileField;
+// Nothing sets the banner but a load, so a file written by another build
+// keeps its banner.
+TextFieldMemory<BannerCapacity> BannerField;
 
 const char OwnBanner[] = "Pelmar 3.0 - SSTV mit dem KT9";
 
@@ -71,14 +102,6 @@ public:
         for (int i = 0; i < size; ++i)
             record_.append(char((value >> (8 * i)) & 0xFF));
     }
-    // Length byte, then the capacity filled up with zeros.
-    void text(QByteArray data, int capacity)
-    {
-        data.truncate(capacity);
-        record_.append(char(data.size()));
-        record_.append(data);
-        record_.append(capacity - data.size(), '\0');
-    }
     const QByteArray& record() const { return record_; }
 
 private:
@@ -115,14 +138,13 @@ public:
         return true;
     }
     bool uint32(std::uint32_t& out) { return unsignedValue(4, out); }
-    // The meaningful part of a text field; a length above the capacity is cut to it.
-    bool text(int capacity, QByteArrayView& out)
+    template <int Capacity>
+    bool text(TextFieldMemory<Capacity>& out)
     {
         QByteArrayView field;
-        if (!bytes(capacity + 1, field))
+        if (!bytes(TextFieldMemory<Capacity>::Size, field))
             return false;
-        const int length = qMin(int(std::uint8_t(field[0])), capacity);
-        out = field.sliced(1, length);
+        out.load(field);
         return true;
     }
 
@@ -152,11 +174,12 @@ QString SettingsFilePath()
     return StartDirectory + QLatin1String(SettingsFileName);
 }
 
-void ResetSettingsBanner()
+void ResetSettingsTextFields()
 {
-    Banner.fill('\0');
-    Banner[0] = char(std::strlen(OwnBanner));
-    std::memcpy(Banner.data() + 1, OwnBanner, std::strlen(OwnBanner));
+    CallSignField.clear();
+    PictureFileField.clear();
+    BannerField.clear();
+    BannerField.assign(OwnBanner);
 }
 
 QByteArray EncodeSettings()
@@ -169,14 +192,16 @@ QByteArray EncodeSettings()
     RecordWriter w;
     w.uint32(0);  // port-name reference: never read back
     w.int16(PortNumber);
-    w.text(ToCp1252(CallSign), CallSignCapacity);
-    w.text(pictureFile, PictureFileCapacity);
+    CallSignField.assign(ToCp1252(CallSign));
+    w.bytes(CallSignField.field());
+    PictureFileField.assign(pictureFile);
+    w.bytes(PictureFileField.field());
     w.flag(StampCallSign);
     w.flag(MultiWindow);
     w.int16(WindowSizeCode);
     w.int16(SettingsReserved);
     w.flag(OverlapWindows);
-    w.bytes(QByteArrayView(Banner.data(), BannerFieldSize));
+    w.bytes(BannerField.field());
     w.uint32(TextShadowColor);
     w.flag(Format4x3);
     w.flag(FreeInsetScaling);
@@ -191,14 +216,14 @@ bool DecodeSettings(const QByteArray& record)
     QByteArrayView field;
     return r.bytes(PortReferenceSize, field)
         && r.int16(PortNumber)
-        && r.text(CallSignCapacity, field) && (CallSign = FromCp1252(field), true)
-        && r.text(PictureFileCapacity, field) && (PictureFileName = QFile::decodeName(field.toByteArray()), true)
+        && r.text(CallSignField) && (CallSign = FromCp1252(CallSignField.text()), true)
+        && r.text(PictureFileField) && (PictureFileName = QFile::decodeName(PictureFileField.text().toByteArray()), true)
         && r.flag(StampCallSign)
         && r.flag(MultiWindow)
         && r.int16(WindowSizeCode)
         && r.int16(SettingsReserved)
         && r.flag(OverlapWindows)
-        && r.bytes(BannerFieldSize, field) && (std::memcpy(Banner.data(), field.data(), BannerFieldSize), true)
+        && r.text(BannerField)
         && r.uint32(TextShadowColor)
         && r.flag(Format4x3)
         && r.flag(FreeInsetScaling)
@@ -222,21 +247,6 @@ void LoadSettings()
 
 void SaveSettings()
 {
-    QSaveFile file(SettingsFilePath());
-    // A directory we may not create in, holding a file we may write: in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
-        return;
-    }
-    const QByteArray record = EncodeSettings();
-    // commit() alone does not see a write that the disk cut short.
-    if (file.write(record) != record.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();
-        Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
-        return;
-    }
-    if (!file.commit())
+    if (!SaveWholeFile(SettingsFilePath(), EncodeSettings()).isEmpty())
         Dialogs().ShowMessage(MessageKind::Warning, SaveFailedText);
 }

@@ -23,5 +23,6 @@ void LoadSettings();
 // and shows the save warning on any failure.
 void SaveSettings();
 
-// The banner field back to this program's own.
-void ResetSettingsBanner();
+// The text fields' memory back to the start: the call sign and picture file
+// all zeros, the banner this program's own.
+void ResetSettingsTextFields();

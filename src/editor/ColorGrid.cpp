@@ -1,4 +1,4 @@
-#include "ColorGrid.h"
+#include "editor/ColorGrid.h"
 
 #include <QMouseEvent>
 #include <QPainter>

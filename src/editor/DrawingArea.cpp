@@ -1,4 +1,4 @@
-#include "DrawingArea.h"
+#include "editor/DrawingArea.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,13 +1,13 @@
 // TForm1: construction, layout, opening and closing, the key preview, and
 // the editor's place in the start-up order.
-#include "Editor.h"
+#include "editor/Editor.h"
 
-#include "ColorGrid.h"
-#include "ColorSwatch.h"
-#include "CommandMessages.h"
-#include "DrawingArea.h"
-#include "Glyphs.h"
-#include "Globals.h"
+#include "editor/ColorGrid.h"
+#include "core/ColorSwatch.h"
+#include "transfer/CommandMessages.h"
+#include "editor/DrawingArea.h"
+#include "core/Glyphs.h"
+#include "core/Globals.h"
 
 #include <QApplication>
 #include <QButtonGroup>

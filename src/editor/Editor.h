@@ -8,8 +8,8 @@
 // colours and EditorModified survive from one opening to the next.
 #pragma once
 
-#include "EditorTools.h"
-#include "Raster.h"
+#include "editor/EditorTools.h"
+#include "raster/Raster.h"
 
 #include <QDialog>
 #include <QImage>

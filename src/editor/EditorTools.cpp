@@ -1,4 +1,4 @@
-#include "EditorTools.h"
+#include "editor/EditorTools.h"
 
 
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // the drawing area's surface), the points of the stroke and a few requests.
 #pragma once
 
-#include "Cursors.h"
-#include "Raster.h"
+#include "core/Cursors.h"
+#include "raster/Raster.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,14 +1,14 @@
 // TForm1: the drawing area, the stroke state machine, tools and colours.
-#include "Editor.h"
+#include "editor/Editor.h"
 
-#include "ColorGrid.h"
-#include "ColorSwatch.h"
-#include "Dialogs.h"
-#include "DrawingArea.h"
-#include "Globals.h"
-#include "WaitCursor.h"
-#include "InsetSizeDialog.h"
-#include "PenWidthDialog.h"
+#include "editor/ColorGrid.h"
+#include "core/ColorSwatch.h"
+#include "core/Dialogs.h"
+#include "editor/DrawingArea.h"
+#include "core/Globals.h"
+#include "core/WaitCursor.h"
+#include "editor/InsetSizeDialog.h"
+#include "editor/PenWidthDialog.h"
 
 #include <QButtonGroup>
 #include <QLabel>

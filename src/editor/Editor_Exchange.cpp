@@ -1,16 +1,16 @@
 // TForm1: clipboard, undo, the floating inset, clearing, and leaving with
 // or without handing the result back.
-#include "Editor.h"
+#include "editor/Editor.h"
 
-#include "PictureRead.h"
-#include "CommandMessages.h"
-#include "Dialogs.h"
-#include "DrawingArea.h"
-#include "FitPicture.h"
-#include "Globals.h"
-#include "InsetFit.h"
-#include "Vorschau.h"
-#include "WaitCursor.h"
+#include "editor/PictureRead.h"
+#include "transfer/CommandMessages.h"
+#include "core/Dialogs.h"
+#include "editor/DrawingArea.h"
+#include "raster/FitPicture.h"
+#include "core/Globals.h"
+#include "editor/InsetFit.h"
+#include "editor/Vorschau.h"
+#include "core/WaitCursor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

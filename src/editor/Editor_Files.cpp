@@ -1,12 +1,12 @@
 // TForm1: "Bild laden" and "Bild speichern".
-#include "Editor.h"
+#include "editor/Editor.h"
 
-#include "BitmapFiles.h"
-#include "PictureRead.h"
-#include "Dialogs.h"
-#include "FitPicture.h"
-#include "Globals.h"
-#include "Vorschau.h"
+#include "core/BitmapFiles.h"
+#include "editor/PictureRead.h"
+#include "core/Dialogs.h"
+#include "raster/FitPicture.h"
+#include "core/Globals.h"
+#include "editor/Vorschau.h"
 
 void TForm1::Laden1Click()
 {

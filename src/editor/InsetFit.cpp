@@ -1,6 +1,6 @@
-#include "InsetFit.h"
+#include "editor/InsetFit.h"
 
-#include "FitPicture.h"
+#include "raster/FitPicture.h"
 
 QSize FitEditorInset(QSize source, QSize inset)
 {

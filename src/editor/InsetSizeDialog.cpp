@@ -1,14 +1,14 @@
-#include "InsetSizeDialog.h"
+#include "editor/InsetSizeDialog.h"
 
-#include "Dialogs.h"
-#include "Globals.h"
-#include "InsetWidthCheck.h"
+#include "core/DialogActivation.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "editor/InsetWidthCheck.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 QPointer<TBildBildSize> BildBildSize;
 
@@ -46,13 +46,7 @@ TBildBildSize::TBildBildSize(QWidget* parent) : QDialog(parent)
     connect(Edit1, &QLineEdit::textChanged, this, &TBildBildSize::Edit1Change);
     connect(Button1, &QPushButton::clicked, this, &TBildBildSize::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TBildBildSize::Button2Click);
-}
-
-void TBildBildSize::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormActivate();
+    new DialogActivation(this, [this] { FormActivate(); });
 }
 
 void TBildBildSize::FormActivate()

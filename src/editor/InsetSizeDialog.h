@@ -22,13 +22,11 @@ public:
     QPushButton* Button1 = nullptr;   // "&Ok"
     QPushButton* Button2 = nullptr;   // "&Abbruch"
 
+    // At opening and on coming back from the warning: the width into Edit1.
     void FormActivate();
     void Edit1Change();
     void Button1Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // The check with its warning; the width when it passed.

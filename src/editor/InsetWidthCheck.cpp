@@ -1,6 +1,6 @@
-#include "InsetWidthCheck.h"
+#include "editor/InsetWidthCheck.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "PenWidthDialog.h"
+#include "editor/PenWidthDialog.h"
 
-#include "Globals.h"
-#include "Raster.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
 
 #include <QAbstractItemView>
 #include <QFrame>
@@ -52,6 +52,9 @@ void stiftbreiteDrawItem(QPainter& painter, int index, const QRect& rect, bool s
 PenWidthList::PenWidthList(QWidget* parent) : QComboBox(parent)
 {
     setItemDelegate(new PenWidthDelegate(this));
+    // A list that drops down at most 16 items: the styles that open the list
+    // over the field ignore this, so the list is asked to drop below it.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setMaxVisibleItems(16);
     for (int i = 1; i <= Widths; ++i)
         addItem(QString::number(i));

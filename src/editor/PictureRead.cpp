@@ -1,7 +1,7 @@
-#include "PictureRead.h"
+#include "editor/PictureRead.h"
 
-#include "BitmapFiles.h"
-#include "WaitCursor.h"
+#include "core/BitmapFiles.h"
+#include "core/WaitCursor.h"
 
 std::optional<QImage> ReadPictureOrTell(const QString& path, MessageKind kind, const QString& message)
 {

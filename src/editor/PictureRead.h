@@ -2,7 +2,7 @@
 // cursor, and when it cannot be read, the operator is told.
 #pragma once
 
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <QImage>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "Vorschau.h"
+#include "editor/Vorschau.h"
 
-#include "PictureRead.h"
-#include "Dialogs.h"
-#include "Globals.h"
+#include "editor/PictureRead.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
 
 #include <QComboBox>
 #include <QDir>

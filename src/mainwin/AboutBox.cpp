@@ -1,6 +1,6 @@
-#include "AboutBox.h"
+#include "mainwin/AboutBox.h"
 
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <QFrame>
 #include <QImage>

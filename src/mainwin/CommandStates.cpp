@@ -1,6 +1,6 @@
-#include "CommandStates.h"
+#include "mainwin/CommandStates.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 
 #include <initializer_list>
 

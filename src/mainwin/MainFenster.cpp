@@ -1,13 +1,13 @@
 // The main window's creation, the start-up steps of its first paint, the
 // screen-width rule of every paint, and the orderly shutdown.
-#include "MainFenster.h"
+#include "mainwin/MainFenster.h"
 
-#include "ColorSwatch.h"
-#include "ConverterLink.h"
-#include "Globals.h"
-#include "Raster.h"
-#include "ScanDraw.h"
-#include "SettingsFile.h"
+#include "core/ColorSwatch.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
+#include "transfer/ScanDraw.h"
+#include "core/SettingsFile.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -11,10 +11,10 @@
 // management, options, timers).
 #pragma once
 
-#include "CommandStates.h"
-#include "EditCommands.h"
-#include "MainWindowLink.h"
-#include "ModeTable.h"
+#include "mainwin/CommandStates.h"
+#include "pictedit/EditCommands.h"
+#include "transfer/MainWindowLink.h"
+#include "core/ModeTable.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,17 +1,17 @@
 // Command routing: each operator command either acts here or goes to the
 // picture window concerned, read from the global state at the moment of the
 // command, as a numbered message.
-#include "MainFenster.h"
+#include "mainwin/MainFenster.h"
 
-#include "ColorSwatch.h"
-#include "CommandMessages.h"
-#include "ConverterLink.h"
-#include "Dialogs.h"
-#include "Editor.h"
-#include "Globals.h"
-#include "PictureFiles.h"
-#include "ScanDraw.h"
-#include "Vorschau.h"
+#include "core/ColorSwatch.h"
+#include "transfer/CommandMessages.h"
+#include "core/ConverterLink.h"
+#include "core/Dialogs.h"
+#include "editor/Editor.h"
+#include "core/Globals.h"
+#include "pictedit/PictureFiles.h"
+#include "transfer/ScanDraw.h"
+#include "editor/Vorschau.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,10 +1,10 @@
 // The tool bar and the menu bar of the main window, built from one table with
 // a row per command.
-#include "MainFenster.h"
+#include "mainwin/MainFenster.h"
 
-#include "ColorSwatch.h"
-#include "Globals.h"
-#include "Glyphs.h"
+#include "core/ColorSwatch.h"
+#include "core/Globals.h"
+#include "core/Glyphs.h"
 
 #include <QAction>
 #include <QFrame>
@@ -28,7 +28,7 @@ using Handler = void (*)(M& window, QObject* sender);
 constexpr int ButtonTop = 4;
 constexpr int ButtonSize = 25;
 
-struct ButtonSpec {
+struct ToolButtonSetup {
     QToolButton* M::*member;
     std::optional<Control> control;   // switched by the enabling rules
     int x;
@@ -40,7 +40,7 @@ struct ButtonSpec {
     bool latching = false;
 };
 
-struct EntrySpec {
+struct MenuEntrySetup {
     QMenu* M::*menu;
     QAction* M::*member;
     std::optional<Control> control;
@@ -54,22 +54,22 @@ struct EntrySpec {
 // missing) and what it does. The button and the entry stay two controls, as
 // the enabling rules switch them one by one.
 struct CommandRow {
-    std::optional<ButtonSpec> button;
-    std::optional<EntrySpec> entry;
+    std::optional<ToolButtonSetup> button;
+    std::optional<MenuEntrySetup> entry;
     Handler handler;
 };
 
 // The menus; each is made where its first entry is, so the menu bar follows
 // the order of the command rows and a sub-menu sits between the entries
 // around it.
-struct MenuSpec {
+struct MenuSetup {
     QMenu* M::*member;
     QMenu* M::*parent;                // null: the menu bar
     const char* caption;
     std::optional<Control> control;   // a menu switched as a whole
 };
 
-const MenuSpec Menus[] = {
+const MenuSetup Menus[] = {
     {&M::Datei1, nullptr, "&Datei", {}},
     {&M::Bearbeiten1, nullptr, "&Bearbeiten", {}},
     {&M::Option1, nullptr, "&Option", {}},
@@ -82,136 +82,138 @@ const MenuSpec Menus[] = {
 
 // In menu order; rows without an entry (tool buttons of their own) at the end.
 const CommandRow Commands[] = {
-    {ButtonSpec{&M::SpeedButtonNeu2, {}, 88, 25, "Neu   (Str+N)", Glyph::New},
-     EntrySpec{&M::Datei1, &M::Neu1, {}, "&Neu", Qt::CTRL | Qt::Key_N},
+    {ToolButtonSetup{&M::SpeedButtonNeu2, {}, 88, 25, "Neu   (Str+N)", Glyph::New},
+     MenuEntrySetup{&M::Datei1, &M::Neu1, {}, "&Neu", Qt::CTRL | Qt::Key_N},
      [](M& w, QObject*) { w.Neu1Click(); }},
-    {ButtonSpec{&M::SpeedButtonLaden1, {}, 40, 25, "Bild laden  (Strg+L)", Glyph::Load},
-     EntrySpec{&M::Datei1, &M::Bildladen1, {}, "Bild &laden......", Qt::CTRL | Qt::Key_L},
+    {ToolButtonSetup{&M::SpeedButtonLaden1, {}, 40, 25, "Bild laden  (Strg+L)", Glyph::Load},
+     MenuEntrySetup{&M::Datei1, &M::Bildladen1, {}, "Bild &laden......", Qt::CTRL | Qt::Key_L},
      [](M& w, QObject*) { w.Bildladen1Click(); }},
-    {ButtonSpec{&M::SpeedButton1, Control::SpeedButton1, 64, 25, "Bild speichern [Strg + S ]", Glyph::Save},
-     EntrySpec{&M::Datei1, &M::Billdspeichern1, Control::Billdspeichern1, "Bild &speichern..", Qt::CTRL | Qt::Key_S},
+    {ToolButtonSetup{&M::SpeedButton1, Control::SpeedButton1, 64, 25, "Bild speichern [Strg + S ]", Glyph::Save},
+     MenuEntrySetup{&M::Datei1, &M::Billdspeichern1, Control::Billdspeichern1, "Bild &speichern..", Qt::CTRL | Qt::Key_S},
      [](M& w, QObject*) { w.Billdspeichern1Click(); }},
-    {ButtonSpec{&M::SpeedButton2, Control::SpeedButton2, 112, 25, "Aus Zwischenablage", Glyph::FromClipboard},
-     EntrySpec{&M::Datei1, &M::AusZwischenablage1, Control::AusZwischenablage1, "&Aus Zwischenablage "},
+    {ToolButtonSetup{&M::SpeedButton2, Control::SpeedButton2, 112, 25, "Aus Zwischenablage", Glyph::FromClipboard},
+     MenuEntrySetup{&M::Datei1, &M::AusZwischenablage1, Control::AusZwischenablage1, "&Aus Zwischenablage "},
      [](M& w, QObject*) { w.SpeedButton2Click(); }},
-    {ButtonSpec{&M::SpeedButtonExit1, {}, 4, 25, "Programm beenden  ", Glyph::Exit},
-     EntrySpec{&M::Datei1, &M::Beenden1, {}, "&Beenden", {}, false, true},
+    {ToolButtonSetup{&M::SpeedButtonExit1, {}, 4, 25, "Programm beenden  ", Glyph::Exit},
+     MenuEntrySetup{&M::Datei1, &M::Beenden1, {}, "&Beenden", {}, false, true},
      [](M& w, QObject*) { w.Beenden1Click(); }},
 
-    {ButtonSpec{&M::SpeedZwischenablage1, Control::SpeedZwischenablage1, 136, 25, "In Zwischenablage kopieren", Glyph::Copy},
-     EntrySpec{&M::Bearbeiten1, &M::Kopieren1, Control::Kopieren1, "&Kopieren"},
+    {ToolButtonSetup{&M::SpeedZwischenablage1, Control::SpeedZwischenablage1, 136, 25, "In Zwischenablage kopieren", Glyph::Copy},
+     MenuEntrySetup{&M::Bearbeiten1, &M::Kopieren1, Control::Kopieren1, "&Kopieren"},
      [](M& w, QObject*) { w.SpeedZwischenablage1Click(); }},
-    {ButtonSpec{&M::Speedeinfuegen, Control::Speedeinfuegen, 160, 25, "Aus Zwischenablage einfügen", Glyph::Paste},
-     EntrySpec{&M::Bearbeiten1, &M::Einfegen1, Control::Einfegen1, "&Einfügen"},
+    {ToolButtonSetup{&M::Speedeinfuegen, Control::Speedeinfuegen, 160, 25, "Aus Zwischenablage einfügen", Glyph::Paste},
+     MenuEntrySetup{&M::Bearbeiten1, &M::Einfegen1, Control::Einfegen1, "&Einfügen"},
      [](M& w, QObject*) { w.SpeedeinfuegenClick(); }},
-    {ButtonSpec{&M::SpeedBildimBild, Control::SpeedBildimBild, 448, 25, "Bild im Bild aus Zwischenablage [F10]", Glyph::Inset},
-     EntrySpec{&M::Bearbeiten1, &M::BildimBild1, Control::BildimBild1, "&Bild imBild", Qt::Key_F10, false, true},
+    {ToolButtonSetup{&M::SpeedBildimBild, Control::SpeedBildimBild, 448, 25, "Bild im Bild aus Zwischenablage [F10]", Glyph::Inset},
+     MenuEntrySetup{&M::Bearbeiten1, &M::BildimBild1, Control::BildimBild1, "&Bild imBild", Qt::Key_F10, false, true},
      [](M& w, QObject*) { w.SpeedBildimBildClick(); }},
-    {ButtonSpec{&M::SpeedBildimbildladen, Control::SpeedBildimbildladen, 424, 25, "Bild im Bild laden [F9]", Glyph::InsetLoad},
-     EntrySpec{&M::Bearbeiten1, &M::BildimBildladen1, Control::BildimBildladen1, "Bild im Bild &laden..", Qt::Key_F9},
+    {ToolButtonSetup{&M::SpeedBildimbildladen, Control::SpeedBildimbildladen, 424, 25, "Bild im Bild laden [F9]", Glyph::InsetLoad},
+     MenuEntrySetup{&M::Bearbeiten1, &M::BildimBildladen1, Control::BildimBildladen1, "Bild im Bild &laden..", Qt::Key_F9},
      [](M& w, QObject*) { w.SpeedBildimbildladenClick(); }},
-    {ButtonSpec{&M::SpeedPaint3, Control::SpeedPaint3, 568, 25, "Bild bearbeiten", Glyph::Paint},
-     EntrySpec{&M::Bearbeiten1, &M::Bildbearbeiten1, Control::Bildbearbeiten1, "Bild &bearbeiten"},
+    {ToolButtonSetup{&M::SpeedPaint3, Control::SpeedPaint3, 568, 25, "Bild bearbeiten", Glyph::Paint},
+     MenuEntrySetup{&M::Bearbeiten1, &M::Bildbearbeiten1, Control::Bildbearbeiten1, "Bild &bearbeiten"},
      [](M& w, QObject*) { w.SpeedPaint3Click(); }},
-    {ButtonSpec{&M::SpeedText, Control::SpeedText, 472, 25, "Text [F11]", Glyph::Text},
-     EntrySpec{&M::Bearbeiten1, &M::Text1, Control::Text1, "&Text", Qt::Key_F11, false, true},
+    {ToolButtonSetup{&M::SpeedText, Control::SpeedText, 472, 25, "Text [F11]", Glyph::Text},
+     MenuEntrySetup{&M::Bearbeiten1, &M::Text1, Control::Text1, "&Text", Qt::Key_F11, false, true},
      [](M& w, QObject* sender) { w.SpeedTextClick(sender); }},
-    {ButtonSpec{&M::Schatten1, Control::Schatten1, 520, 25, "Schattentext [F12]", Glyph::ShadowText},
-     EntrySpec{&M::Bearbeiten1, &M::Schattentext1, Control::Schattentext1, "&Schattentext", Qt::Key_F12},
+    {ToolButtonSetup{&M::Schatten1, Control::Schatten1, 520, 25, "Schattentext [F12]", Glyph::ShadowText},
+     MenuEntrySetup{&M::Bearbeiten1, &M::Schattentext1, Control::Schattentext1, "&Schattentext", Qt::Key_F12},
      [](M& w, QObject* sender) { w.SpeedTextClick(sender); }},
 
-    {{}, EntrySpec{&M::Option1, &M::FreiBildimBild1, {}, "&Bild im Bild frei skalierbar", {}, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::FreiBildimBild1, {}, "&Bild im Bild frei skalierbar", {}, true},
      [](M& w, QObject*) { w.ToggleOption(w.FreiBildimBild1, FreeInsetScaling); }},
-    {{}, EntrySpec{&M::Option1, &M::Bildformat4x31, {}, "Bild&format  4x3", {}, true, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::Bildformat4x31, {}, "Bild&format  4x3", {}, true, true},
      [](M& w, QObject*) { w.ToggleOption(w.Bildformat4x31, Format4x3); }},
-    {{}, EntrySpec{&M::Option1, &M::NeuRxein, {}, "&Neues Fenster nach RX ein", {}, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::NeuRxein, {}, "&Neues Fenster nach RX ein", {}, true},
      [](M& w, QObject*) { w.ToggleOption(w.NeuRxein, NewWindowPerReceive); }},
-    {{}, EntrySpec{&M::Option1, &M::AutoFenster, {}, "Empfangsfenster nach dem Senden", {}, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::AutoFenster, {}, "Empfangsfenster nach dem Senden", {}, true},
      [](M& w, QObject*) { w.ToggleOption(w.AutoFenster, ReceiveAfterTransmit); }},
-    {{}, EntrySpec{&M::Option1, &M::Multifenster1, {}, "&Multifenster", {}, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::Multifenster1, {}, "&Multifenster", {}, true},
      [](M& w, QObject*) { w.ToggleOption(w.Multifenster1, MultiWindow); }},
-    {{}, EntrySpec{&M::Option1, &M::Fensterberlappen1, {}, "&Fenster überlappen", {}, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::Fensterberlappen1, {}, "&Fenster überlappen", {}, true},
      [](M& w, QObject*) { w.ToggleOption(w.Fensterberlappen1, OverlapWindows); }},
-    {{}, EntrySpec{&M::Fenstergre1, &M::Normal1, {}, "&Normal  341*256"},
+    {{}, MenuEntrySetup{&M::Fenstergre1, &M::Normal1, {}, "&Normal  341*256"},
      [](M& w, QObject*) { w.Normal1Click(); }},
-    {{}, EntrySpec{&M::Fenstergre1, &M::Milttel1, {}, "&Mittel     512*384"},
+    {{}, MenuEntrySetup{&M::Fenstergre1, &M::Milttel1, {}, "&Mittel     512*384"},
      [](M& w, QObject*) { w.Milttel1Click(); }},
-    {{}, EntrySpec{&M::Fenstergre1, &M::Gro2, {}, "&Groß       682*512"},
+    {{}, MenuEntrySetup{&M::Fenstergre1, &M::Gro2, {}, "&Groß       682*512"},
      [](M& w, QObject*) { w.Gro2Click(); }},
-    {{}, EntrySpec{&M::Option1, &M::Rufzeichen1, {}, "&Rufzeichen", {}, true, true},
+    {{}, MenuEntrySetup{&M::Option1, &M::Rufzeichen1, {}, "&Rufzeichen", {}, true, true},
      [](M& w, QObject*) { w.ToggleOption(w.Rufzeichen1, StampCallSign); }},
 
-    {{}, EntrySpec{&M::Info1, &M::UeberPelmar1, {}, "&Über Pelmar"},
+    {{}, MenuEntrySetup{&M::Info1, &M::UeberPelmar1, {}, "&Über Pelmar"},
      [](M& w, QObject*) { w.UeberPelmar1Click(); }},
 
-    {ButtonSpec{&M::SpeedSenden, Control::SpeedSenden, 312, 57, "Senden [F5]", {}, "TX", Qt::red, true},
-     EntrySpec{&M::Betrieb1, &M::Senden1, Control::Senden1, "&Senden", Qt::Key_F5, true},
+    {ToolButtonSetup{&M::SpeedSenden, Control::SpeedSenden, 312, 57, "Senden [F5]", {}, "TX", Qt::red, true},
+     MenuEntrySetup{&M::Betrieb1, &M::Senden1, Control::Senden1, "&Senden", Qt::Key_F5, true},
      [](M& w, QObject* sender) { w.SpeedSendenClick(sender); }},
-    {ButtonSpec{&M::SpeedEmpfang, Control::SpeedEmpfang, 248, 57, "Empfang [F4]", {}, "RX", Qt::darkGreen, true},
-     EntrySpec{&M::Betrieb1, &M::Empfang1, Control::Empfang1, "&Empfang", Qt::Key_F4, true},
+    {ToolButtonSetup{&M::SpeedEmpfang, Control::SpeedEmpfang, 248, 57, "Empfang [F4]", {}, "RX", Qt::darkGreen, true},
+     MenuEntrySetup{&M::Betrieb1, &M::Empfang1, Control::Empfang1, "&Empfang", Qt::Key_F4, true},
      [](M& w, QObject* sender) { w.SpeedEmpfangClick(sender); }},
-    {ButtonSpec{&M::SpeedQrm, Control::SpeedQrm, 376, 25, "Qrm [F7]", Glyph::Qrm},
-     EntrySpec{&M::Betrieb1, &M::Qrm1, Control::Qrm1, "&Qrm", Qt::Key_F7, false, true},
+    {ToolButtonSetup{&M::SpeedQrm, Control::SpeedQrm, 376, 25, "Qrm [F7]", Glyph::Qrm},
+     MenuEntrySetup{&M::Betrieb1, &M::Qrm1, Control::Qrm1, "&Qrm", Qt::Key_F7, false, true},
      [](M& w, QObject*) { w.SpeedQrmClick(); }},
-    {ButtonSpec{&M::SpeedFreerun, Control::SpeedFreerun, 400, 25, "Filter[F8]", Glyph::Filter, "", Qt::black, true},
-     EntrySpec{&M::Betrieb1, &M::Freerun1, Control::Freerun1, "&Filter", Qt::Key_F8, true},
+    {ToolButtonSetup{&M::SpeedFreerun, Control::SpeedFreerun, 400, 25, "Filter[F8]", Glyph::Filter, "", Qt::black, true},
+     MenuEntrySetup{&M::Betrieb1, &M::Freerun1, Control::Freerun1, "&Filter", Qt::Key_F8, true},
      [](M& w, QObject* sender) { w.SpeedFreerunClick(sender); }},
 
-    {ButtonSpec{&M::SpeedMode1, Control::SpeedMode1, 184, 33, "Mode ", {}, " M1", Qt::red},
-     EntrySpec{&M::Mode1, &M::SStvmode1, {}, "&SSTV - Mode"},
+    {ToolButtonSetup{&M::SpeedMode1, Control::SpeedMode1, 184, 33, "Mode ", {}, " M1", Qt::red},
+     MenuEntrySetup{&M::Mode1, &M::SStvmode1, {}, "&SSTV - Mode"},
      [](M& w, QObject*) { w.SStvmode1Click(); }},
 
-    {{}, EntrySpec{&M::Window1, &M::Ueberlappend1, Control::Ueberlappend1, "&Überlappend"},
+    {{}, MenuEntrySetup{&M::Window1, &M::Ueberlappend1, Control::Ueberlappend1, "&Überlappend"},
      [](M& w, QObject*) { w.Ueberlappend1Click(); }},
-    {{}, EntrySpec{&M::Window1, &M::Sybole1, Control::Sybole1, "&Sybole anordnen"},
+    {{}, MenuEntrySetup{&M::Window1, &M::Sybole1, Control::Sybole1, "&Sybole anordnen"},
      [](M& w, QObject*) { w.Sybole1Click(); }},
-    {{}, EntrySpec{&M::Window1, &M::Closeall1, Control::Closeall1, "&Alle löschen"},
+    {{}, MenuEntrySetup{&M::Window1, &M::Closeall1, Control::Closeall1, "&Alle löschen"},
      [](M& w, QObject*) { w.Closeall1Click(); }},
-    {ButtonSpec{&M::SpeedButtonBlaettern3, Control::SpeedButtonBlaettern3, 600, 25, "Durchblättern", Glyph::Browse, "", Qt::black, true},
-     EntrySpec{&M::Window1, &M::Blattern1, Control::Blattern1, "&Durchblättern", {}, true, true},
+    {ToolButtonSetup{&M::SpeedButtonBlaettern3, Control::SpeedButtonBlaettern3, 600, 25, "Durchblättern", Glyph::Browse, "", Qt::black, true},
+     MenuEntrySetup{&M::Window1, &M::Blattern1, Control::Blattern1, "&Durchblättern", {}, true, true},
      [](M& w, QObject*) { w.Blattern1Click(); }},
-    {{}, EntrySpec{&M::Window1, &M::Next1, Control::Next1, "&Nächstes"},
+    {{}, MenuEntrySetup{&M::Window1, &M::Next1, Control::Next1, "&Nächstes"},
      [](M& w, QObject*) { w.Next1Click(); }},
-    {ButtonSpec{&M::SpeedShow, Control::SpeedShow, 216, 25, "Arbeitsfenster in  Vordergrund [F3]", Glyph::Show},
-     EntrySpec{&M::Window1, &M::Bringtofront, Control::Bringtofront, "&Arbeitsfenster", Qt::Key_F3, false, true},
+    {ToolButtonSetup{&M::SpeedShow, Control::SpeedShow, 216, 25, "Arbeitsfenster in  Vordergrund [F3]", Glyph::Show},
+     MenuEntrySetup{&M::Window1, &M::Bringtofront, Control::Bringtofront, "&Arbeitsfenster", Qt::Key_F3, false, true},
      [](M& w, QObject*) { w.BringToFrontClick(); }},
 
-    {ButtonSpec{&M::SpeedButton3, {}, 496, 25, "Font", Glyph::Font}, {},
+    {ToolButtonSetup{&M::SpeedButton3, {}, 496, 25, "Font", Glyph::Font}, {},
      [](M& w, QObject*) { w.SpeedButton3Click(); }},
-    {ButtonSpec{&M::SchattenFarbe1, {}, 544, 25, "", {}}, {}, nullptr},
+    {ToolButtonSetup{&M::SchattenFarbe1, {}, 544, 25, "", {}}, {}, nullptr},
 };
 
-QToolButton* MakeButton(QWidget* parent, const ButtonSpec& spec)
+QToolButton* MakeButton(QWidget* parent, const ToolButtonSetup& setup)
 {
     auto* button = new QToolButton(parent);
-    button->setGeometry(spec.x, ButtonTop, spec.width, ButtonSize);
-    button->setToolTip(QString::fromUtf8(spec.hint));
+    button->setGeometry(setup.x, ButtonTop, setup.width, ButtonSize);
+    button->setToolTip(QString::fromUtf8(setup.hint));
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::NoFocus);
-    if (spec.glyph) {
-        button->setIcon(GlyphIcon(*spec.glyph));
+    if (setup.glyph) {
+        button->setIcon(GlyphIcon(*setup.glyph));
         button->setIconSize(QSize(20, 20));
     } else {
-        button->setText(QString::fromUtf8(spec.caption));
+        button->setText(QString::fromUtf8(setup.caption));
+        // Coloured while it can be pressed; disabled it greys out as the style does.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, spec.captionColor);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, setup.captionColor);
         button->setPalette(palette);
         QFont font = button->font();
         font.setBold(true);
         button->setFont(font);
     }
-    button->setCheckable(spec.latching);
+    button->setCheckable(setup.latching);
     return button;
 }
 
-QAction* MakeEntry(QMenu* menu, const EntrySpec& spec)
+QAction* MakeEntry(QMenu* menu, const MenuEntrySetup& setup)
 {
-    if (spec.separatorBefore)
+    if (setup.separatorBefore)
         menu->addSeparator();
-    QAction* action = menu->addAction(QString::fromUtf8(spec.caption));
-    if (spec.key.key() != Qt::Key_unknown)
-        action->setShortcut(QKeySequence(spec.key));
-    action->setCheckable(spec.checkable);
+    QAction* action = menu->addAction(QString::fromUtf8(setup.caption));
+    if (setup.key.key() != Qt::Key_unknown)
+        action->setShortcut(QKeySequence(setup.key));
+    action->setCheckable(setup.checkable);
     return action;
 }
 
@@ -225,10 +227,10 @@ void TMainFenster::BuildControls()
     auto menuOf = [this, bar](QMenu* M::*member) {
         QMenu*& menu = this->*member;
         if (!menu) {
-            const MenuSpec& spec = *std::find_if(std::begin(Menus), std::end(Menus),
-                                                 [member](const MenuSpec& m) { return m.member == member; });
-            const QString caption = QString::fromUtf8(spec.caption);
-            menu = spec.parent ? (this->*spec.parent)->addMenu(caption) : bar->addMenu(caption);
+            const MenuSetup& setup = *std::find_if(std::begin(Menus), std::end(Menus),
+                                                  [member](const MenuSetup& m) { return m.member == member; });
+            const QString caption = QString::fromUtf8(setup.caption);
+            menu = setup.parent ? (this->*setup.parent)->addMenu(caption) : bar->addMenu(caption);
         }
         return menu;
     };
@@ -255,9 +257,9 @@ void TMainFenster::BuildControls()
             });
         }
     }
-    for (const MenuSpec& spec : Menus) {
-        if (spec.control)
-            controls_[static_cast<std::size_t>(*spec.control)].menu = this->*spec.member;
+    for (const MenuSetup& setup : Menus) {
+        if (setup.control)
+            controls_[static_cast<std::size_t>(*setup.control)].menu = this->*setup.member;
     }
     Multifenster1->setChecked(true);
     Fensterberlappen1->setChecked(true);

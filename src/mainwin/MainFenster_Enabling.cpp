@@ -1,11 +1,11 @@
 // Command states: the enabling procedures run on a snapshot read from the
 // controls and written back, so a control no rule touches keeps its state.
-#include "MainFenster.h"
+#include "mainwin/MainFenster.h"
 
-#include "CommandMessages.h"
-#include "Globals.h"
-#include "PictureFiles.h"
-#include "ScanDraw.h"
+#include "transfer/CommandMessages.h"
+#include "core/Globals.h"
+#include "pictedit/PictureFiles.h"
+#include "transfer/ScanDraw.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,13 +1,13 @@
 // Window management and options: sizes, cascading, icons, stepping through
 // the windows by hand or on the timer, the working window, closing all
 // windows, the option check marks and the QRM watchdog tick.
-#include "MainFenster.h"
+#include "mainwin/MainFenster.h"
 
-#include "CommandMessages.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "Raster.h"
-#include "ScanDraw.h"
+#include "transfer/CommandMessages.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
+#include "transfer/ScanDraw.h"
 
 #include <QAction>
 #include <QCoreApplication>

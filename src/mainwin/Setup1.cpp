@@ -1,10 +1,11 @@
-#include "Setup1.h"
+#include "mainwin/Setup1.h"
 
-#include "ConverterLink.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "Raster.h"
-#include "SettingsFile.h"
+#include "core/ConverterLink.h"
+#include "core/DialogActivation.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
+#include "core/SettingsFile.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,7 +92,6 @@ TSetup1::TSetup1(QWidget* parent)
     Label(top, QStringLiteral("Rufzeichen"), QRect(152, 98, 140, 18));
     Rufzeichen = new QLineEdit(top);
     Rufzeichen->setGeometry(152, 118, 140, 24);
-    Rufzeichen->setMaxLength(CallSignMaxTyped);
     Rufzeichen->setValidator(new UpperCaseValidator(Rufzeichen));
 
     QFrame* bottom = RaisedFrame(this, QRect(8, 176, 304, 51));
@@ -101,10 +103,13 @@ TSetup1::TSetup1(QWidget* parent)
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, &TSetup1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TSetup1::BitBtn2Click);
+    new DialogActivation(this, [this] { FormActivate(); });
 }
 
 void TSetup1::FormActivate()
 {
+    // Typing stops at 14 characters; a longer stored call sign stays whole.
+    Rufzeichen->setMaxLength(std::max(CallSignMaxTyped, int(CallSign.size())));
     Rufzeichen->setText(CallSign);
     const int index = PortNumber - FirstPort;
     if (index >= 0 && index < 4) {
@@ -147,14 +152,6 @@ void TSetup1::BitBtn1Click()
 void TSetup1::BitBtn2Click() { done(QDialog::Rejected); }
 
 void TSetup1::reject() { BitBtn2Click(); }
-
-bool TSetup1::event(QEvent* event)
-{
-    const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        FormActivate();
-    return handled;
-}
 
 void TSetup1::showEvent(QShowEvent* event)
 {

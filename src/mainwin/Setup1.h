@@ -24,7 +24,8 @@ public:
     QPushButton* BitBtn1 = nullptr;                // "&OK"
     QPushButton* BitBtn2 = nullptr;                // "&Abbruch"
 
-    // Each activation: the stored call sign into the edit, the port's button checked.
+    // At opening and on coming back from the program's own message box: the
+    // stored call sign into the edit, the port's button checked.
     void FormActivate();
     // PortNumber 100 … 103 for " Commport 1" … " Commport 4", at once.
     void RadioButtonClick(std::int16_t portNumber);
@@ -34,7 +35,6 @@ public:
     void BitBtn2Click();
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

@@ -1,4 +1,4 @@
-#include "EditCommands.h"
+#include "pictedit/EditCommands.h"
 
 namespace {
 EditCommandControls* controls = nullptr;

@@ -1,7 +1,7 @@
-#include "EditGeometry.h"
+#include "pictedit/EditGeometry.h"
 
-#include "FitPicture.h"
-#include "Raster.h"
+#include "raster/FitPicture.h"
+#include "raster/Raster.h"
 
 #include <QFileInfo>
 

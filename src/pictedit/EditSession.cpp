@@ -1,11 +1,11 @@
-#include "EditSession.h"
+#include "pictedit/EditSession.h"
 
-#include "EditCommands.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "PictureFiles.h"
-#include "Raster.h"
-#include "ScanDraw.h"
+#include "pictedit/EditCommands.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "pictedit/PictureFiles.h"
+#include "raster/Raster.h"
+#include "transfer/ScanDraw.h"
 
 namespace {
 

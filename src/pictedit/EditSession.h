@@ -3,7 +3,7 @@
 // not-xor frame on the screen surface and the end of an edit.
 #pragma once
 
-#include "WindowEdit.h"
+#include "transfer/WindowEdit.h"
 
 #include <QCursor>
 #include <QPoint>

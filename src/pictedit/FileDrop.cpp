@@ -1,11 +1,11 @@
-#include "FileDrop.h"
+#include "pictedit/FileDrop.h"
 
-#include "Dialogs.h"
-#include "EditGeometry.h"
-#include "Globals.h"
-#include "InsetPlacement.h"
-#include "MainWindowLink.h"
-#include "ScanDraw.h"
+#include "core/Dialogs.h"
+#include "pictedit/EditGeometry.h"
+#include "core/Globals.h"
+#include "pictedit/InsetPlacement.h"
+#include "transfer/MainWindowLink.h"
+#include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
 #include <QPointer>

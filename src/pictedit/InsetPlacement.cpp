@@ -1,15 +1,15 @@
-#include "InsetPlacement.h"
+#include "pictedit/InsetPlacement.h"
 
-#include "PictureRead.h"
-#include "Dialogs.h"
-#include "EditGeometry.h"
-#include "EditSession.h"
-#include "Globals.h"
-#include "PictureFiles.h"
-#include "Raster.h"
-#include "ScanDraw.h"
-#include "Vorschau.h"
-#include "WaitCursor.h"
+#include "editor/PictureRead.h"
+#include "core/Dialogs.h"
+#include "pictedit/EditGeometry.h"
+#include "pictedit/EditSession.h"
+#include "core/Globals.h"
+#include "pictedit/PictureFiles.h"
+#include "raster/Raster.h"
+#include "transfer/ScanDraw.h"
+#include "editor/Vorschau.h"
+#include "core/WaitCursor.h"
 
 #include <QPainter>
 

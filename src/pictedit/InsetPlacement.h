@@ -4,7 +4,7 @@
 // drawn into the picture at every release. The right button ends it.
 #pragma once
 
-#include "WindowEdit.h"
+#include "transfer/WindowEdit.h"
 
 #include <QImage>
 #include <QPoint>

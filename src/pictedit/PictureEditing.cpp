@@ -1,11 +1,11 @@
-#include "PictureEditing.h"
+#include "pictedit/PictureEditing.h"
 
-#include "CommandMessages.h"
-#include "FileDrop.h"
-#include "InsetPlacement.h"
-#include "PictureFiles.h"
-#include "ScanDraw.h"
-#include "TextEntry.h"
+#include "transfer/CommandMessages.h"
+#include "pictedit/FileDrop.h"
+#include "pictedit/InsetPlacement.h"
+#include "pictedit/PictureFiles.h"
+#include "transfer/ScanDraw.h"
+#include "pictedit/TextEntry.h"
 
 void RegisterPictureEditing()
 {

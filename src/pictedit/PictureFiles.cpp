@@ -1,14 +1,14 @@
-#include "PictureFiles.h"
+#include "pictedit/PictureFiles.h"
 
-#include "BitmapFiles.h"
-#include "PictureRead.h"
-#include "Dialogs.h"
-#include "EditSession.h"
-#include "FitPicture.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "ScanDraw.h"
-#include "WaitCursor.h"
+#include "core/BitmapFiles.h"
+#include "editor/PictureRead.h"
+#include "core/Dialogs.h"
+#include "pictedit/EditSession.h"
+#include "raster/FitPicture.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "transfer/ScanDraw.h"
+#include "core/WaitCursor.h"
 
 #include <QClipboard>
 #include <QFileInfo>

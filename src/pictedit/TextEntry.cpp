@@ -1,11 +1,11 @@
-#include "TextEntry.h"
+#include "pictedit/TextEntry.h"
 
-#include "EditGeometry.h"
-#include "EditSession.h"
-#include "Cursors.h"
-#include "Globals.h"
-#include "Raster.h"
-#include "ScanDraw.h"
+#include "pictedit/EditGeometry.h"
+#include "pictedit/EditSession.h"
+#include "core/Cursors.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
+#include "transfer/ScanDraw.h"
 
 #include <QKeyEvent>
 

@@ -4,8 +4,8 @@
 // by a dashed frame, is dragged to its place. A right click ends each step.
 #pragma once
 
-#include "TextLines.h"
-#include "WindowEdit.h"
+#include "pictedit/TextLines.h"
+#include "transfer/WindowEdit.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "TextLines.h"
+#include "pictedit/TextLines.h"
 
 #include <algorithm>
 

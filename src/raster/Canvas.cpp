@@ -1,5 +1,5 @@
 // The canvas's pen position and its lines.
-#include "PixelOps.h"
+#include "raster/PixelOps.h"
 
 #include <QRect>
 

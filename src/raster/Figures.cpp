@@ -1,6 +1,6 @@
 // Rectangles, ellipses and rounded rectangles: one figure drawing, three
 // corner shapes.
-#include "PixelOps.h"
+#include "raster/PixelOps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "FitPicture.h"
+#include "raster/FitPicture.h"
 
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Surface flood fill without recursion: a stack of row runs, so a fill of a
 // whole large field needs no deep call stack.
-#include "PixelOps.h"
+#include "raster/PixelOps.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 // drawing module.
 #pragma once
 
-#include "Raster.h"
-#include "Shapes.h"
+#include "raster/Raster.h"
+#include "raster/Shapes.h"
 
 #include <QImage>
 #include <QRgb>

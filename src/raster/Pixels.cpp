@@ -1,4 +1,4 @@
-#include "PixelOps.h"
+#include "raster/PixelOps.h"
 
 namespace raster {
 

@@ -1,4 +1,4 @@
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <climits>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Shapes.h"
+#include "raster/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

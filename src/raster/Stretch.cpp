@@ -2,7 +2,7 @@
 // under its centre, so rows and columns are repeated or dropped, never
 // blended. Enlarging by 1.5 repeats every odd row, as rows drawn one by one
 // at that scale do.
-#include "PixelOps.h"
+#include "raster/PixelOps.h"
 
 #include <algorithm>
 #include <cstdint>

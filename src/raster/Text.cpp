@@ -1,6 +1,6 @@
 // Text output on pictures: crisp glyphs (no smoothing, so every text pixel is
 // exactly the text colour) with the top-left corner of the text at the point.
-#include "PixelOps.h"
+#include "raster/PixelOps.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Caret.h"
+#include "transfer/Caret.h"
 
 namespace {
 constexpr int BlinkMs = 530;

@@ -1,6 +1,6 @@
-#include "CommandMessages.h"
+#include "transfer/CommandMessages.h"
 
-#include "ScanDraw.h"
+#include "transfer/ScanDraw.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "MainWindowLink.h"
+#include "transfer/MainWindowLink.h"
 
 namespace {
 MainWindowLink* installedLink = nullptr;

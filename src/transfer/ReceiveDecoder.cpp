@@ -1,6 +1,6 @@
-#include "ReceiveDecoder.h"
+#include "transfer/ReceiveDecoder.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 // to the converter and the main window are the window's part.
 #pragma once
 
-#include "ModeTable.h"
+#include "core/ModeTable.h"
 
 #include <QImage>
 

@@ -1,17 +1,20 @@
 // The picture window itself: creation, activation, closing, its fixed client
 // size, the screen surface, the caret and the hand-over of input to an edit.
-#include "ScanDraw.h"
+#include "transfer/ScanDraw.h"
 
-#include "CommandMessages.h"
-#include "ConverterLink.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "Watchdog.h"
+#include "transfer/CommandMessages.h"
+#include "core/ConverterLink.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "core/Watchdog.h"
+#include "transfer/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMimeData>
@@ -38,6 +41,8 @@ ScanPaintBox::ScanPaintBox(TScanDraw& owner) : owner_(owner)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Dead keys and other composed characters arrive as input-method text.
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFont(raster::PixelFont(QStringLiteral("DejaVu Sans Mono"), 19, true));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, Qt::black);
@@ -70,6 +75,16 @@ void ScanPaintBox::keyPressEvent(QKeyEvent* event)
     owner_.FormKeyDown(*event);
     if (!event->text().isEmpty())
         owner_.FormKeyPress(*event);
+}
+
+// A composed character is typed like the key that would type it.
+void ScanPaintBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty()) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, event->commitString());
+        owner_.FormKeyPress(typed);
+    }
+    event->accept();
 }
 
 bool ScanPaintBox::focusNextPrevChild(bool) { return false; }
@@ -116,7 +131,12 @@ TScanDraw::TScanDraw(QMdiArea& area)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(raster::PixelFont(QStringLiteral("DejaVu Sans Mono"), 19, true));
+    // The title bar in the application's font, not the frame's bold one, so
+    // that the longest hints fit at Normal size; the window font is the
+    // client area's.
+    QFont titleFont = QApplication::font();
+    titleFont.setResolveMask(QFont::AllPropertiesResolved);   // not inherited from the frame
+    setFont(titleFont);
     PaintBox1 = new ScanPaintBox(*this);
     setWidget(PaintBox1);
     area.addSubWindow(this);
@@ -128,11 +148,10 @@ TScanDraw::TScanDraw(QMdiArea& area)
     ModeTimer1.setInterval(50);
     connect(&ModeTimer1, &QTimer::timeout, this, &TScanDraw::TransferTick);
 
-    if (!OverlapWindows)
-        move(0, 0);
     ++PictureWindowCount;
     Picture = NewPicture();
     ApplyClientSize();
+    move(OverlapWindows ? CascadedPosition(area, *this) : QPoint(0, 0));
     CaretPlaced = false;
     TextEntryOpen = false;
     Title = QStringLiteral("Bild #%1").arg(PictureWindowCount);

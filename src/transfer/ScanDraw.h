@@ -9,12 +9,12 @@
 // screen and puts the caret on top.
 #pragma once
 
-#include "Caret.h"
-#include "Globals.h"
-#include "ModeTable.h"
-#include "ReceiveDecoder.h"
-#include "Raster.h"
-#include "WindowEdit.h"
+#include "transfer/Caret.h"
+#include "core/Globals.h"
+#include "core/ModeTable.h"
+#include "transfer/ReceiveDecoder.h"
+#include "raster/Raster.h"
+#include "transfer/WindowEdit.h"
 
 #include <QImage>
 #include <QMdiSubWindow>
@@ -48,6 +48,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // Tab is a key of the text entry, never a focus move.
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

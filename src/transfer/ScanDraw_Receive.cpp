@@ -1,13 +1,13 @@
 // The receiving window's side of a reception: bytes from the converter into
 // the receive decoder, and what the decoder reports shown on the window, on
 // the main window's commands and on the converter.
-#include "ScanDraw.h"
+#include "transfer/ScanDraw.h"
 
-#include "ConverterLink.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "ReceiveDecoder.h"
-#include "Watchdog.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "transfer/ReceiveDecoder.h"
+#include "core/Watchdog.h"
 
 #include <limits>
 

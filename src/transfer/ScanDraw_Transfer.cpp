@@ -1,12 +1,12 @@
 // Transfer control: starting and stopping a reception or a transmission, the
 // end of a received picture, the QRM undo and the 50 ms tick that drives both.
-#include "ScanDraw.h"
+#include "transfer/ScanDraw.h"
 
-#include "ConverterLink.h"
-#include "Dialogs.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "Watchdog.h"
+#include "core/ConverterLink.h"
+#include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "core/Watchdog.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The transmitting window's side of a transmission: the call-sign stamp, the
 // first two lines, then one line per request byte 0x01 until the converter
 // answers 0xFF, with a progress tick per line.
-#include "ScanDraw.h"
+#include "transfer/ScanDraw.h"
 
-#include "ConverterLink.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
-#include "TransmitEncoder.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
+#include "transfer/TransmitEncoder.h"
 
 #include <limits>
 

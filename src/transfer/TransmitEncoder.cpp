@@ -1,7 +1,7 @@
-#include "TransmitEncoder.h"
+#include "transfer/TransmitEncoder.h"
 
-#include "Globals.h"
-#include "Raster.h"
+#include "core/Globals.h"
+#include "raster/Raster.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 // be taken for a control byte; the line ends in 0x01.
 #pragma once
 
-#include "ModeTable.h"
+#include "core/ModeTable.h"
 
 #include <QImage>
 #include <QString>

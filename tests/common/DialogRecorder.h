@@ -2,7 +2,7 @@
 // and file, colour and font dialogs from a script.
 #pragma once
 
-#include "Dialogs.h"
+#include "core/Dialogs.h"
 
 #include <deque>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "CoreFixture.h"
 #include "MemorySerialPort.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QByteArray InitSequence = QByteArray::fromHex(
@@ -90,6 +92,25 @@ TEST_F(LinkOnMemory, OpenFailuresShowTheirMessage)
     nextOpenResult = PortOpenError::None;
     EXPECT_TRUE(OpenConverterLink());
     EXPECT_EQ(*records.back(), InitSequence);
+}
+
+// As on a real line, a transmit flush drops what is still queued, not what
+// has gone out: a command sent just before a flush never reaches the box.
+TEST_F(LinkOnMemory, TransmitFlushDropsOnlyWhatHasNotGoneOut)
+{
+    ASSERT_TRUE(OpenConverterLink());
+    ports[0]->takeWritten();
+    SendCommand(Cmd::RxStart);
+    QCoreApplication::processEvents();   // the handler has returned: it went out
+    SendCommand(Cmd::TxStart);
+    SendCommand(Cmd::TxEnd);
+    EXPECT_EQ(ports[0]->queued(), 4);
+    FlushTransmitQueue();
+    EXPECT_EQ(ports[0]->queued(), 0);
+    SendCommand(Cmd::RxStop);
+    CommId->drain();
+    FlushTransmitQueue();
+    EXPECT_EQ(*records[0], Cmd::RxStart + Cmd::RxStop);
 }
 
 TEST_F(LinkOnMemory, BytesPassBothWays)

@@ -2,13 +2,13 @@
 // message boxes and no converter link.
 #pragma once
 
-#include "ConverterLink.h"
+#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
-#include "Globals.h"
+#include "FileLimits.h"
+#include "core/Globals.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 // Readable failure output for the recorded boxes.
 inline void PrintTo(const ShownMessage& message, std::ostream* out)
@@ -33,17 +33,3 @@ protected:
 
     DialogRecorder dialogs;
 };
-
-// Runs `step` without the root override of file permissions.
-template <typename Step>
-void AsUnprivileged(Step step)
-{
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::seteuid(65534), 0);
-    }
-    step();
-    if (root) {
-        ASSERT_EQ(::seteuid(0), 0);
-    }
-}

@@ -1,6 +1,6 @@
-#include "Dialogs.h"
-#include "FontColorDialog.h"
-#include "Translations.h"
+#include "core/Dialogs.h"
+#include "core/FontColorDialog.h"
+#include "core/Translations.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,6 +125,44 @@ TEST_F(QtDialogs, FontDialogReturnsFontInPixelsAndColour)
 
     WhenShown<FontColorDialog>([](FontColorDialog& dialog) { dialog.reject(); });
     EXPECT_FALSE(Dialogs().ChooseFont(initial, QColor(255, 0, 0)).has_value());
+}
+
+TEST_F(QtDialogs, FontDialogOkWithoutAChangeKeepsTheFontExactly)
+{
+    struct Case {
+        const char* family;
+        int pixelSize;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 24, true, false},
+        {"DejaVu Sans", 13, false, false},
+        {"DejaVu Serif", 30, false, true},
+        {"DejaVu Sans Mono", 19, true, true},
+    };
+    for (const Case& c : cases) {
+        QFont initial(c.family);
+        initial.setPixelSize(c.pixelSize);
+        initial.setBold(c.bold);
+        initial.setItalic(c.italic);
+        WhenShown<FontColorDialog>([&](FontColorDialog& dialog) {
+            // The operator sees the font as it is: not condensed, not slanted or bolder.
+            const QFont shown = dialog.fontChooser()->currentFont();
+            EXPECT_EQ(shown.bold(), c.bold) << c.family << ' ' << shown.styleName().toStdString();
+            EXPECT_EQ(shown.italic(), c.italic) << c.family << ' ' << shown.styleName().toStdString();
+            EXPECT_FALSE(shown.styleName().contains("Condensed")) << c.family << ' ' << shown.styleName().toStdString();
+            dialog.accept();
+        });
+        const auto chosen = Dialogs().ChooseFont(initial, QColor(0, 128, 0));
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->first.family(), initial.family());
+        EXPECT_EQ(chosen->first.weight(), initial.weight()) << c.family;
+        EXPECT_EQ(chosen->first.style(), initial.style()) << c.family;
+        EXPECT_EQ(chosen->first.pixelSize(), c.pixelSize) << c.family;
+        EXPECT_EQ(chosen->first.stretch(), initial.stretch()) << c.family;
+        EXPECT_EQ(chosen->second, QColor(0, 128, 0));
+    }
 }
 
 TEST_F(QtDialogs, FontDialogKeepsAnUnnamedColour)

@@ -1,5 +1,5 @@
 #include "CoreFixture.h"
-#include "ModeRecord.h"
+#include "core/ModeRecord.h"
 
 #include <QBitmap>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "CoreFixture.h"
 #include "MemorySerialPort.h"
-#include "ModeDialog.h"
-#include "ModeTable.h"
+#include "core/ModeDialog.h"
+#include "core/ModeTable.h"
 
 #include <QAbstractButton>
 #include <QTest>

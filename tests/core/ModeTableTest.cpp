@@ -1,6 +1,6 @@
 #include "CoreFixture.h"
 #include "MemorySerialPort.h"
-#include "ModeTable.h"
+#include "core/ModeTable.h"
 
 #include <vector>
 

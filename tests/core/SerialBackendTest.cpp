@@ -1,5 +1,6 @@
 #include "CoreFixture.h"
-#include "QSerialPortBackend.h"
+#include "PseudoTerminal.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -7,12 +8,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <sstream>
 #include <thread>
 #include <poll.h>
 #include <sys/stat.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -27,56 +28,34 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        int slave = -1;
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios raw {};
-        ::tcgetattr(master, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(master, TCSANOW, &raw);
-        ::close(slave);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        device = QString::fromLocal8Bit(name);
+        ASSERT_TRUE(pty.open());
+        device = pty.path();
         qputenv("PELMAR_COM2", device.toLocal8Bit());
         PortName = "COM2";
     }
     void TearDown() override
     {
         CloseConverterLink();
-        if (master >= 0)
-            ::close(master);
+        pty.Vanish();
         qunsetenv("PELMAR_COM2");
         CoreTest::TearDown();
     }
 
     // What the master side can read now, without waiting.
-    QByteArray readNow() const
-    {
-        QByteArray bytes;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                return bytes;
-            bytes.append(buffer, n);
-        }
-    }
+    QByteArray readNow() { return pty.ReadAll(); }
     // Reads until `count` bytes came or two seconds passed.
-    QByteArray readMaster(int count) const
+    QByteArray readMaster(int count)
     {
         QByteArray bytes;
         const QDeadlineTimer deadline(2000);
         while (bytes.size() < count && !deadline.hasExpired()) {
-            pollfd fd {master, POLLIN, 0};
-            ::poll(&fd, 1, 20);
             bytes += readNow();
+            if (bytes.size() < count)
+                QThread::msleep(5);
         }
         return bytes;
     }
-    void writeMaster(const QByteArray& bytes) const
-    {
-        ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
-    }
+    void writeMaster(const QByteArray& bytes) { ASSERT_EQ(pty.WriteSome(bytes, 0), bytes.size()); }
     // Reads from the link until `count` bytes came or two seconds passed.
     static QByteArray readLink(int count)
     {
@@ -92,7 +71,7 @@ protected:
         return bytes;
     }
 
-    int master = -1;
+    PseudoTerminal pty;
     QString device;
 };
 
@@ -150,6 +129,54 @@ TEST_F(SerialBackend, CloseWaitsForABacklogToLeave)
     CloseConverterLink();
     converter.join();
     EXPECT_EQ(received, backlog + QByteArray::fromHex("FF0FFF0C"));
+}
+
+// A converter that does not read: the terminal fills, then the 32766-byte
+// transmit queue; what does not fit is dropped and counted, the link stays.
+TEST_F(SerialBackend, FullTransmitQueueDropsTheRestAndKeepsTheLink)
+{
+    QSerialPortBackend port;
+    ASSERT_EQ(port.open(device), PortOpenError::None);
+    constexpr int Writes = 70;
+    const QByteArray chunk(1000, '\x02');
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < Writes; ++i) {
+        port.write(chunk);
+        QCoreApplication::processEvents();
+    }
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(port.lost());
+
+    long long dropped = 0;
+    std::istringstream lines(reports);
+    for (std::string line; std::getline(lines, line);) {
+        long long count = 0;
+        long long all = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "pelmar: transmit queue full, %lld bytes dropped (%lld in all)", &count, &all), 2)
+            << line;
+        dropped += count;
+        EXPECT_EQ(all, dropped);
+    }
+    EXPECT_GT(dropped, 0);
+
+    // The converter reads again: everything kept arrives, then new bytes.
+    const qsizetype kept = qsizetype(Writes) * chunk.size() - qsizetype(dropped);
+    EXPECT_GE(kept, 32766);
+    const QByteArray marker = QByteArray::fromHex("FF04");
+    QByteArray received;
+    bool markerWritten = false;
+    const QDeadlineTimer deadline(10000);
+    while (received.size() < kept + marker.size() && !deadline.hasExpired()) {
+        if (received.size() == kept && !markerWritten) {
+            port.write(marker);
+            markerWritten = true;
+        }
+        QCoreApplication::processEvents();
+        received += readNow();
+        QThread::msleep(1);
+    }
+    EXPECT_FALSE(port.lost());
+    EXPECT_EQ(received, QByteArray(kept, '\x02') + marker);
 }
 
 TEST_F(SerialBackend, HeldDeviceIsRefusedAsBusy)
@@ -213,8 +240,7 @@ TEST_F(SerialBackend, LostDeviceStopsReading)
 {
     QSerialPortBackend port;
     ASSERT_EQ(port.open(device), PortOpenError::None);
-    ::close(master);
-    master = -1;
+    pty.Vanish();
     const QDeadlineTimer deadline(2000);
     while (!port.lost() && !deadline.hasExpired()) {
         port.clearErrors();

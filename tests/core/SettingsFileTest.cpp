@@ -1,5 +1,5 @@
 #include "CoreFixture.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +115,29 @@ TEST_F(SettingsFile, LoadThenSaveReproducesTheFile)
     const QByteArray saved = fileBytes();
     ASSERT_EQ(saved.size(), 374);
     EXPECT_EQ(saved.mid(4), original.mid(4));
+}
+
+TEST_F(SettingsFile, LoadThenSaveKeepsThePaddingBehindEachText)
+{
+    // Bytes behind the texts, as another writer's memory left them.
+    QByteArray original = defaultRecord();
+    original.replace(6, 16, QByteArray("\x05" "DL1AB" "CDEFGHIJ\x01\x02"));
+    original.replace(22, 81, QByteArray("\x05" "a.bmp") + QByteArray(75, 'p'));
+    writeFile(original);
+
+    LoadSettings();
+    EXPECT_EQ(CallSign, "DL1AB");
+    EXPECT_EQ(PictureFileName, "a.bmp");
+    SaveSettings();
+    EXPECT_EQ(fileBytes().mid(4), original.mid(4));
+}
+
+TEST_F(SettingsFile, AShorterTextLeavesTheLongerOnesCharactersBehindIt)
+{
+    CallSign = "DL1ABCD";
+    EncodeSettings();
+    CallSign = "DK0X";
+    EXPECT_EQ(EncodeSettings().mid(6, 16), QByteArray("\x04" "DK0XBCD") + QByteArray(8, '\0'));
 }
 
 TEST_F(SettingsFile, FlagsReadAnyNonzeroByteAsOn)
@@ -320,6 +343,24 @@ TEST_F(SettingsFile, ReadOnlyDirectoryWithWritableFileIsWrittenInPlace)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(fileBytes(), EncodeSettings());
+}
+
+// In place, a full disk or a size limit must not cost the old file: with
+// `ulimit -f 0` it used to be left empty.
+TEST_F(SettingsFile, InPlaceSaveBeyondTheSizeLimitKeepsTheOldFile)
+{
+    const QByteArray old("old settings");
+    writeFile(old);
+    QFile::setPermissions(path(), WritableFile);
+    QFile::setPermissions(dir.path(), ReadOnlyDirectory);
+    CallSign = "DL1ZZ";
+    {
+        const FileSizeLimit limit(0);
+        AsUnprivileged([] { SaveSettings(); });
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveMessage});
+    EXPECT_EQ(fileBytes(), old);
 }
 
 TEST_F(SettingsFile, WriteCutShortLeavesTheOldFileAndWarns)

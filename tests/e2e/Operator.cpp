@@ -1,7 +1,7 @@
 #include "Operator.h"
 
-#include "AirModes.h"
-#include "TestPicture.h"
+#include "modem/AirModes.h"
+#include "modem/TestPicture.h"
 
 #include <QThread>
 

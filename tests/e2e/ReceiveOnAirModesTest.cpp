@@ -4,12 +4,12 @@
 // 341 x 256, and the converter keeps it at its own 640 x 496.
 #include "Operator.h"
 
-#include "AirLines.h"
-#include "Decoder.h"
-#include "Encoder.h"
-#include "PictureFit.h"
-#include "TestPicture.h"
-#include "Wav.h"
+#include "modem/AirLines.h"
+#include "modem/Decoder.h"
+#include "modem/Encoder.h"
+#include "modem/PictureFit.h"
+#include "modem/TestPicture.h"
+#include "modem/Wav.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -87,6 +87,7 @@ Session::~Session()
         KeepForInspection();
     // The program first, so that it lets go of the line; the display last.
     Stop(program_, 3000);
+    Stop(otherApplication_, 2000);
     Stop(converter_, 3000);
     Stop(windowManager_, 2000);
     Stop(server_, 3000);
@@ -429,11 +430,29 @@ QImage Session::Screenshot() const
     return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
+QString Session::FocusAnotherApplication()
+{
+    otherApplication_.setProcessEnvironment(Environment());
+    otherApplication_.start(QStringLiteral("xlogo"), {});
+    if (!otherApplication_.waitForStarted(5000))
+        return QStringLiteral("xlogo does not start");
+    const QString other = WaitForWindow(QStringLiteral("xlogo"), StepMs);
+    if (other.isEmpty())
+        return QStringLiteral("no xlogo window");
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), other});
+    return {};
+}
+
 ScreenRect Session::MainWindowRect() const
+{
+    return WindowRect(MainWindow());
+}
+
+ScreenRect Session::WindowRect(const QString& window) const
 {
     // "xdotool getwindowgeometry --shell" prints X=, Y=, WIDTH=, HEIGHT=.
     const QString text = Tool(QStringLiteral("xdotool"),
-                              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), MainWindow()});
+                              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     ScreenRect rect;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char('='), 0, 0);

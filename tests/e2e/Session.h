@@ -81,6 +81,10 @@ public:
 
     QImage Screenshot() const;
     ScreenRect MainWindowRect() const;
+    ScreenRect WindowRect(const QString& window) const;
+
+    // Another application's window (xlogo) takes the focus; empty on success.
+    QString FocusAnotherApplication();
 
     bool ProgramRunning() const;
     QString StartDirectory() const { return startDir_; }
@@ -108,6 +112,7 @@ private:
     QProcess windowManager_;
     QProcess converter_;
     QProcess program_;
+    QProcess otherApplication_;
 };
 
 }  // namespace e2e

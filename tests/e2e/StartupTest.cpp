@@ -71,5 +71,47 @@ TEST(Startup, FreshStartThenStartOnTheStoredSettings)
     EXPECT_EQ(session.Quit(), QString());
 }
 
+// The right end of the call sign edit in the start-up dialog as the screen
+// shows it, past the text and its caret: the frame there is highlighted
+// while the edit has the focus. The band is tall enough for the edit to be
+// inside whether the window manager counts its title bar in the position or not.
+QImage CallSignEditBorder(const Session& session, const QString& setup)
+{
+    const ScreenRect dialog = session.WindowRect(setup);
+    return session.Screenshot().copy(dialog.x + 250, dialog.y + 80, 50, 90);
+}
+
+TEST(Startup, ATypedCallSignOutlivesAVisitToAnotherApplication)
+{
+    Session session(16);
+    ASSERT_EQ(session.StartEnvironment(), QString());
+    ASSERT_EQ(session.StartProgram(), QString());
+    ASSERT_EQ(session.ConfirmMissingSettings(), QString());
+    const QString setup = session.WaitForWindow(QStringLiteral("Setup"), StepMs);
+    ASSERT_FALSE(setup.isEmpty());
+    session.ClickIn(setup, 229, 139);
+    session.TypeText(QStringLiteral("dl9new"));
+    const QImage focused = CallSignEditBorder(session, setup);
+
+    ASSERT_EQ(session.FocusAnotherApplication(), QString());
+    // The program has seen the focus go once the edit no longer shows it.
+    bool left = false;
+    for (int look = 0; look < 50 && !left; ++look) {
+        left = CallSignEditBorder(session, setup) != focused;
+        if (!left)
+            QThread::msleep(200);
+    }
+    ASSERT_TRUE(left) << "the edit still shows the focus";
+
+    // Back in the dialog, OK takes what was typed.
+    session.KeysTo(setup, {QStringLiteral("Return")});
+    ASSERT_TRUE(session.WaitUntilGone(QStringLiteral("Setup"), StepMs))
+        << "the dialog stays: the call sign was replaced by the stored (empty) one";
+    QFile settings(session.StartDirectory() + QStringLiteral("/PELMAR.KT9"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll().mid(6, 7), QByteArray("\x06" "DL9NEW"));
+    EXPECT_EQ(session.Quit(), QString());
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,9 +1,11 @@
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "InsetSizeDialog.h"
-#include "InsetWidthCheck.h"
-#include "PenWidthDialog.h"
+#include "core/Globals.h"
+#include "editor/InsetSizeDialog.h"
+#include "editor/InsetWidthCheck.h"
+#include "editor/PenWidthDialog.h"
+#include "WindowActivation.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -94,6 +96,21 @@ TEST_F(InsetSize, TypingWarnsOnceTheTextTurnsInvalid)
     EXPECT_EQ(EditorInsetWidth, 170);
 }
 
+TEST_F(InsetSize, ClosingTheWarningRefillsTheWidthAndAnotherApplicationDoesNot)
+{
+    activation::Focus(&dialog);
+    dialog.Edit1->clear();
+    QTest::keyClicks(dialog.Edit1, "345");
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    activation::BackFromOwnMessageBox(&dialog);
+    EXPECT_EQ(dialog.Edit1->text(), "170") << "the warning has closed";
+    EXPECT_EQ(recorder.shown.size(), 1u) << "the refill is valid and silent";
+
+    dialog.Edit1->setText("12");
+    activation::BackFromAnotherApplication(&dialog);
+    EXPECT_EQ(dialog.Edit1->text(), "12");
+}
+
 TEST_F(InsetSize, EmptyTextGivesNoWarningAndOkDoesNothing)
 {
     dialog.Edit1->clear();
@@ -136,6 +153,21 @@ TEST_F(PenWidth, StartsAtItemZeroWithoutTouchingThePen)
     EXPECT_EQ(dialog.stiftbreite->currentIndex(), 0);
     EXPECT_EQ(dialog.stiftbreite->count(), 25);
     EXPECT_EQ(EditorPen.width(), 4);
+}
+
+TEST_F(PenWidth, TheDroppedListShowsSixteenItems)
+{
+    TForm5 dialog;
+    dialog.show();
+    dialog.move(0, 0);   // room below for the whole list on the small virtual screen
+    dialog.stiftbreite->showPopup();
+    QAbstractItemView* list = dialog.stiftbreite->view();
+    ASSERT_TRUE(list->isVisible());
+    int shown = 0;
+    for (int row = 0; row < dialog.stiftbreite->count(); ++row)
+        shown += list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))) ? 1 : 0;
+    EXPECT_EQ(shown, 16);
+    dialog.stiftbreite->hidePopup();
 }
 
 TEST_F(PenWidth, ChoosingSetsThePenAndThePreview)

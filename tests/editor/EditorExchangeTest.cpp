@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 #include "TestPictures.h"
 
-#include "DrawingArea.h"
+#include "editor/DrawingArea.h"
 
-#include "Vorschau.h"
+#include "editor/Vorschau.h"
 
 #include <QApplication>
 #include <QClipboard>

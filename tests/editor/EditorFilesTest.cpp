@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 #include "TestPictures.h"
 
-#include "Vorschau.h"
+#include "editor/Vorschau.h"
 
 #include <QDir>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "DrawingArea.h"
+#include "editor/DrawingArea.h"
 
 #include <QButtonGroup>
 #include <QToolButton>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "DialogRecorder.h"
-#include "Editor.h"
-#include "Globals.h"
-#include "Vorschau.h"
+#include "editor/Editor.h"
+#include "core/Globals.h"
+#include "editor/Vorschau.h"
 
 #include <QImage>
 #include <QPoint>

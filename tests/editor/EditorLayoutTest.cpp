@@ -1,12 +1,12 @@
 #include "EditorFixture.h"
 #include "TestPictures.h"
 
-#include "ColorGrid.h"
-#include "ColorSwatch.h"
-#include "DrawingArea.h"
-#include "InsetSizeDialog.h"
-#include "PenWidthDialog.h"
-#include "Vorschau.h"
+#include "editor/ColorGrid.h"
+#include "core/ColorSwatch.h"
+#include "editor/DrawingArea.h"
+#include "editor/InsetSizeDialog.h"
+#include "editor/PenWidthDialog.h"
+#include "editor/Vorschau.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "EditorFixture.h"
 #include "TestPictures.h"
 
-#include "ColorGrid.h"
-#include "ColorSwatch.h"
-#include "DrawingArea.h"
-#include "PenWidthDialog.h"
+#include "editor/ColorGrid.h"
+#include "core/ColorSwatch.h"
+#include "editor/DrawingArea.h"
+#include "editor/PenWidthDialog.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -2,14 +2,14 @@
 // handed back by the queued message 1237.
 #include "BareMainWindow.h"
 #include "DialogRecorder.h"
-#include "Editor.h"
-#include "Globals.h"
+#include "editor/Editor.h"
+#include "core/Globals.h"
 #include "TestPictures.h"
 
-#include "CommandMessages.h"
-#include "MainWindowLink.h"
-#include "PictureEditing.h"
-#include "ScanDraw.h"
+#include "transfer/CommandMessages.h"
+#include "transfer/MainWindowLink.h"
+#include "pictedit/PictureEditing.h"
+#include "transfer/ScanDraw.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "Vorschau.h"
+#include "editor/Vorschau.h"
 
 #include "DialogRecorder.h"
-#include "Globals.h"
+#include "core/Globals.h"
 #include "TestPictures.h"
 
 #include <QComboBox>

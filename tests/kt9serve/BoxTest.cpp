@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,6 +39,16 @@ Bytes Join(std::initializer_list<Bytes> parts)
 std::string_view View(const Bytes& b)
 {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// A picture row as the program sends it: even samples, then the odd line end.
+Bytes ProgramLine(const QImage& picture, int row, const AirMode& mode)
+{
+    Bytes line;
+    for (const std::uint8_t v : PictureRowToProtocolLine(picture, row, mode))
+        line.push_back(static_cast<std::uint8_t>((v & 0xFE) | 2));
+    line.push_back(0x01);
+    return line;
 }
 
 TEST(Box, CommandsSetModeAndFilterAndSayNothing)
@@ -159,13 +174,7 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
     // Unlike the demo's own picture, so that an echo cannot pass for it.
     QImage picture = TestPicture();
     picture.invertPixels();
-    auto programLine = [&](int row) {
-        Bytes line;
-        for (const std::uint8_t v : PictureRowToProtocolLine(picture, row, m2))
-            line.push_back(static_cast<std::uint8_t>((v & 0xFE) | 2));
-        line.push_back(0x01);
-        return line;
-    };
+    auto programLine = [&](int row) { return ProgramLine(picture, row, m2); };
     box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, programLine(3), programLine(4)})), 0.0);
     int row = 5;
     std::vector<float> air;
@@ -197,6 +206,26 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
     EXPECT_GE(psnr, 30.0);
 }
 
+// A transmission whose file name the folder cannot hold is warned about;
+// the box goes on (it used to end with an uncaught exception).
+TEST(Box, ATransmissionFileNameTooLongIsWarnedAbout)
+{
+    QTemporaryDir dir;
+    BoxConfig config;
+    config.txRate = 8000.0;
+    config.txWavPrefix = dir.filePath(QString(250, QLatin1Char('x'))).toStdString();
+    std::vector<std::string> warnings;
+    Box box(config, nullptr, [&](const std::string& text) { warnings.push_back(text); });
+    box.FromProgram(View(Bytes{0xFF, 0x0D, 0xFF, 0x0D, 0x01}), 0.0);
+    std::vector<float> air;
+    box.PullTransmit(4000, air);
+    box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
+    EXPECT_FALSE(box.Transmitting());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cannot write the transmission"), std::string::npos) << warnings[0];
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
+}
+
 TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)
 {
     // However long the program takes between the FF 01 and the FF 02 of its
@@ -219,6 +248,142 @@ TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)
     const std::string out = box.TakeOutput();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(static_cast<unsigned char>(out[0]), 0xFF);
+}
+
+// The program's settings file with `callSign` in its call sign field.
+void WriteSettings(const std::string& path, const std::string& callSign)
+{
+    std::string record(374, '\0');
+    record[6] = static_cast<char>(callSign.size());
+    record.replace(7, callSign.size(), callSign);
+    std::ofstream(path, std::ios::binary) << record;
+}
+
+struct Transmission {
+    std::vector<float> air;
+    std::size_t endByteAt = 0;         // air pulled when the program had its 0xFF
+    bool transmittingAfterEnd = false; // still on air once the program had it
+    bool receiveWaited = true;         // the receive start sent then waited for the end of the air
+};
+
+// One transmission as the program makes it: FF 0D, two lines, a line for each
+// request; at 0xFF its FF 04 and, for the reception after sending, FF 01.
+Transmission Transmit(Box& box, const QImage& picture, const AirMode& mode)
+{
+    Transmission t;
+    box.FromProgram(View(Join({RecordOf(mode.shortName), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, mode),
+                               ProgramLine(picture, 4, mode)})),
+                    0.0);
+    int row = 5;
+    while (box.Transmitting()) {
+        box.PullTransmit(512, t.air);
+        box.TransmitPlayed(t.air.size());
+        for (const char c : box.TakeOutput()) {
+            if (c == 0x01) {
+                box.FromProgram(View(ProgramLine(picture, row++, mode)), 0.0);
+            } else if (static_cast<unsigned char>(c) == 0xFF) {
+                t.endByteAt = t.air.size();
+                t.transmittingAfterEnd = box.Transmitting();
+                box.FromProgram(View(Bytes{0xFF, 0x04, 0xFF, 0x01}), 0.0);
+                t.receiveWaited = !box.ReceiveOpen() || !box.Transmitting();
+            }
+        }
+        if (box.Transmitting() && box.ReceiveOpen())
+            t.receiveWaited = false;
+    }
+    EXPECT_TRUE(box.ReceiveOpen());
+    box.FromProgram(View(Bytes{0xFF, 0x02}), 0.0);
+    return t;
+}
+
+TEST(Box, SendsTheCallSignOfTheSettingsFileAsItIsAtEachTransmission)
+{
+    constexpr double rate = 8000.0;
+    QTemporaryDir dir;
+    const std::string settings = dir.filePath("PELMAR.KT9").toStdString();
+    BoxConfig config;
+    config.txRate = rate;
+    config.fskIdFrom = settings;
+    std::vector<std::string> warnings;
+    Box box(config, nullptr, [&](const std::string& t) { warnings.push_back(t); });
+    const AirMode& t2 = *FindAirMode("t2");
+    const QImage picture = TestPicture();
+    // The picture's own length: VIS and 256 lines.
+    const double pictureSamples = (910 + 256 * t2.lineMs) / 1000 * rate;
+
+    const struct Case {
+        const char* inFile;
+        const char* sent;   // empty: no ID, and one warning
+    } cases[] = {{"DL1ABC", "DL1ABC"}, {"G4XYZ/P", "G4XYZ/P"}, {"DL1ABC-7", ""}};
+    for (const Case& c : cases) {
+        WriteSettings(settings, c.inFile);
+        warnings.clear();
+        const Transmission t = Transmit(box, picture, t2);
+        const auto decoded = DecodeSamples(t.air, rate, nullptr);
+        ASSERT_TRUE(decoded) << c.inFile;
+        EXPECT_EQ(decoded->lines, 256) << c.inFile;
+        EXPECT_EQ(decoded->callSign, c.sent) << c.inFile;
+        // The program has its end byte when the picture ends, not after the ID.
+        EXPECT_NEAR(static_cast<double>(t.endByteAt), pictureSamples, 600) << c.inFile;
+        EXPECT_TRUE(t.receiveWaited) << c.inFile;
+        if (*c.sent) {
+            EXPECT_TRUE(t.transmittingAfterEnd) << c.inFile;
+            EXPECT_GT(static_cast<double>(t.air.size()), pictureSamples + 1.5 * rate) << c.inFile;
+            EXPECT_EQ(warnings, std::vector<std::string>{}) << c.inFile;
+        } else {
+            EXPECT_FALSE(t.transmittingAfterEnd) << c.inFile;
+            ASSERT_EQ(warnings.size(), 1u) << c.inFile;
+            EXPECT_NE(warnings[0].find("DL1ABC-7"), std::string::npos) << warnings[0];
+        }
+    }
+}
+
+TEST(Box, ATransmissionStartedDuringTheIdFollowsIt)
+{
+    constexpr double rate = 8000.0;
+    BoxConfig config;
+    config.txRate = rate;
+    config.fskId = "K1A";
+    Box box(config, nullptr, nullptr);
+    const AirMode& t2 = *FindAirMode("t2");
+    const QImage picture = TestPicture();
+    Transmission first = Transmit(box, picture, t2);
+    ASSERT_FALSE(box.Transmitting());
+    // Again, the next FF 0D and its lines coming while the ID is on air.
+    std::vector<float> air;
+    box.FromProgram(View(Join({{0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2), ProgramLine(picture, 4, t2)})),
+                    0.0);
+    int row = 5;
+    bool sentAgain = false;
+    while (box.Transmitting()) {
+        box.PullTransmit(512, air);
+        box.TransmitPlayed(air.size());
+        for (const char c : box.TakeOutput()) {
+            if (c == 0x01) {
+                box.FromProgram(View(ProgramLine(picture, row++, t2)), 0.0);
+            } else if (static_cast<unsigned char>(c) == 0xFF && !sentAgain) {
+                // Now the program starts its next picture at once.
+                sentAgain = true;
+                box.FromProgram(View(Join({{0xFF, 0x04, 0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2),
+                                           ProgramLine(picture, 4, t2)})),
+                                0.0);
+                row = 5;
+            }
+        }
+    }
+    ASSERT_TRUE(sentAgain);
+    EXPECT_EQ(box.TransmissionNumber(), 3);
+    // The second transmission, ID and all, as long as the first, then the third.
+    const std::size_t split = first.air.size();
+    ASSERT_EQ(air.size(), 2 * split);
+    const std::vector<float> second(air.begin(), air.begin() + static_cast<std::ptrdiff_t>(split));
+    const std::vector<float> third(air.begin() + static_cast<std::ptrdiff_t>(split), air.end());
+    const auto a = DecodeSamples(second, rate, nullptr);
+    const auto b = DecodeSamples(third, rate, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->callSign, "K1A");
+    EXPECT_EQ(b->lines, 256);
+    EXPECT_EQ(b->callSign, "K1A");
 }
 
 }  // namespace

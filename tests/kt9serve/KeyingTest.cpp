@@ -98,8 +98,9 @@ TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
         EXPECT_EQ(*keyedAt, 0u);
         EXPECT_NEAR(Ms(*firstSound - *keyedAt), 1000 * c.lead, 20.0) << c.lead;
         EXPECT_NEAR(Ms(*releasedAt - (lastSound + 1)), 1000 * c.tail, 20.0) << c.tail;
-        // The program hears the end as the transmitter is released.
-        EXPECT_NEAR(Ms(*releasedAt - *finishedAt), 0.0, 20.0);
+        // The program hears the end as the picture's last sound goes out; the
+        // tail follows it on air.
+        EXPECT_NEAR(Ms(*finishedAt - (lastSound + 1)), 0.0, 20.0);
         // All 256 lines of Martin 2 went out between.
         EXPECT_GT(Ms(lastSound - *firstSound), 57000.0);
         EXPECT_EQ(box.LinesAired(), 256);

@@ -20,6 +20,30 @@ TEST(PictureSaver, NamesByModeAndUtcTime)
     EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("m1"), Noon), "Martin1-20261225-120000");
     EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("sdx"), Noon + 59), "ScottieDX-20261225-120059");
     EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("t180"), Noon), "Tolvek180-20261225-120000");
+    EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("m1"), Noon, "DL1ABC"), "Martin1-20261225-120000-DL1ABC");
+    // A portable call sign's '/' would make a directory of the name.
+    EXPECT_EQ(PictureSaver::FileStem(*FindAirMode("s1"), Noon, "G4XYZ/P"), "Scottie1-20261225-120000-G4XYZ_P");
+}
+
+TEST(PictureSaver, EachPictureWaitsForItsCallSignAndKeepsTheTimeOfItsEnd)
+{
+    QTemporaryDir dir;
+    std::time_t now = Noon;
+    PictureSaver saver(dir.path().toStdString(), [&] { return now; });
+    const AirMode& m1 = *FindAirMode("m1");
+    for (int picture = 0; picture < 2; ++picture) {
+        saver.Handle(Event(DecoderEvent::PictureStart, m1));
+        saver.Handle(Event(DecoderEvent::PictureEnd, m1, 256));
+        now += 2;
+    }
+    std::string error;
+    const auto first = saver.SaveNext("DL1ABC", &error);
+    const auto second = saver.SaveNext("", &error);
+    ASSERT_TRUE(first && second) << error;
+    EXPECT_EQ(*first, dir.path().toStdString() + "/Martin1-20261225-120000-DL1ABC.bmp");
+    EXPECT_EQ(*second, dir.path().toStdString() + "/Martin1-20261225-120002.bmp");
+    EXPECT_FALSE(saver.SaveNext("", &error));
+    EXPECT_TRUE(error.empty());
 }
 
 TEST(PictureSaver, PicturesInTheSameSecondGetASuffixAndNothingIsLeftAside)
@@ -50,15 +74,17 @@ TEST(PictureSaver, WritesTheDemodulatedLinesAsTheProgramWouldDrawThem)
     PictureSaver saver(dir.path().toStdString(), [] { return Noon; });
     std::string error;
     std::vector<ProtocolLine> lines;
-    EXPECT_FALSE(saver.Handle(Event(DecoderEvent::PictureStart, m2), &error));
+    saver.Handle(Event(DecoderEvent::PictureStart, m2));
     for (int row = 0; row < 256; ++row) {
         ProtocolLine line(510);
         for (std::size_t i = 0; i < line.size(); ++i)
             line[i] = static_cast<std::uint8_t>((row + i) & 0xFE);
         lines.push_back(line);
-        EXPECT_FALSE(saver.Handle(Event(DecoderEvent::Line, m2, row, line), &error));
+        saver.Handle(Event(DecoderEvent::Line, m2, row, line));
     }
-    const auto path = saver.Handle(Event(DecoderEvent::PictureEnd, m2, 256), &error);
+    EXPECT_FALSE(saver.SaveNext("", &error));   // nothing has ended yet
+    saver.Handle(Event(DecoderEvent::PictureEnd, m2, 256));
+    const auto path = saver.SaveNext("", &error);
     ASSERT_TRUE(path) << error;
     EXPECT_EQ(*path, dir.path().toStdString() + "/Martin2-20261225-120000.bmp");
     const QImage saved(QString::fromStdString(*path), "BMP");

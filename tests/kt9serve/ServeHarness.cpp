@@ -30,9 +30,26 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The sound setup every kt9modem of the tests sees instead of the machine's:
+// one null card (it takes and gives audio without a clock of its own), so
+// that no plugin of the machine (PulseAudio's, PipeWire's) is loaded.
+const std::string& PrivateAlsaConfig()
+{
+    static const QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string file = dir.filePath("alsa.conf").toStdString();
+        std::ofstream out(file);
+        out << "pcm.!default { type null }\n"
+               "pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n";
+        return file;
+    }();
+    return path;
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
             const std::string& home = {}, int input = -1)
 {
+    const std::string& alsaConfig = PrivateAlsaConfig();
     std::vector<char*> argv;
     std::vector<std::string> all{KT9MODEM_PATH};
     all.insert(all.end(), args.begin(), args.end());
@@ -49,6 +66,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, co
             dup2(input, STDIN_FILENO);
         if (!home.empty())
             setenv("HOME", home.c_str(), 1);
+        setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

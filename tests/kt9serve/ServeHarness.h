@@ -24,7 +24,8 @@ class ServeProcess {
 public:
     // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link;
     // `home` becomes its HOME when given; `pipeInput`: its standard input is a
-    // pipe fed by WriteInput.
+    // pipe fed by WriteInput. Every kt9modem started here sees one sound card
+    // only: the null card "kt9null", whatever the machine has.
     explicit ServeProcess(const std::vector<std::string>& extra, const std::string& home = {},
                           bool pipeInput = false);
     ~ServeProcess();

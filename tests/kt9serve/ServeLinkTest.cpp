@@ -15,8 +15,11 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <csignal>
 #include <cerrno>
 #include <chrono>
@@ -139,8 +142,10 @@ TEST(ServeLink, AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed)
 {
     QTemporaryDir dir;
     const std::string prefix = dir.filePath("tx").toStdString();
-    // Slow enough that the answer to a request is never late on a busy machine.
-    ServeProcess box({"--demo", "--speed", "6", "--tx-wav", prefix});
+    // Slow enough that the answer to a request is never late, even for a
+    // sanitizer build on a busy machine: a late answer makes the box air the
+    // last line again and ask for one line fewer, as a real box must.
+    ServeProcess box({"--demo", "--speed", "2", "--tx-wav", prefix});
     ASSERT_TRUE(box.Started()) << box.Stderr();
     ProgramPort port(box.LinkPath());
     ASSERT_TRUE(port.IsOpen());
@@ -297,8 +302,10 @@ TEST(ServeLink, AQtSerialPortOpensTheLinkAgainForEachProgram)
             port.write(reinterpret_cast<const char*>(command.data()), qint64(command.size()));
         port.write("\xFF\x01", 2);
         port.waitForBytesWritten(1000);
+        // The demo's picture start; a sanitizer build decodes the demo's air
+        // far slower than real time, so allow it half a minute.
         QByteArray got;
-        for (int i = 0; i < 100 && got.isEmpty(); ++i)
+        for (int i = 0; i < 600 && got.isEmpty(); ++i)
             if (port.waitForReadyRead(50))
                 got = port.read(1);
         EXPECT_EQ(got, QByteArray("\xFF", 1)) << program;
@@ -337,6 +344,33 @@ TEST(ServeLink, ReceivesAFileAndSavesEveryPicture)
     ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
     const QImage picture(QString::fromStdString(saved) + "/" + files[0], "BMP");
     EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), ProtocolLinesToPicture(r.lines, M("s2")));
+}
+
+TEST(ServeLink, NamesASavedPictureByTheFskIdAfterIt)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("m2.wav").toStdString();
+    const std::string saved = dir.filePath("saved").toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(saved)));
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, EncodePicture(TestPicture(), M("m2"), 44100.0, "G4XYZ/P"), 44100.0, &error)) << error;
+
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "--save-dir", saved, "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("m2"), 10.0);
+    ASSERT_EQ(r.fault, "");
+    // The program gets the picture only; the ID names the file and the report.
+    EXPECT_EQ(port.ReadFor(0.2), Bytes{});
+    ASSERT_TRUE(serve.WaitForReport("saved", 1, 10.0)) << serve.Stderr();
+    const QStringList files = QDir(QString::fromStdString(saved)).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    EXPECT_TRUE(QRegularExpression("^Martin2-\\d{8}-\\d{6}-G4XYZ_P\\.bmp$").match(files[0]).hasMatch())
+        << files[0].toStdString();
+    EXPECT_NE(serve.Stderr().find("FSK ID: the picture is from G4XYZ/P"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, APictureWithoutItsVisStartsBySyncLock)
@@ -476,6 +510,8 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
         {{"serve", "--link", link, "--rx-wav", dir.filePath("missing.wav").toStdString()}, 2, "missing.wav"},
         {{"serve", "--link", link, "--sound", "NoSuchCardAnywhere"}, 1, "no sound card matching"},
         {{"serve", "--device", "/nonexistent/ttyUSB9"}, 1, "/nonexistent/ttyUSB9"},
+        // The multiplexer opens as a terminal, but as a master nobody is on.
+        {{"serve", "--device", "/dev/ptmx"}, 1, "/dev/ptmx: not a serial device"},
         {{"serve", "--link", text}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"serve", "--link", foreignLink}, 1, "exists and is not a link to a pseudo-terminal"},
         {{"serve", "--link", link, "--ptt", "vox"}, 2, "--ptt needs hamlib:MODEL"},
@@ -501,18 +537,82 @@ TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)
     close(ptySlave);
 }
 
+// Sets environment variables for the child processes of one test, and puts
+// them back afterwards.
+class Environment {
+public:
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    void Set(const std::string& name, const char* value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(ServeLink, ThePanelWithoutADisplayIsRefusedWithOneLine)
+{
+    QTemporaryDir dir;
+    const std::string link = dir.filePath("kt9").toStdString();
+    const struct Case {
+        const char* display;
+        const char* says;
+    } cases[] = {
+        {nullptr, "--panel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {":4711", "--panel: the display :4711 does not answer"},
+    };
+    for (const Case& c : cases) {
+        Environment env;
+        env.Set("QT_QPA_PLATFORM", nullptr);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("DISPLAY", c.display);
+        std::string err;
+        EXPECT_EQ(RunKt9modem({"serve", "--link", link, "--demo", "--panel"}, nullptr, &err), 2);
+        EXPECT_EQ(err, std::string("kt9modem: ") + c.says + "\n");
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(link)));
+    }
+}
+
+TEST(ServeLink, ThePanelShowsBesideTheServingAndEndsWithIt)
+{
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("m2.wav").toStdString();
+    std::string error;
+    ASSERT_TRUE(WriteWav16(wav, EncodePicture(TestPicture(), M("m2"), 11025.0), 11025.0, &error)) << error;
+    // On the offscreen platform the tests run with.
+    ServeProcess serve({"--rx-wav", wav, "--speed", "60", "--panel", "-v"});
+    ASSERT_TRUE(serve.Started()) << serve.Stderr();
+    ProgramPort port(serve.LinkPath());
+    port.SendInit();
+    port.Send(RecordOf("m2"));
+    port.Send(RxStart);
+    const Reception r = ReadPicture(port, M("m2"), 10.0);
+    ASSERT_EQ(r.fault, "") << serve.Stderr();
+    EXPECT_GE(Psnr(Flat(r.lines), Grid(TestPicture(), M("m2"), 0)), 30.0);
+    // The serving loop ends, the panel with it, and the converter exits cleanly.
+    EXPECT_EQ(serve.Stop(), 0) << serve.Stderr();
+}
+
 TEST(ServeLink, TransmitsThroughTheSoundCard)
 {
-    // An ALSA null card: it takes and gives audio without a clock of its
-    // own, so the card path runs flat out (timing is not what this shows),
-    // and what it captures is garbage, NaN included.
-    QTemporaryDir home;
-    {
-        QFile rc(home.filePath(".asoundrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
-    }
-    ServeProcess serve({"--sound", "kt9null", "-v"}, home.path().toStdString());
+    // The harness's ALSA null card: it takes and gives audio without a clock
+    // of its own, so the card path runs flat out (timing is not what this
+    // shows), and what it captures is garbage, NaN included.
+    ServeProcess serve({"--sound", "kt9null", "-v"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     port.SendInit();
@@ -618,7 +718,7 @@ TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
     std::string out;
     ASSERT_EQ(RunKt9modem({"--help"}, &out, nullptr), 0);
     for (const char* word : {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr",
-                             "--speed", "--save-dir", "-v", "--ptt", "hamlib:MODEL",
+                             "--speed", "--save-dir", "--panel", "--fsk-id", "--fsk-id-from", "-v", "--ptt", "hamlib:MODEL",
                              "rigctld", "rts:DEVICE", "dtr:DEVICE", "--ptt-invert", "--ptt-lead", "--ptt-tail", "encode", "decode", "modes", "--mode", "--rate"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
 }

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 namespace kt9 {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(ServeOptions, ReadsEveryOption)
     const std::string d = dir.path().toStdString();
     std::string error;
     const auto o = ParseServeOptions(Args({"--link", d + "/kt9", "--sound", "USB", "--tx-wav", d + "/tx", "--demo",
-                                           "--snr", "-3.5", "--save-dir", d, "-v"}),
+                                           "--snr", "-3.5", "--save-dir", d, "--panel", "-v"}),
                                      &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->linkPath, d + "/kt9");
@@ -31,6 +33,7 @@ TEST(ServeOptions, ReadsEveryOption)
     EXPECT_DOUBLE_EQ(*o->snrDb, -3.5);
     EXPECT_EQ(o->saveDir, d);
     EXPECT_TRUE(o->verbose);
+    EXPECT_TRUE(o->panel);
 
     const auto p = ParseServeOptions(Args({"--sound", "--device", "/dev/ttyUSB0"}), &error);
     ASSERT_TRUE(p) << error;
@@ -70,6 +73,24 @@ TEST(ServeOptions, ReadsEveryOption)
     const auto pipedRaw = ParseServeOptions(Args({"--link", "x", "--rx-stdin", "--rate", "24000"}), &error);
     ASSERT_TRUE(pipedRaw) << error;
     EXPECT_DOUBLE_EQ(pipedRaw->rxStdinRate, 24000.0);
+    const auto f = ParseServeOptions(Args({"--link", "x", "--fsk-id", "G4XYZ/P"}), &error);
+    ASSERT_TRUE(f) << error;
+    EXPECT_EQ(f->fskId, "G4XYZ/P");
+    // The settings file need not exist yet: the program writes it at its first start.
+    const auto g = ParseServeOptions(Args({"--link", "x", "--fsk-id-from", d + "/PELMAR.KT9"}), &error);
+    ASSERT_TRUE(g) << error;
+    EXPECT_EQ(g->fskIdFrom, d + "/PELMAR.KT9");
+}
+
+TEST(ServeOptions, AMissingPicturesFolderIsMadeWithItsParents)
+{
+    QTemporaryDir dir;
+    const std::string pictures = dir.path().toStdString() + "/Pictures/Pelmar";
+    std::string error;
+    const auto o = ParseServeOptions(Args({"--link", "x", "--save-dir", pictures}), &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->saveDir, pictures);
+    EXPECT_TRUE(std::filesystem::is_directory(pictures));
 }
 
 TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
@@ -92,9 +113,13 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--rx-stdin", "--speed", "4"}), "--speed is for files"},
         {Args({"--link", "a", "--demo", "--rx-wav", "f.wav"}), "--demo and --rx-wav"},
         {Args({"--link", "a", "--sound", "--speed", "4"}), "--speed is for files"},
-        {Args({"--link", "a", "--save-dir", "/nonexistent/dir"}), "not a writable directory"},
+        {Args({"--link", "a", "--save-dir", "/dev/null/dir"}), "not a writable directory"},
         {Args({"--link", "a", "--tx-wav", "/nonexistent/dir/tx"}), "directory is not writable"},
         {Args({"--link", "a", "--colour"}), "unknown argument \"--colour\""},
+        {Args({"--link", "a", "--fsk-id", "dl1abc"}), "--fsk-id wants a call sign of 1 to 12 characters"},
+        {Args({"--link", "a", "--fsk-id", "DL1ABC-12"}), "not \"DL1ABC-12\""},
+        {Args({"--link", "a", "--fsk-id-from"}), "--fsk-id-from needs a value"},
+        {Args({"--link", "a", "--fsk-id", "K1A", "--fsk-id-from", "f"}), "--fsk-id and --fsk-id-from"},
         {Args({"--link", "a", "--ptt"}), "--ptt needs a value"},
         {Args({"--link", "a", "--ptt", "vox"}), "--ptt needs hamlib:MODEL"},
         {Args({"--link", "a", "--ptt", "rigctld", "--ptt-lead", "-5"}), "--ptt-lead needs milliseconds"},
@@ -102,6 +127,11 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--ptt-lead", "100"}), "go with --ptt"},
         {Args({"--link", "a", "--ptt-invert"}), "go with --ptt"},
         {Args({"--link", "a", "--ptt", "hamlib:1", "--ptt-invert"}), "--ptt-invert is for the serial lines"},
+        // Every option at most once, whatever it is.
+        {Args({"--link", "a", "--link", "b"}), "--link given twice"},
+        {Args({"--link", "a", "--demo", "--demo"}), "--demo given twice"},
+        {Args({"--link", "a", "--speed", "2", "--speed", "3"}), "--speed given twice"},
+        {Args({"--link", "a", "-v", "--verbose"}), "--verbose given twice"},
     };
     for (const Case& c : cases) {
         std::string error;

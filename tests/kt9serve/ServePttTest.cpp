@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include <algorithm>
 
@@ -40,7 +39,7 @@ int TransmitToTheEnd(ProgramPort& port, const AirMode& mode, Rigctld& rig, int* 
     }
 }
 
-TEST(ServePtt, KeyedForAWholeTransmissionAndReleasedBeforeItsEndIsSaid)
+TEST(ServePtt, KeyedForAWholeTransmissionAndReleasedOnceItsTailHasPlayed)
 {
     Rigctld rig;
     ASSERT_TRUE(rig.Started());
@@ -60,11 +59,12 @@ TEST(ServePtt, KeyedForAWholeTransmissionAndReleasedBeforeItsEndIsSaid)
     // box airs the last one again and asks for fewer.
     const int requests = TransmitToTheEnd(port, m2, rig, &keyedChecks);
     ASSERT_GE(requests, 32) << serve.Stderr();
-    // Every check during the transmission found the transmitter keyed, and
-    // it was released before the program heard the end.
+    // Every check during the transmission found the transmitter keyed. The
+    // program hears the end as the picture ends; the transmitter stays keyed
+    // for the tail after it, and the FF 04 that answers the end keeps it so.
     EXPECT_EQ(keyedChecks, requests / 32);
-    EXPECT_EQ(rig.Keyed(), false);
     port.Send({0xFF, 0x04});
+    EXPECT_TRUE(rig.WaitForKeyed(false, 5.0)) << serve.Stderr();
     EXPECT_EQ(serve.Stop(), 0);
     const std::string log = serve.Stderr();
     EXPECT_NE(log.find("PTT on at "), std::string::npos) << log;
@@ -110,17 +110,11 @@ TEST(ServePtt, ReleasedWhenTheTransmissionStopsOrTheProgramGoesOrKt9modemIsStopp
 
 TEST(ServePtt, KeyedWhileTheSoundCardPlaysATransmission)
 {
-    // An ALSA null card, as for the sound card's own test: no clock, so the
+    // The harness's ALSA null card, as for the sound card's own test: no clock, so the
     // transmission runs flat out; what counts here is the keying around it.
-    QTemporaryDir home;
-    {
-        QFile rc(home.filePath(".asoundrc"));
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("pcm.kt9null { type null hint { show on description \"kt9 null\" } }\n");
-    }
     Rigctld rig;
     ASSERT_TRUE(rig.Started());
-    ServeProcess serve({"--sound", "kt9null", "--ptt", "rigctld:" + rig.Address(), "-v"}, home.path().toStdString());
+    ServeProcess serve({"--sound", "kt9null", "--ptt", "rigctld:" + rig.Address(), "-v"});
     ASSERT_TRUE(serve.Started()) << serve.Stderr();
     ProgramPort port(serve.LinkPath());
     port.SendInit();

@@ -7,7 +7,7 @@
 //            the filter is on (else untouched), - untouched
 #pragma once
 
-#include "CommandStates.h"
+#include "mainwin/CommandStates.h"
 
 #include <gtest/gtest.h>
 

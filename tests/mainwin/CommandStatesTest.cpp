@@ -1,7 +1,7 @@
 // The enabling procedures as plain functions: the summary table, the reset,
 // the clipboard rules, and the inputs that leave controls untouched.
 #include "CommandExpectations.h"
-#include "CommandStates.h"
+#include "mainwin/CommandStates.h"
 
 #include <gtest/gtest.h>
 

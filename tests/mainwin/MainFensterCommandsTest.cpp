@@ -3,8 +3,8 @@
 // and shadow colour, the mode button, and the orderly shutdown.
 #include "MainFensterFixture.h"
 
-#include "ModeTable.h"
-#include "ColorSwatch.h"
+#include "core/ModeTable.h"
+#include "core/ColorSwatch.h"
 
 
 

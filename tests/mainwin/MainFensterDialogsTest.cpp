@@ -3,11 +3,11 @@
 // editor, the mode dialog and the About box.
 #include "MainFensterFixture.h"
 
-#include "AboutBox.h"
-#include "Editor.h"
-#include "ModeDialog.h"
-#include "Setup1.h"
-#include "Vorschau.h"
+#include "mainwin/AboutBox.h"
+#include "editor/Editor.h"
+#include "core/ModeDialog.h"
+#include "mainwin/Setup1.h"
+#include "editor/Vorschau.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -2,11 +2,11 @@
 // first paint has run (no start-up dialog), so window 1 receives.
 #pragma once
 
-#include "CommandStates.h"
-#include "MainFenster.h"
+#include "mainwin/CommandStates.h"
+#include "mainwin/MainFenster.h"
 #include "MainwinFixture.h"
-#include "PictureEditing.h"
-#include "ScanDraw.h"
+#include "pictedit/PictureEditing.h"
+#include "transfer/ScanDraw.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +59,9 @@ public:
     // Bytes written to the converter since the last call.
     QByteArray TakeBytes()
     {
+        // What the test looks at has gone out: a later flush cannot take it back.
+        if (CommId.get() == link)
+            link->drain();
         QByteArray bytes = record->mid(taken);
         taken = record->size();
         return bytes;

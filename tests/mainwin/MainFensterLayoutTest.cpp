@@ -3,7 +3,7 @@
 #include "MainFensterFixture.h"
 
 #include "CommandExpectations.h"
-#include "ColorSwatch.h"
+#include "core/ColorSwatch.h"
 
 #include <QFrame>
 #include <QMenuBar>
@@ -202,6 +202,37 @@ TEST_F(MainLayout, WindowMenuListsThePictureWindows)
     for (QAction* action : main->Window1->actions())
         count += action->text().contains(QStringLiteral("Bild #")) ? 1 : 0;
     EXPECT_EQ(count, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainLayout, DisabledCaptionButtonsShowTheStylesDisabledText)
+{
+    const struct {
+        QToolButton* TMainFenster::*button;
+        QColor caption;
+    } cases[] = {{&TMainFenster::SpeedEmpfang, Qt::darkGreen},
+                 {&TMainFenster::SpeedSenden, Qt::red},
+                 {&TMainFenster::SpeedMode1, Qt::red}};
+    const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    for (const auto& c : cases) {
+        QToolButton* button = main.get()->*c.button;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), c.caption);
+        EXPECT_EQ(button->palette().color(QPalette::Inactive, QPalette::ButtonText), c.caption);
+        EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledText);
+        // As drawn: no pixel of the caption colour on the disabled button.
+        button->setEnabled(false);
+        const QImage drawn = button->grab().toImage();
+        button->setEnabled(true);
+        int captionPixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                captionPixels += drawn.pixelColor(x, y) == c.caption ? 1 : 0;
+        EXPECT_EQ(captionPixels, 0);
+    }
 }
 
 }  // namespace

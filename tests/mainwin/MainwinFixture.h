@@ -3,11 +3,11 @@
 // in-memory serial ports whose written bytes outlive the link.
 #pragma once
 
-#include "ConverterLink.h"
+#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
-#include "Globals.h"
+#include "core/Globals.h"
 #include "MemorySerialPort.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

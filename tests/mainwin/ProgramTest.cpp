@@ -2,10 +2,12 @@
 // dialog is confirmed with Return, the converter sees the initialisation and
 // the automatic receive start, a screenshot of the frame is kept, and the
 // menu quits the program in order.
-#include "ConverterLink.h"
-#include "Globals.h"
-#include "ModeTable.h"
-#include "SettingsFile.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
+#include "core/ModeTable.h"
+#include "core/SettingsFile.h"
+
+#include "PseudoTerminal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,11 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -54,52 +51,6 @@ QString RunTool(const QString& program, const QStringList& arguments, const QStr
     process.waitForFinished(10000);
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
-
-// The converter's side of the line: the master of a pseudo-terminal.
-class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
-        char name[256] = {};
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-            return;
-        termios raw{};
-        tcgetattr(slave_, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(slave_, TCSANOW, &raw);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        slaveName_ = QString::fromLocal8Bit(name);
-    }
-    ~PseudoTerminal()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-        if (slave_ >= 0)
-            ::close(slave_);
-    }
-    bool valid() const { return !slaveName_.isEmpty(); }
-    QString slaveName() const { return slaveName_; }
-
-    // Everything that has arrived so far.
-    const QByteArray& Read()
-    {
-        char buffer[4096];
-        pollfd fd{master_, POLLIN, 0};
-        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            received_.append(buffer, qsizetype(n));
-        }
-        return received_;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString slaveName_;
-    QByteArray received_;
-};
 
 // Xvfb chooses a free display itself and names it, so tests running at the
 // same time never share one.
@@ -155,6 +106,15 @@ void PressKeys(const QString& window, const QStringList& keys, const QString& di
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key}, display);
 }
 
+// The icon a window hands the window manager: its size as xprop reports it, or empty.
+QString WindowIconSize(const QString& window, const QString& display)
+{
+    const QString icon = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")},
+                                 display);
+    const qsizetype at = icon.indexOf(QStringLiteral("Icon ("));
+    return at < 0 ? QString() : icon.mid(at + 6).section(QLatin1Char(')'), 0, 0);
+}
+
 // The program started on a virtual display, its COM2 on a pseudo-terminal,
 // from a start directory whose settings name COM2 and a call sign.
 class MainProgram : public ::testing::Test {
@@ -164,7 +124,7 @@ public:
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
-        ASSERT_TRUE(line.valid());
+        ASSERT_TRUE(line.open());
         display = std::make_unique<VirtualDisplay>();
         ASSERT_FALSE(display->name().isEmpty()) << "no virtual display";
         ASSERT_TRUE(startDir.isValid());
@@ -179,7 +139,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display->name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("PELMAR_COM2"), line.slaveName());
+        env.insert(QStringLiteral("PELMAR_COM2"), line.path());
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(startDir.path());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -187,7 +147,7 @@ public:
         ASSERT_TRUE(program.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display->name())).isEmpty(); }))
             << "the start-up dialog did not appear";
-        EXPECT_TRUE(line.Read().isEmpty()) << "nothing is sent before the dialog is confirmed";
+        EXPECT_TRUE(line.Received().isEmpty()) << "nothing is sent before the dialog is confirmed";
     }
 
     void TearDown() override
@@ -218,7 +178,7 @@ public:
         return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
     }
 
-    PseudoTerminal line;
+    PseudoTerminal line{PseudoTerminal::Slave::KeptOpen};
     std::unique_ptr<VirtualDisplay> display;
     QTemporaryDir startDir;
     QByteArray storedSettings;
@@ -232,12 +192,13 @@ TEST_F(MainProgram, EscapeInTheStartUpDialogEndsWithCodeOne)
     ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(line.Read().isEmpty()) << "the port was never opened";
+    EXPECT_TRUE(line.Received().isEmpty()) << "the port was never opened";
     EXPECT_EQ(SettingsBytes(), storedSettings) << "nothing was saved";
 }
 
 TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
 {
+    EXPECT_EQ(WindowIconSize(setup, display->name()), QStringLiteral("16 x 16"));
     QThread::msleep(300);   // let the dialog paint
     ExpectScreenshot(QStringLiteral("mainwin-setup.png"));
     PressKeys(setup, {QStringLiteral("Return")}, display->name());
@@ -249,22 +210,24 @@ TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
     expected += Cmd::FilterOn;
     expected += Cmd::RxStop;
     expected += Cmd::RxStart;   // the automatic reception
-    ASSERT_TRUE(WaitFor([&] { return line.Read().size() >= expected.size(); }))
-        << "received: " << line.Read().toHex(' ').toStdString();
-    EXPECT_EQ(line.Read().left(expected.size()).toHex(' '), expected.toHex(' '));
+    ASSERT_TRUE(WaitFor([&] { return line.Received().size() >= expected.size(); }))
+        << "received: " << line.Received().toHex(' ').toStdString();
+    EXPECT_EQ(line.Received().left(expected.size()).toHex(' '), expected.toHex(' '));
 
     QString frame;
     ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); }));
     QThread::msleep(1000);   // let the frame and its picture window paint
     ExpectScreenshot(QStringLiteral("mainwin-frame.png"));
+    // The program's own icon, not the toolkit's, on the frame as on the dialog before.
+    EXPECT_EQ(WindowIconSize(frame, display->name()), QStringLiteral("16 x 16"));
 
-    const qsizetype beforeQuit = line.Read().size();
+    const qsizetype beforeQuit = line.Received().size();
     PressKeys(frame, {QStringLiteral("alt+d"), QStringLiteral("b")}, display->name());
     ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not quit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    WaitFor([&] { return line.Read().endsWith(Cmd::Shutdown2); }, 5000);
-    const QByteArray atQuit = line.Read().mid(beforeQuit);
+    WaitFor([&] { return line.Received().endsWith(Cmd::Shutdown2); }, 5000);
+    const QByteArray atQuit = line.Received().mid(beforeQuit);
     // The receiving window stops its reception, then the converter shuts down.
     EXPECT_TRUE(atQuit.endsWith(Cmd::RxStop + Cmd::Shutdown1 + Cmd::Shutdown2)) << atQuit.toHex(' ').toStdString();
     EXPECT_EQ(SettingsBytes().size(), SettingsRecordSize);

@@ -1,6 +1,7 @@
 // The start-up dialog: call sign rules, port choice, a failing port, Abbruch.
 #include "MainwinFixture.h"
-#include "Setup1.h"
+#include "mainwin/Setup1.h"
+#include "WindowActivation.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,17 +22,14 @@ protected:
         dialog.reset();
         MainwinTest::TearDown();
     }
-    void Activate()
-    {
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(dialog.get(), &activate);
-    }
     // Shows the dialog as its modal run would, without a nested loop.
     void Open()
     {
         dialog->show();
-        Activate();
+        activation::Focus(dialog.get());
     }
+    void BackFromOwnMessageBox() { activation::BackFromOwnMessageBox(dialog.get()); }
+    void BackFromAnotherApplication() { activation::BackFromAnotherApplication(dialog.get()); }
     void Type(const QString& text)
     {
         dialog->Rufzeichen->clear();
@@ -54,7 +52,7 @@ TEST_F(Setup1Test, ActivationLoadsCallSignAndChecksThePortButton)
     for (const auto& c : cases) {
         PortNumber = c.portNumber;
         dialog->Rufzeichen->setText(QStringLiteral("typed"));
-        Activate();
+        BackFromOwnMessageBox();
         EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL2XYZ"));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(dialog->RadioButtons[std::size_t(i)]->isChecked(), i == c.checked)
@@ -91,8 +89,37 @@ TEST_F(Setup1Test, ShortCallSignIsRefusedAndReactivationPutsTheStoredOneBack)
     EXPECT_EQ(CallSign, QStringLiteral("DL1AB"));
     EXPECT_EQ(lastPort, nullptr) << "no port opened";
     EXPECT_FALSE(SettingsWritten());
-    Activate();   // the message box has closed
+    BackFromOwnMessageBox();
     EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1AB"));
+}
+
+TEST_F(Setup1Test, ComingBackFromAnotherApplicationKeepsWhatWasTyped)
+{
+    CallSign = QStringLiteral("DL1AB");
+    PortNumber = 101;
+    Open();
+    Type(QStringLiteral("dk9new"));
+    QTest::mouseClick(dialog->RadioButtons[3], Qt::LeftButton);
+    BackFromAnotherApplication();
+    EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DK9NEW"));
+    EXPECT_TRUE(dialog->RadioButtons[3]->isChecked());
+}
+
+TEST_F(Setup1Test, AStoredCallSignOfFifteenCharactersStaysWhole)
+{
+    CallSign = QStringLiteral("DL1ABC/P/MOBILE");
+    Open();
+    EXPECT_EQ(dialog->Rufzeichen->text(), CallSign);
+    dialog->Rufzeichen->end(false);
+    QTest::keyClicks(dialog->Rufzeichen, QStringLiteral("x"));
+    EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1ABC/P/MOBILE")) << "typing stops at the limit";
+    QTest::keyClick(dialog->Rufzeichen, Qt::Key_Backspace);
+    QTest::keyClicks(dialog->Rufzeichen, QStringLiteral("ex"));
+    EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1ABC/P/MOBILE")) << "shortened, then typed up to its length";
+    dialog->BitBtn1Click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(CallSign, QStringLiteral("DL1ABC/P/MOBILE"));
+    EXPECT_EQ(SettingsBytes().mid(6, 16), QByteArray("\x0F" "DL1ABC/P/MOBILE"));
 }
 
 TEST_F(Setup1Test, FiveCharactersOpenThePortSaveAndClose)
@@ -138,7 +165,7 @@ TEST_F(Setup1Test, APortThatFailsKeepsTheDialogAndAnotherPortSucceeds)
     EXPECT_FALSE(ConverterLinkOpen());
     EXPECT_FALSE(SettingsWritten());
 
-    Activate();
+    BackFromOwnMessageBox();
     QTest::mouseClick(dialog->RadioButtons[2], Qt::LeftButton);
     dialog->BitBtn1Click();
     EXPECT_EQ(recorder.shown.size(), 1u);

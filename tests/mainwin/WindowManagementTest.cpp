@@ -61,6 +61,49 @@ TEST_F(WindowManagement, CloseAllClosesEveryWindowAndNumberingStartsAgain)
     EXPECT_EQ(next->Title, QStringLiteral("Bild #1"));
 }
 
+TEST_F(WindowManagement, NewWindowsCascadeFromTheNewestAndWrapToTheTopLeft)
+{
+    for (QAction* TMainFenster::*size : {&TMainFenster::Normal1, &TMainFenster::Milttel1, &TMainFenster::Gro2}) {
+        StartMain();
+        SCOPED_TRACE((main.get()->*size)->text().toStdString());
+        (main.get()->*size)->trigger();
+        IdleWindows(1);
+        TScanDraw* first = Window(0);
+        // The title bar spans the window's top down to the client area.
+        const int titleBar = first->widget()->geometry().top();
+        ASSERT_GT(titleBar, 10);
+        const QRect visible = main->MdiArea->viewport()->rect();
+        bool wrapped = false;
+        for (int n = 1; n < 24; ++n) {
+            const QPoint newest = Window(n - 1)->pos();
+            TScanDraw* next = main->Neu1Click();
+            ASSERT_NE(next, nullptr);
+            const QPoint cascaded = newest + QPoint(titleBar, titleBar);
+            if (visible.contains(QRect(cascaded, next->size()))) {
+                EXPECT_EQ(next->pos(), cascaded) << "window " << n + 1;
+            } else {
+                EXPECT_EQ(next->pos(), QPoint(0, 0)) << "window " << n + 1;
+                wrapped = true;
+            }
+            EXPECT_TRUE(visible.contains(next->geometry())) << "window " << n + 1 << " leaves the frame";
+        }
+        EXPECT_TRUE(wrapped) << "two dozen windows reach the frame's edge";
+    }
+}
+
+TEST_F(WindowManagement, TitleBarsUseTheApplicationFontAndTheHintsFitAtNormalSize)
+{
+    IdleWindows(1);
+    TScanDraw* window = Window(0);
+    EXPECT_EQ(window->font(), QApplication::font());
+    EXPECT_EQ(window->PaintBox1->font().pixelSize(), 19) << "the client area keeps the window font";
+    // Room for the caption beside the three title-bar buttons.
+    const int titleBar = window->widget()->geometry().top();
+    for (const char* hint : {"Texteingabe beenden = rechte Maustaste", "Bildeinfügen beenden = rechte Maustaste"})
+        EXPECT_LT(QFontMetrics(window->font()).horizontalAdvance(QString::fromUtf8(hint)), window->width() - 3 * titleBar)
+            << hint;
+}
+
 TEST_F(WindowManagement, CyclingActivatesTheNextWindowOnEveryTick)
 {
     IdleWindows(3);

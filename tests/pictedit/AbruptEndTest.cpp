@@ -1,4 +1,4 @@
-#include "CommandMessages.h"
+#include "transfer/CommandMessages.h"
 #include "MemorySerialPort.h"
 #include "PictureWindowFixture.h"
 

@@ -1,4 +1,4 @@
-#include "EditGeometry.h"
+#include "pictedit/EditGeometry.h"
 
 #include <gtest/gtest.h>
 

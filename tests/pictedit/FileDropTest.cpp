@@ -1,6 +1,6 @@
-#include "InsetPlacement.h"
+#include "pictedit/InsetPlacement.h"
 #include "MemorySerialPort.h"
-#include "CommandMessages.h"
+#include "transfer/CommandMessages.h"
 #include "PictureWindowFixture.h"
 
 #include <QDropEvent>

@@ -1,7 +1,7 @@
-#include "CommandMessages.h"
-#include "InsetPlacement.h"
+#include "transfer/CommandMessages.h"
+#include "pictedit/InsetPlacement.h"
 #include "PictureWindowFixture.h"
-#include "Vorschau.h"
+#include "editor/Vorschau.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "editor/BitmapFiles.h"
+#include "core/BitmapFiles.h"
 #include "transfer/CommandMessages.h"
 #include "pictedit/PictureFiles.h"
 #include "PictureWindowFixture.h"

@@ -1,8 +1,9 @@
-#include "CommandMessages.h"
-#include "EditGeometry.h"
+#include "transfer/CommandMessages.h"
+#include "pictedit/EditGeometry.h"
 #include "PictureWindowFixture.h"
-#include "TextEntry.h"
+#include "pictedit/TextEntry.h"
 
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace {
@@ -133,6 +134,30 @@ TEST_F(TextEntryTest, RealMouseAndKeysReachTheEntry)
     QTest::keyClick(w.PaintBox1, Qt::Key_Escape);
     EXPECT_EQ(w.OpenEdit, nullptr);
     EXPECT_EQ(EditWindow, nullptr);
+}
+
+TEST_F(TextEntryTest, CharactersComposedByTheInputMethodAreTyped)
+{
+    TScanDraw& w = OpenWindow();
+    const QImage before = w.Picture;
+    TextEntry& entry = StartText(w);
+    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, QPoint(15, 25));
+    // Only a widget that takes input-method text gets dead keys composed.
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(w.PaintBox1, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+
+    QTest::keyClicks(w.PaintBox1, "a");
+    for (const char* composed : {"é", "ô"}) {
+        QInputMethodEvent pending(QString::fromUtf8("´"), {});   // the dead key alone types nothing
+        QCoreApplication::sendEvent(w.PaintBox1, &pending);
+        QInputMethodEvent done;
+        done.setCommitString(QString::fromUtf8(composed));
+        QCoreApplication::sendEvent(w.PaintBox1, &done);
+    }
+    QTest::keyClicks(w.PaintBox1, "z");
+    EXPECT_EQ(entry.Lines().CurrentLine(), QString::fromUtf8("aéôz"));
+    EXPECT_EQ(w.Picture, WithLines(before, 15, 25, {QString::fromUtf8("aéôz")}, entry.LineHeight()));
 }
 
 TEST_F(TextEntryTest, TheCaretFollowsTheDragOneMoveBehind)

@@ -1,5 +1,5 @@
 #include "PixelArt.h"
-#include "Raster.h"
+#include "raster/Raster.h"
 
 #include <gtest/gtest.h>
 

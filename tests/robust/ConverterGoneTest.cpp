@@ -3,11 +3,9 @@
 // events, spends next to no processor time on the dead port, lets the
 // operator end the transfer and quits in order. The processor time is a
 // figure for the report (printed and recorded), not a pass condition.
-#include "PseudoTerminal.h"
 #include "RobustFixture.h"
 
-#include "QSerialPortBackend.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -37,18 +35,8 @@ QByteArray GreyLine(int line)
     return QByteArray(Martin1LineBytes, char((line * 2) & 0xFE)) + '\x01';
 }
 
-class ConverterGone : public RobustTest {
+class ConverterGone : public RealLinkTest {
 protected:
-    // The real serial backend on the terminal becomes the link.
-    void OpenLink()
-    {
-        ASSERT_TRUE(pty.open());
-        auto port = std::make_unique<QSerialPortBackend>();
-        ASSERT_EQ(port->open(pty.path()), PortOpenError::None);
-        backend = port.get();
-        CommId = std::move(port);
-    }
-
     // The event loop runs on its own for the dead-port period; returns the
     // share of one core the process used, in percent.
     double RunWithDeadPort(const char* what)
@@ -90,8 +78,6 @@ protected:
         EXPECT_TRUE(exitCodes.empty());
     }
 
-    PseudoTerminal pty;
-    QSerialPortBackend* backend = nullptr;
 };
 
 TEST_F(ConverterGone, InTheMiddleOfAReception)

@@ -5,7 +5,7 @@
 // port so that the run is the same every time.
 #include "RobustFixture.h"
 
-#include "CommandMessages.h"
+#include "transfer/CommandMessages.h"
 #include "MemorySerialPort.h"
 
 #include <random>

@@ -3,13 +3,15 @@
 // The link is whatever the test installs in CommId before StartMain.
 #pragma once
 
-#include "CommandStates.h"
-#include "ConverterLink.h"
+#include "mainwin/CommandStates.h"
+#include "core/ConverterLink.h"
+#include "core/QSerialPortBackend.h"
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "MainFenster.h"
-#include "PictureEditing.h"
-#include "ScanDraw.h"
+#include "PseudoTerminal.h"
+#include "core/Globals.h"
+#include "mainwin/MainFenster.h"
+#include "pictedit/PictureEditing.h"
+#include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,4 +108,21 @@ protected:
     DialogRecorder dialogs;
     std::unique_ptr<TMainFenster> main;
     std::vector<int> exitCodes;
+};
+
+// The same with the real serial backend on a pseudo-terminal as the link; the
+// test plays the converter on the terminal's other end.
+class RealLinkTest : public RobustTest {
+protected:
+    void OpenLink()
+    {
+        ASSERT_TRUE(pty.open());
+        auto port = std::make_unique<QSerialPortBackend>();
+        ASSERT_EQ(port->open(pty.path()), PortOpenError::None);
+        backend = port.get();
+        CommId = std::move(port);
+    }
+
+    PseudoTerminal pty;
+    QSerialPortBackend* backend = nullptr;
 };

@@ -2,8 +2,8 @@
 // saves two different records in turn without pause and is killed at random
 // moments; every time the file holds one of the two records, whole.
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "SettingsFile.h"
+#include "core/Globals.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

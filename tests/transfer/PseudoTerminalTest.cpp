@@ -1,71 +1,22 @@
 // A whole Martin 1 picture through a real pseudo-terminal and the QSerialPort
 // backend into a picture window, every pixel compared.
 #include "TransferFixture.h"
+#include "PseudoTerminal.h"
 #include "WireLines.h"
 
-#include "QSerialPortBackend.h"
+#include "core/QSerialPortBackend.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
-
-class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
-        char name[256] = {};
-        termios raw {};
-        cfmakeraw(&raw);
-        if (::openpty(&master_, &slave_, name, &raw, nullptr) == 0) {
-            path_ = QString::fromLocal8Bit(name);
-            ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~PseudoTerminal()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-        if (slave_ >= 0)
-            ::close(slave_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    const QString& path() const { return path_; }
-    // Writes what the terminal takes now; returns how many bytes.
-    qsizetype WriteSome(const char* data, qsizetype size)
-    {
-        const ssize_t n = ::write(master_, data, static_cast<size_t>(size));
-        return n > 0 ? n : 0;
-    }
-    // Everything the program has written so far.
-    QByteArray ReadAll()
-    {
-        QByteArray bytes;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
-        return bytes;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-};
 
 using RealPort = TransferTest;
 
 TEST_F(RealPort, WholeMartin1PictureArrivesPixelForPixel)
 {
-    PseudoTerminal pty;
+    PseudoTerminal pty(PseudoTerminal::Slave::KeptOpen);
     ASSERT_FALSE(pty.path().isEmpty());
     auto backend = std::make_unique<QSerialPortBackend>();
     ASSERT_EQ(backend->open(pty.path()), PortOpenError::None);

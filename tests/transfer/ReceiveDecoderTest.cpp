@@ -4,7 +4,7 @@
 #include "TransferFixture.h"
 #include "WireLines.h"
 
-#include "Raster.h"
+#include "raster/Raster.h"
 
 namespace {
 

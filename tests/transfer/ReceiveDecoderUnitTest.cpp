@@ -1,8 +1,8 @@
 // The receive decoder on its own: bytes in, picture rows and events out, no
 // window and no converter link.
-#include "Globals.h"
-#include "ModeTable.h"
-#include "ReceiveDecoder.h"
+#include "core/Globals.h"
+#include "core/ModeTable.h"
+#include "transfer/ReceiveDecoder.h"
 
 #include <QString>
 

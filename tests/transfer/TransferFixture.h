@@ -4,14 +4,14 @@
 #pragma once
 
 #include "BareMainWindow.h"
-#include "CommandMessages.h"
-#include "ConverterLink.h"
+#include "transfer/CommandMessages.h"
+#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
-#include "Globals.h"
-#include "MainWindowLink.h"
+#include "core/Globals.h"
+#include "transfer/MainWindowLink.h"
 #include "MemorySerialPort.h"
-#include "ModeTable.h"
-#include "ScanDraw.h"
+#include "core/ModeTable.h"
+#include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

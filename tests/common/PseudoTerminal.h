@@ -12,21 +12,30 @@
 
 class PseudoTerminal {
 public:
-    PseudoTerminal()
+    // Closed: the program alone holds the line, so its close hangs it up.
+    // KeptOpen: the test holds the program's end too, and the line stays up.
+    enum class Slave { Closed, KeptOpen };
+
+    explicit PseudoTerminal(Slave slave = Slave::Closed)
     {
         char name[256] = {};
         termios raw {};
         cfmakeraw(&raw);
-        int slave = -1;
-        if (::openpty(&master_, &slave, name, &raw, nullptr) == 0) {
-            path_ = QString::fromLocal8Bit(name);
-            ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-            // The program opens the device by its name; our descriptor would
-            // keep the line up after the program has closed it.
-            ::close(slave);
+        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0)
+            return;
+        path_ = QString::fromLocal8Bit(name);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        if (slave == Slave::Closed) {
+            ::close(slave_);
+            slave_ = -1;
         }
     }
-    ~PseudoTerminal() { Vanish(); }
+    ~PseudoTerminal()
+    {
+        Vanish();
+        if (slave_ >= 0)
+            ::close(slave_);
+    }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
@@ -34,12 +43,16 @@ public:
     bool open() const { return master_ >= 0; }
 
     // Writes what the terminal takes now; returns how many bytes.
-    qsizetype WriteSome(const QByteArray& bytes, qsizetype from)
+    qsizetype WriteSome(const char* data, qsizetype size)
     {
-        const ssize_t n = ::write(master_, bytes.constData() + from, size_t(bytes.size() - from));
+        const ssize_t n = ::write(master_, data, size_t(size));
         return n > 0 ? n : 0;
     }
-    // Everything the program has written since the last call.
+    qsizetype WriteSome(const QByteArray& bytes, qsizetype from)
+    {
+        return WriteSome(bytes.constData() + from, bytes.size() - from);
+    }
+    // What the program has written since the last call.
     QByteArray ReadAll()
     {
         QByteArray bytes;
@@ -47,7 +60,14 @@ public:
         ssize_t n = 0;
         while (master_ >= 0 && (n = ::read(master_, buffer, sizeof buffer)) > 0)
             bytes.append(buffer, n);
+        received_ += bytes;
         return bytes;
+    }
+    // Everything the program has written so far.
+    const QByteArray& Received()
+    {
+        ReadAll();
+        return received_;
     }
     // The converter goes away: its end of the line closes.
     void Vanish()
@@ -59,5 +79,7 @@ public:
 
 private:
     int master_ = -1;
+    int slave_ = -1;
     QString path_;
+    QByteArray received_;
 };

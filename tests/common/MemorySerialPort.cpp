@@ -1,6 +1,6 @@
 #include "MemorySerialPort.h"
 
-#include "Globals.h"
+#include "core/Globals.h"
 
 PortOpenError MemorySerialPort::open(const QString& device)
 {
@@ -13,8 +13,21 @@ PortOpenError MemorySerialPort::open(const QString& device)
 
 void MemorySerialPort::write(const QByteArray& bytes)
 {
-    if (open_)
-        written_->append(bytes);
+    if (!open_)
+        return;
+    if (queued() == 0 && !bytes.isEmpty())
+        QMetaObject::invokeMethod(&drainTurn_, [this] { drain(); }, Qt::QueuedConnection);
+    written_->append(bytes);
+}
+
+void MemorySerialPort::drain()
+{
+    sent_ = written_->size();
+}
+
+void MemorySerialPort::flushTransmit()
+{
+    written_->truncate(sent_);
 }
 
 std::optional<std::uint8_t> MemorySerialPort::readByte()
@@ -33,6 +46,7 @@ void MemorySerialPort::flushReceive()
 
 void MemorySerialPort::close()
 {
+    drain();
     open_ = false;
 }
 
@@ -46,6 +60,7 @@ QByteArray MemorySerialPort::takeWritten()
 {
     QByteArray bytes;
     bytes.swap(*written_);
+    sent_ = 0;
     return bytes;
 }
 

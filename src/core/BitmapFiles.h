@@ -10,8 +10,8 @@
 
 namespace bitmapfile {
 
-// The picture as 32-bit RGB; nothing when the file is missing, no bitmap,
-// or cut short.
+// The picture as 32-bit RGB; nothing when the file is missing, no plain
+// file (a FIFO, a device, also behind a symlink), no bitmap, or cut short.
 std::optional<QImage> Read(const QString& path);
 
 // Writes a 24-bit bitmap file, replacing an existing one only once the new
