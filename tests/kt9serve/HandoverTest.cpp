@@ -86,7 +86,9 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
     std::vector<float> air(static_cast<std::size_t>(Rate), 0.0f);
     const std::vector<float> picture = EncodePicture(source, pd50, Rate);
     air.insert(air.end(), picture.begin(), picture.end());
-    air.resize(air.size() + 2 * static_cast<std::size_t>(Rate), 0.0f);
+    // Room after the picture for the FSK ID that could follow it: the picture is
+    // saved once none can still come.
+    air.resize(air.size() + 4 * static_cast<std::size_t>(Rate), 0.0f);
 
     QTemporaryDir dir;
     std::vector<std::string> log;
