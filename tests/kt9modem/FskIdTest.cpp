@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace kt9 {
 namespace {
@@ -123,10 +122,7 @@ TEST(FskId, ACutOffIdNamesNoOne) {
 
 TEST(FskId, NoiseAloneNamesNoOne) {
     const double rate = 8000;
-    std::mt19937 random(3);
-    std::normal_distribution<float> gauss(0.0f, 0.3f);
-    std::vector<float> noise(static_cast<std::size_t>(120 * rate));
-    for (float& s : noise) s = gauss(random);
+    const std::vector<float> noise = test::GaussianNoise(120, rate, 0.3f, 3);
     EXPECT_TRUE(Heard(noise, rate).empty());
 }
 

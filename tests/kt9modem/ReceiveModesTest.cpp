@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 namespace kt9 {
 namespace {
@@ -117,10 +116,6 @@ TEST(AirModes, ReceiveOnlyModesSpendTheirLineTime) {
     EXPECT_EQ(receiveOnly, 9);
 }
 
-// The picture as the mode carries it (colour differences shared by row pairs), the
-// measure for a round trip.
-QImage Carried(const QImage& picture, const AirMode& mode) { return LinesToPicture(PictureToLines(picture, mode), mode); }
-
 enum class Air { Clean, Noise10dB, Plus50Hz, Minus50Hz, FastClock, SlowClock };
 
 struct Trip {
@@ -162,7 +157,7 @@ TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize) {
         EXPECT_EQ(got->mode, &mode) << what;
         EXPECT_EQ(got->lines, mode.lines) << what;
         ASSERT_EQ(got->picture.size(), PictureSize(mode)) << what;
-        const double psnr = test::PicturePsnr(got->picture, Carried(source, mode));
+        const double psnr = test::PicturePsnr(got->picture, test::Carried(source, mode));
         EXPECT_GE(psnr, t.least) << what;
         std::printf("%-32s %.1f dB\n", what.c_str(), psnr);
     }
@@ -172,10 +167,7 @@ TEST(RoundTrip, TwoMinutesOfNoiseHoldNoPicture) {
     // Noise alone, for the file decoder (any VIS, then sync lock in the program's
     // modes) and for the box's streaming decoder in Martin 1.
     constexpr double rate = 11025;
-    std::mt19937 rng(3);
-    std::normal_distribution<float> gauss(0.0f, 0.2f);
-    std::vector<float> noise(static_cast<std::size_t>(120 * rate));
-    for (float& s : noise) s = gauss(rng);
+    const std::vector<float> noise = test::GaussianNoise(120, rate, 0.2f, 3);
     EXPECT_FALSE(DecodeSamples(noise, rate, nullptr));
     Decoder decoder(rate);
     for (const DecoderEvent& e : test::Events(decoder, noise, 4096))
