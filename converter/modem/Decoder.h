@@ -53,7 +53,7 @@ public:
     void SetFilter(bool on);
 
     void Push(const float* samples, std::size_t count);
-    // The input has ended: a picture in progress runs on to its 256 lines by its line
+    // The input has ended: a picture in progress runs on to its last line by its line
     // clock as far as audio exists, then ends.
     void Finish();
     std::optional<DecoderEvent> Poll();   // events in order

@@ -129,7 +129,9 @@ TEST(FskId, NoiseAloneNamesNoOne) {
 TEST(FskId, NamesThePictureOfEveryMode) {
     const double rate = 8000;
     const QImage picture = TestPicture();
-    for (const AirMode& mode : AirModes()) {
+    for (const AirMode& mode : AllAirModes()) {
+        // Of the modes the program cannot select, those of under a minute (Robot 36, PD50).
+        if (!mode.programMode && TransmissionMs(mode) > 60000) continue;
         const auto decoded = DecodeSamples(test::WithSilence(EncodePicture(picture, mode, rate, "DL1ABC"), rate),
                                            rate, nullptr);
         ASSERT_TRUE(decoded) << mode.name;

@@ -111,6 +111,8 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
     const double seconds = TransmissionMs(pd50) / 1000;
     const int half = r.linesAt[static_cast<std::size_t>(1 + seconds / 2)];
     EXPECT_NEAR(half, 128 + 2 * 1.0 / 0.38816 - 2 * kRowsAround, 8);
+    // The front panel tells of the picture as the program gets it.
+    EXPECT_EQ(box.Reception().LastPicture(), &m1);
 
     // What the program draws is the picture as decoded at its own size, fitted in.
     const auto native = DecodeSamples(air, Rate, nullptr);
