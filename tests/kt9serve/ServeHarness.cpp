@@ -46,6 +46,22 @@ const std::string& PrivateAlsaConfig()
     return path;
 }
 
+// Writes all of `bytes` into the pipe `fd`; false when its reader has gone.
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
+{
+    signal(SIGPIPE, SIG_IGN);   // a reader gone shows as a failed write
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
             const std::string& home = {}, int input = -1)
 {
@@ -153,17 +169,7 @@ ServeProcess::~ServeProcess()
 
 bool ServeProcess::WriteInput(const Bytes& bytes)
 {
-    signal(SIGPIPE, SIG_IGN);   // a child gone shows as a failed write
-    std::size_t done = 0;
-    while (input_ >= 0 && done < bytes.size()) {
-        const ssize_t n = write(input_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return done == bytes.size();
+    return input_ >= 0 && WriteAll(input_, bytes.data(), bytes.size());
 }
 
 void ServeProcess::CloseInput()
@@ -327,16 +333,8 @@ int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::str
     const pid_t pid = Spawn(args, outPath, errPath, {}, ends[0]);
     if (!input.empty()) {
         close(ends[0]);
-        signal(SIGPIPE, SIG_IGN);
         const std::string bytes = ReadWhole(input);
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = write(ends[1], bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
+        WriteAll(ends[1], reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         close(ends[1]);
     }
     int code = WaitFor(pid, 30.0);
