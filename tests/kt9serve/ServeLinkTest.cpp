@@ -629,12 +629,12 @@ TEST(ServeLink, TransmitsThroughTheSoundCard)
         port.Send(ProgramLine(picture, row++, m2));
     }
     port.Send(TxEnd);
+    // The end is taken once the box has read it; only then may it be stopped.
+    EXPECT_TRUE(serve.WaitForReport("transmission stopped after", 1, 10.0)) << serve.Stderr();
     const Bytes after = port.ReadFor(0.5);
     EXPECT_EQ(std::count(after.begin(), after.end(), 0xFF), 0);
     EXPECT_EQ(serve.Stop(), 0);
-    const std::string log = serve.Stderr();
-    EXPECT_NE(log.find("sound card kt9null"), std::string::npos) << log;
-    EXPECT_NE(log.find("transmission stopped after"), std::string::npos) << log;
+    EXPECT_NE(serve.Stderr().find("sound card kt9null"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, ServesAProgramOnASerialDevice)
