@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything with warnings as errors and runs
 # every test: the unit and end-to-end tests, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
-# fuzz target. Exits non-zero on any failure. PELMAR_JOBS (or
-# CMAKE_BUILD_PARALLEL_LEVEL) sets the parallel build and test jobs.
+# fuzz target from that same build. Exits non-zero on any failure. PELMAR_JOBS
+# (or CMAKE_BUILD_PARALLEL_LEVEL) sets the parallel build and test jobs.
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -16,19 +16,22 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizers"
-# A whole transmission paced against the air clock: unoptimised sanitizer code
-# cannot keep the box's loop within a line's time on a busy machine, so the box
-# rightly airs lines again. Its timing is the optimised build's test.
+# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer holds
+# both the unit tests and the fuzz targets, so the libraries are built once
+# for both. -O1, as the sanitizers advise: unoptimised, the signal tests take
+# ten times as long and find nothing more.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+cmake --build build-sanitize -j "$jobs"
+# A whole transmission paced against the air clock: sanitizer code cannot keep
+# the box's loop within a line's time on a busy machine, so the box rightly
+# airs lines again. Its timing is the optimised build's test.
 realtime="ServeLink.AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed"
-cmake -S . -B build-asan -G Ninja -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE e2e -E "$realtime"
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e -E "$realtime"
 
-if [ -x ./fuzz.sh ]; then
-    echo "== fuzz (short)"
-    ./fuzz.sh 20
-fi
+echo "== fuzz (short)"
+./fuzz.sh 20 build-sanitize

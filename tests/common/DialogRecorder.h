@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 
 #include <deque>
+#include <ostream>
 #include <vector>
 
 struct ShownMessage {
@@ -12,6 +13,12 @@ struct ShownMessage {
     QString text;
     bool operator==(const ShownMessage&) const = default;
 };
+
+// Readable failure output for the recorded boxes.
+inline void PrintTo(const ShownMessage& message, std::ostream* out)
+{
+    *out << '[' << message.caption.toStdString() << "] " << message.text.toStdString();
+}
 
 class DialogRecorder : public DialogService {
 public:

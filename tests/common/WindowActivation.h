@@ -3,9 +3,10 @@
 // so (no window of the program has the focus meanwhile).
 #pragma once
 
+#include "WaitFor.h"
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace activation {
 // A child shares its dialog's activation state, so ask the application.
 inline bool WaitUntilActive(QWidget* window)
 {
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    return WaitFor([window] { return QApplication::activeWindow() == window; }, 5000);
 }
 
 inline void Focus(QWidget* window)

@@ -100,13 +100,10 @@ TEST_F(GlobalsDefaults, ToolStateStartsAtItsDefaults)
 
 TEST_F(GlobalsDefaults, StartDirectoryIsTheWorkingDirectoryWithOneSlash)
 {
-    const QString saved = QDir::currentPath();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     struct Case {
         QString cwd, expected;
     };
-    for (const Case& c : {Case{dir.path(), dir.path() + "/"}, Case{"/", "/"}}) {
+    for (const Case& c : {Case{startDir.path(), startDir.path() + "/"}, Case{"/", "/"}}) {
         ASSERT_TRUE(QDir::setCurrent(c.cwd));
         ResetSettingsAndState();
         EXPECT_EQ(StartDirectory, c.expected);
@@ -118,7 +115,6 @@ TEST_F(GlobalsDefaults, StartDirectoryIsTheWorkingDirectoryWithOneSlash)
     ResetSettingsAndState();
     EXPECT_NE(StartDirectory, "/");
     EXPECT_FALSE(StartDirectory.startsWith("/")) << StartDirectory.toStdString();
-    QDir::setCurrent(saved);
 }
 
 TEST_F(GlobalsDefaults, WindowSizeCodeSetsClientSizeAndZoom)

@@ -1,9 +1,9 @@
 #include "CoreFixture.h"
 #include "PseudoTerminal.h"
+#include "WaitFor.h"
 #include "core/QSerialPortBackend.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -47,12 +47,7 @@ protected:
     QByteArray readMaster(int count)
     {
         QByteArray bytes;
-        const QDeadlineTimer deadline(2000);
-        while (bytes.size() < count && !deadline.hasExpired()) {
-            bytes += readNow();
-            if (bytes.size() < count)
-                QThread::msleep(5);
-        }
+        WaitFor([&] { return (bytes += readNow()).size() >= count; }, 2000, Events::Held, 5);
         return bytes;
     }
     void writeMaster(const QByteArray& bytes) { ASSERT_EQ(pty.WriteSome(bytes, 0), bytes.size()); }
@@ -60,14 +55,18 @@ protected:
     static QByteArray readLink(int count)
     {
         QByteArray bytes;
-        const QDeadlineTimer deadline(2000);
-        while (bytes.size() < count && !deadline.hasExpired()) {
-            ClearLinkErrors();
-            if (auto byte = ReadConverterByte())
-                bytes.append(char(*byte));
-            else
-                QThread::msleep(1);
-        }
+        WaitFor(
+            [&] {
+                while (bytes.size() < count) {
+                    ClearLinkErrors();
+                    const auto byte = ReadConverterByte();
+                    if (!byte)
+                        return false;
+                    bytes.append(char(*byte));
+                }
+                return true;
+            },
+            2000, Events::Held);
         return bytes;
     }
 
@@ -165,16 +164,16 @@ TEST_F(SerialBackend, FullTransmitQueueDropsTheRestAndKeepsTheLink)
     const QByteArray marker = QByteArray::fromHex("FF04");
     QByteArray received;
     bool markerWritten = false;
-    const QDeadlineTimer deadline(10000);
-    while (received.size() < kept + marker.size() && !deadline.hasExpired()) {
-        if (received.size() == kept && !markerWritten) {
-            port.write(marker);
-            markerWritten = true;
-        }
-        QCoreApplication::processEvents();
-        received += readNow();
-        QThread::msleep(1);
-    }
+    WaitFor(
+        [&] {
+            if (received.size() == kept && !markerWritten) {
+                port.write(marker);
+                markerWritten = true;
+            }
+            received += readNow();
+            return received.size() >= kept + marker.size();
+        },
+        10000);
     EXPECT_FALSE(port.lost());
     EXPECT_EQ(received, QByteArray(kept, '\x02') + marker);
 }
@@ -241,13 +240,15 @@ TEST_F(SerialBackend, LostDeviceStopsReading)
     QSerialPortBackend port;
     ASSERT_EQ(port.open(device), PortOpenError::None);
     pty.Vanish();
-    const QDeadlineTimer deadline(2000);
-    while (!port.lost() && !deadline.hasExpired()) {
-        port.clearErrors();
-        EXPECT_FALSE(port.readByte().has_value());
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    WaitFor(
+        [&] {
+            if (port.lost())
+                return true;
+            port.clearErrors();
+            EXPECT_FALSE(port.readByte().has_value());
+            return false;
+        },
+        2000);
     EXPECT_TRUE(port.lost());
     QCoreApplication::processEvents();
     EXPECT_FALSE(port.readByte().has_value());

@@ -18,15 +18,10 @@ const ShownMessage LoadMessage{"Information",
                                "Fehler beim laden der Datei PELMAR.KT9\r\nDatei beschädigt oder nicht vorhanden."};
 const ShownMessage SaveMessage{"Warnung", "Fehler bei schreiben der Datei PELMAR.KT9"};
 
+// The settings file lives in the fresh start directory.
 class SettingsFile : public CoreTest {
 protected:
-    void SetUp() override
-    {
-        CoreTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        StartDirectory = dir.path() + "/";
-    }
-    QString path() const { return dir.path() + "/PELMAR.KT9"; }
+    QString path() const { return startDir.filePath("PELMAR.KT9"); }
     QByteArray fileBytes() const
     {
         QFile file(path());
@@ -40,8 +35,6 @@ protected:
     }
     // The record of the defaults, with some fields changed.
     QByteArray defaultRecord() const { return EncodeSettings(); }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(SettingsFile, DefaultsGiveTheDocumentedBytes)
@@ -208,7 +201,6 @@ TEST_F(SettingsFile, ShortFileKeepsTheFieldsReadCompletely)
     };
     for (const Case& c : cases) {
         ResetSettingsAndState();
-        StartDirectory = dir.path() + "/";
         dialogs.shown.clear();
         writeFile(record.left(c.size));
         LoadSettings();
@@ -323,13 +315,13 @@ TEST_F(SettingsFile, SaveIntoReadOnlyDirectoryLeavesTheOldFile)
     const QByteArray old("old settings");
     writeFile(old);
     QFile::setPermissions(path(), ReadOnlyFile);
-    QFile::setPermissions(dir.path(), ReadOnlyDirectory);
+    QFile::setPermissions(startDir.path(), ReadOnlyDirectory);
     CallSign = "DL1ZZ";
     AsUnprivileged([] { SaveSettings(); });
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(startDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveMessage});
     EXPECT_EQ(fileBytes(), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PELMAR.KT9"});
+    EXPECT_EQ(QDir(startDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PELMAR.KT9"});
     EXPECT_EQ(CallSign, "DL1ZZ");
 }
 
@@ -337,10 +329,10 @@ TEST_F(SettingsFile, ReadOnlyDirectoryWithWritableFileIsWrittenInPlace)
 {
     writeFile("old settings");
     QFile::setPermissions(path(), WritableFile);
-    QFile::setPermissions(dir.path(), ReadOnlyDirectory);
+    QFile::setPermissions(startDir.path(), ReadOnlyDirectory);
     CallSign = "DL1ZZ";
     AsUnprivileged([] { SaveSettings(); });
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(startDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(fileBytes(), EncodeSettings());
 }
@@ -352,13 +344,13 @@ TEST_F(SettingsFile, InPlaceSaveBeyondTheSizeLimitKeepsTheOldFile)
     const QByteArray old("old settings");
     writeFile(old);
     QFile::setPermissions(path(), WritableFile);
-    QFile::setPermissions(dir.path(), ReadOnlyDirectory);
+    QFile::setPermissions(startDir.path(), ReadOnlyDirectory);
     CallSign = "DL1ZZ";
     {
         const FileSizeLimit limit(0);
         AsUnprivileged([] { SaveSettings(); });
     }
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(startDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveMessage});
     EXPECT_EQ(fileBytes(), old);
 }
@@ -380,12 +372,12 @@ TEST_F(SettingsFile, WriteCutShortLeavesTheOldFileAndWarns)
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveMessage});
     EXPECT_EQ(fileBytes(), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PELMAR.KT9"});
+    EXPECT_EQ(QDir(startDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PELMAR.KT9"});
 }
 
 TEST_F(SettingsFile, SaveIntoMissingDirectoryWarns)
 {
-    StartDirectory = dir.path() + "/gone/";
+    StartDirectory = startDir.path() + "/gone/";
     SaveSettings();
     EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveMessage});
 }
@@ -395,11 +387,8 @@ TEST_F(SettingsFile, InitSettingsLoadsFromTheStartDirectory)
     CallSign = "DB0ABC";
     WindowSizeCode = 200;
     SaveSettings();
-    const QString saved = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     InitSettings();
-    QDir::setCurrent(saved);
-    EXPECT_EQ(StartDirectory, dir.path() + "/");
+    EXPECT_EQ(StartDirectory, startDir.path() + "/");
     EXPECT_EQ(CallSign, "DB0ABC");
     EXPECT_EQ(WindowSizeCode, 200);
     EXPECT_EQ(WindowClientWidth, 341);  // the main window applies the size later

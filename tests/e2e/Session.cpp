@@ -1,7 +1,8 @@
 #include "Session.h"
 
+#include "WaitFor.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,7 +17,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include <functional>
 #include <map>
 
 namespace e2e {
@@ -24,18 +24,6 @@ namespace e2e {
 namespace {
 
 constexpr int StepMs = 20000;
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QString ReadAll(const QString& path)
 {
@@ -183,7 +171,7 @@ QString Session::StartEnvironment()
             query.start(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")});
             return query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0;
         },
-        StepMs);
+        StepMs, Events::Held, ToolPollMs);
     if (!managed)
         return QStringLiteral("openbox does not take over the display");
     return StartConverter();
@@ -233,7 +221,8 @@ QString Session::StartConverter()
     converter_.start(QStringLiteral(KT9MODEM_BINARY), arguments);
     if (!converter_.waitForStarted(5000))
         return QStringLiteral("kt9modem does not start");
-    if (!WaitFor([&] { return QFileInfo::exists(link_) && LogCount(QStringLiteral("serving on")) > 0; }, StepMs))
+    if (!WaitFor([&] { return QFileInfo::exists(link_) && LogCount(QStringLiteral("serving on")) > 0; }, StepMs,
+                 Events::Held, ToolPollMs))
         return QStringLiteral("kt9modem opened no link: ") + ConverterLog();
     return {};
 }
@@ -256,7 +245,7 @@ QString Session::ConfirmMissingSettings()
             box = FindWindow(QStringLiteral("Information"));
             return !box.isEmpty() || !FindWindow(QStringLiteral("Setup")).isEmpty();
         },
-        StepMs);
+        StepMs, Events::Held, ToolPollMs);
     if (!shown)
         return QStringLiteral("neither the settings message nor the start-up dialog appeared: ") + ProgramLog();
     if (!box.isEmpty()) {
@@ -310,7 +299,7 @@ int Session::LogCount(const QString& text) const
 
 bool Session::WaitForLog(const QString& text, int count, int timeoutMs) const
 {
-    return WaitFor([&] { return LogCount(text) >= count; }, timeoutMs);
+    return WaitFor([&] { return LogCount(text) >= count; }, timeoutMs, Events::Held, ToolPollMs);
 }
 
 QString Session::SavedByConverterAfter(const QString& text, int count) const
@@ -347,13 +336,13 @@ QString Session::WaitForWindow(const QString& pattern, int timeoutMs) const
             window = FindWindow(pattern);
             return !window.isEmpty();
         },
-        timeoutMs);
+        timeoutMs, Events::Held, ToolPollMs);
     return window;
 }
 
 bool Session::WaitUntilGone(const QString& pattern, int timeoutMs) const
 {
-    return WaitFor([&] { return FindWindow(pattern).isEmpty(); }, timeoutMs);
+    return WaitFor([&] { return FindWindow(pattern).isEmpty(); }, timeoutMs, Events::Held, ToolPollMs);
 }
 
 QString Session::MainWindow() const
@@ -399,7 +388,7 @@ QString Session::SaveActivePicture(const QString& path) const
     TypeText(path);
     KeysTo(dialog, {QStringLiteral("Return")});
     // A bitmap of 341 x 256 at 24 bits is 262198 bytes; wait until it is whole.
-    if (!WaitFor([&] { return QFileInfo(path).size() == 262198; }, StepMs))
+    if (!WaitFor([&] { return QFileInfo(path).size() == 262198; }, StepMs, Events::Held, ToolPollMs))
         return QStringLiteral("the picture was not saved to ") + path;
     if (!WaitUntilGone(QStringLiteral("Speichern unter\\.\\.\\.\\.\\."), StepMs))
         return QStringLiteral("the save dialog stays open");

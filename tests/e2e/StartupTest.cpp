@@ -4,6 +4,7 @@
 // reception starts; the program quits in
 // order, and the next start needs only the OK button.
 #include "Session.h"
+#include "WaitFor.h"
 
 #include <QFile>
 #include <QThread>
@@ -95,13 +96,8 @@ TEST(Startup, ATypedCallSignOutlivesAVisitToAnotherApplication)
 
     ASSERT_EQ(session.FocusAnotherApplication(), QString());
     // The program has seen the focus go once the edit no longer shows it.
-    bool left = false;
-    for (int look = 0; look < 50 && !left; ++look) {
-        left = CallSignEditBorder(session, setup) != focused;
-        if (!left)
-            QThread::msleep(200);
-    }
-    ASSERT_TRUE(left) << "the edit still shows the focus";
+    ASSERT_TRUE(WaitFor([&] { return CallSignEditBorder(session, setup) != focused; }, StepMs, Events::Held, 200))
+        << "the edit still shows the focus";
 
     // Back in the dialog, OK takes what was typed.
     session.KeysTo(setup, {QStringLiteral("Return")});

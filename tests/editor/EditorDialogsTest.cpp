@@ -1,4 +1,4 @@
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "core/Globals.h"
 #include "editor/InsetSizeDialog.h"
 #include "editor/InsetWidthCheck.h"
@@ -64,24 +64,18 @@ TEST(InsetWidthText, ThirtyTwoBitLimits)
     EXPECT_EQ(ParseInteger32("$100000000"), std::nullopt);
 }
 
-class InsetSize : public ::testing::Test {
+class InsetSize : public FreshStartTest {
 protected:
-    void SetUp() override
-    {
-        ResetSettingsAndState();
-        InitToolState();
-        dialog.show();
-    }
+    void SetUp() override { dialog.show(); }
     void TearDown() override { dialog.hide(); }
 
-    DialogRecorder recorder;
     TBildBildSize dialog;
 };
 
 TEST_F(InsetSize, ActivationShowsTheWidthSilently)
 {
     EXPECT_EQ(dialog.Edit1->text(), "170");
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(InsetSize, TypingWarnsOnceTheTextTurnsInvalid)
@@ -89,9 +83,9 @@ TEST_F(InsetSize, TypingWarnsOnceTheTextTurnsInvalid)
     dialog.Edit1->clear();
     QTest::keyClicks(dialog.Edit1, "345");
     const ShownMessage warning{"Warnung", "Fehler bei der Eingabe\nWert = 345"};
-    EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{warning});
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{warning});
     dialog.Button1Click();
-    EXPECT_EQ(recorder.shown.size(), 2u) << "Ok checks again";
+    EXPECT_EQ(dialogs.shown.size(), 2u) << "Ok checks again";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(EditorInsetWidth, 170);
 }
@@ -101,10 +95,10 @@ TEST_F(InsetSize, ClosingTheWarningRefillsTheWidthAndAnotherApplicationDoesNot)
     activation::Focus(&dialog);
     dialog.Edit1->clear();
     QTest::keyClicks(dialog.Edit1, "345");
-    ASSERT_EQ(recorder.shown.size(), 1u);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
     activation::BackFromOwnMessageBox(&dialog);
     EXPECT_EQ(dialog.Edit1->text(), "170") << "the warning has closed";
-    EXPECT_EQ(recorder.shown.size(), 1u) << "the refill is valid and silent";
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "the refill is valid and silent";
 
     dialog.Edit1->setText("12");
     activation::BackFromAnotherApplication(&dialog);
@@ -115,7 +109,7 @@ TEST_F(InsetSize, EmptyTextGivesNoWarningAndOkDoesNothing)
 {
     dialog.Edit1->clear();
     dialog.Button1Click();
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(EditorInsetWidth, 170);
 }
@@ -135,12 +129,10 @@ TEST_F(InsetSize, OkTakesAValidWidth)
     EXPECT_EQ(EditorInsetWidth, 100);
 }
 
-class PenWidth : public ::testing::Test {
+class PenWidth : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        ResetSettingsAndState();
-        InitToolState();
         EditorPen.setColor(Qt::white);
         EditorBrush = QBrush(Qt::red);
     }

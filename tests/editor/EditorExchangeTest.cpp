@@ -215,9 +215,9 @@ TEST_F(Exchange, ClearAsksFirst)
     Open(picture);
     ClipboardHolds(Filled(640, 480, Qt::blue));
     editor->Einfgen1Click();
-    recorder.yesNoAnswers = {false, true};
+    dialogs.yesNoAnswers = {false, true};
     editor->loesch1Click();
-    EXPECT_EQ(recorder.shown.back(), (ShownMessage{"Frage", "Möchten Sie die Grafik löschen?"}));
+    EXPECT_EQ(dialogs.shown.back(), (ShownMessage{"Frage", "Möchten Sie die Grafik löschen?"}));
     EXPECT_EQ(Bitmap(), picture);
     EXPECT_TRUE(editor->EditorInsetFloating) << "No leaves the inset floating";
     EXPECT_TRUE(editor->EditorModified);
@@ -260,7 +260,7 @@ TEST_F(Exchange, InsetFromAFile)
     };
     QTimer::singleShot(0, [&] { choose("garbage.bmp"); });
     editor->LadenEinfuegenClick();
-    EXPECT_EQ(recorder.shown.back(), (ShownMessage{"Problem", "Die Datei konnte nicht gelesen werden!"}));
+    EXPECT_EQ(dialogs.shown.back(), (ShownMessage{"Problem", "Die Datei konnte nicht gelesen werden!"}));
     EXPECT_FALSE(editor->EditorInsetFloating);
     EXPECT_EQ(QSize(EditorInsetWidth, EditorInsetHeight), QSize(170, 127));
     EXPECT_EQ(editor->EditorTool, EditorToolKind::Placing);

@@ -78,10 +78,10 @@ TEST_F(Files, UnreadableFileChangesNothing)
     Open(NewPicture());
     Click(Qt::LeftButton, QPoint(3, 3));
     const QImage drawn = Bitmap();
-    recorder.yesNoAnswers = {false};
+    dialogs.yesNoAnswers = {false};
     NextLoadDialog("garbage.bmp");
     editor->Laden1Click();
-    EXPECT_EQ(recorder.shown.back(), (ShownMessage{"Fehler", "Bild konnte nicht gelesen werden!"}));
+    EXPECT_EQ(dialogs.shown.back(), (ShownMessage{"Fehler", "Bild konnte nicht gelesen werden!"}));
     EXPECT_EQ(Bitmap(), drawn);
     EXPECT_TRUE(editor->EditorModified);
 }
@@ -90,14 +90,14 @@ TEST_F(Files, CancelledSaveStillShowsTheLoadDialog)
 {
     Open(NewPicture());
     Click(Qt::LeftButton, QPoint(3, 3));
-    recorder.yesNoAnswers = {true};
-    recorder.saveAnswers = {std::nullopt};
+    dialogs.yesNoAnswers = {true};
+    dialogs.saveAnswers = {std::nullopt};
     NextLoadDialog(QString());
     editor->Laden1Click();
-    EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{SaveQuestion});
-    ASSERT_EQ(recorder.saveRequests.size(), 1u);
-    EXPECT_EQ(recorder.saveRequests[0].title, "Bild sichern unter ...");
-    EXPECT_EQ(recorder.saveRequests[0].defaultSuffix, "bmp");
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveQuestion});
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].title, "Bild sichern unter ...");
+    EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "bmp");
     EXPECT_TRUE(loadDialogShown);
     EXPECT_TRUE(editor->EditorModified);
 }
@@ -108,10 +108,10 @@ TEST_F(Files, ModifiedSurvivesHandingBackAndReopening)
     Click(Qt::LeftButton, QPoint(3, 3));
     editor->BitBtn1Click();
     Open(*WorkCopy);
-    recorder.yesNoAnswers = {false};
+    dialogs.yesNoAnswers = {false};
     NextLoadDialog(QString());
     editor->Laden1Click();
-    EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{SaveQuestion});
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{SaveQuestion});
     EXPECT_TRUE(loadDialogShown);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Files, SaveWritesTheWorkingPictureWithoutAFloatingInset)
     QGuiApplication::clipboard()->setImage(Filled(64, 48, Qt::blue));
     editor->Einfgen1Click();
 
-    recorder.saveAnswers = {target, target};
+    dialogs.saveAnswers = {target, target};
     editor->Sichern1Click();
     EXPECT_EQ(SaveFileName, target) << "the whole path";
     EXPECT_FALSE(editor->EditorModified);
@@ -138,18 +138,18 @@ TEST_F(Files, SaveWritesTheWorkingPictureWithoutAFloatingInset)
     EXPECT_EQ(QImage(target, "BMP").convertToFormat(QImage::Format_RGB32), expected);
     EXPECT_TRUE(editor->EditorInsetFloating);
     editor->Sichern1Click();
-    EXPECT_EQ(recorder.saveRequests.back().initialPath, target) << "the dialog offers its last name";
+    EXPECT_EQ(dialogs.saveRequests.back().initialPath, target) << "the dialog offers its last name";
 }
 
 TEST_F(Files, FailedSaveReportsAndStaysModified)
 {
     Open(NewPicture());
     Click(Qt::LeftButton, QPoint(0, 0));
-    recorder.saveAnswers = {Path("missing/folder/x.bmp")};
+    dialogs.saveAnswers = {Path("missing/folder/x.bmp")};
     editor->Sichern1Click();
-    ASSERT_EQ(recorder.shown.size(), 1u);
-    EXPECT_EQ(recorder.shown[0].caption, "Fehler");
-    EXPECT_FALSE(recorder.shown[0].text.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Fehler");
+    EXPECT_FALSE(dialogs.shown[0].text.isEmpty());
     EXPECT_TRUE(editor->EditorModified);
 }
 

@@ -1,7 +1,7 @@
-// A fresh editor opened on a picture, with the dialog recorder installed.
+// A fresh editor opened on a picture, after a fresh start of the program.
 #pragma once
 
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "editor/Editor.h"
 #include "core/Globals.h"
 #include "editor/Vorschau.h"
@@ -13,12 +13,10 @@
 
 #include <memory>
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        ResetSettingsAndState();
-        InitToolState();
         delete Vorschau2;   // each test starts with a fresh load dialog
         editor = std::make_unique<TForm1>();
     }
@@ -48,7 +46,6 @@ protected:
     const QImage& Bitmap() const { return editor->EditorBitmap; }
     const QImage& Screen() const;
 
-    DialogRecorder recorder;
     std::unique_ptr<TForm1> editor;
 };
 

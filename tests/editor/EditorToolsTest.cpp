@@ -302,7 +302,7 @@ TEST_F(Tools, ColourGridSetsBothColours)
 TEST_F(Tools, ColourDialogStartsGreenThenFromItsLastChoice)
 {
     Open(NewPicture());
-    recorder.colorAnswers = {QColor(10, 20, 30), std::nullopt};
+    dialogs.colorAnswers = {QColor(10, 20, 30), std::nullopt};
     editor->hintergrundMouseUp();
     EXPECT_EQ(editor->Hintergrund->Color(), QColor(10, 20, 30));
     EXPECT_EQ(editor->ColorGrid1->BackgroundIndex(), 9) << "the grid does not change";

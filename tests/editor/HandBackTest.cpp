@@ -1,7 +1,7 @@
 // The editor opened from a picture window by message 1229 and its result
 // handed back by the queued message 1237.
 #include "BareMainWindow.h"
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "editor/Editor.h"
 #include "core/Globals.h"
 #include "TestPictures.h"
@@ -28,12 +28,10 @@ public:
     void SpeedButton1Click() override { ShowPictureEditor(); }
 };
 
-class HandBack : public ::testing::Test {
+class HandBack : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        InitToolState();
-        ResetSettingsAndState();
         SetMainWindowLink(&main);
         RegisterPictureEditing();
         delete Form1;
@@ -60,7 +58,6 @@ protected:
     }
 
     EditorMainWindow main;
-    DialogRecorder recorder;
     QPointer<TScanDraw> window;
     QString caption;
 };

@@ -1,13 +1,6 @@
 #include "TestPictures.h"
 
-#include "DialogRecorder.h"
-
 #include <gtest/gtest.h>
-
-void PrintTo(const ShownMessage& message, std::ostream* out)
-{
-    *out << '"' << message.caption.toStdString() << "\": \"" << message.text.toStdString() << '"';
-}
 
 QImage Filled(int width, int height, QColor color)
 {

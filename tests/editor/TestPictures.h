@@ -5,12 +5,6 @@
 #include <QImage>
 #include <QString>
 
-#include <ostream>
-
-struct ShownMessage;
-// Readable failures for recorded message boxes.
-void PrintTo(const ShownMessage& message, std::ostream* out);
-
 // A w × h picture of one colour, 32-bit RGB.
 QImage Filled(int width, int height, QColor color);
 // Writes the picture as a bitmap file (fails the test when it cannot).

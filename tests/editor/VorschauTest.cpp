@@ -1,6 +1,6 @@
 #include "editor/Vorschau.h"
 
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "core/Globals.h"
 #include "TestPictures.h"
 
@@ -27,11 +27,10 @@ QStringList Listed(const TVorschau2& dialog)
     return names;
 }
 
-class Vorschau : public ::testing::Test {
+class Vorschau : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        ResetSettingsAndState();
         ASSERT_TRUE(dir.isValid());
         WriteBmp(Filled(20, 10, Qt::red), Path("a.bmp"));
         WriteBmp(Filled(30, 30, Qt::blue), Path("b.bmp"));
@@ -49,7 +48,6 @@ protected:
     QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     QTemporaryDir dir;
-    DialogRecorder recorder;
 };
 
 TEST_F(Vorschau, CreationShowsTheRememberedFileInItsFolder)
@@ -60,7 +58,7 @@ TEST_F(Vorschau, CreationShowsTheRememberedFileInItsFolder)
     EXPECT_EQ(Listed(dialog), (QStringList{"a.bmp", "b.bmp", "garbage.bmp", "UPPER.BMP"}));
     EXPECT_EQ(dialog.FileName(), Path("b.bmp"));
     EXPECT_TRUE(dir.path().startsWith(dialog.DriveComboBox1->currentText()));
-    EXPECT_TRUE(recorder.shown.empty()) << "creation loads no preview";
+    EXPECT_TRUE(dialogs.shown.empty()) << "creation loads no preview";
 }
 
 TEST_F(Vorschau, ActivationPreviewsTheSelection)
@@ -69,7 +67,7 @@ TEST_F(Vorschau, ActivationPreviewsTheSelection)
     TVorschau2 dialog;
     dialog.show();
     EXPECT_EQ(dialog.Image1->Picture(), Filled(20, 10, Qt::red));
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     dialog.BitBtn2Click();
 }
 
@@ -79,7 +77,7 @@ TEST_F(Vorschau, DeletedRememberedFileWarnsOnActivation)
     TVorschau2 dialog;
     ASSERT_TRUE(QFile::remove(Path("a.bmp")));
     dialog.show();
-    EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{Unreadable});
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{Unreadable});
     EXPECT_FALSE(Listed(dialog).contains("a.bmp")) << "the list is brought up to date";
     EXPECT_EQ(dialog.FileName(), QString());
     dialog.BitBtn2Click();
@@ -91,7 +89,7 @@ TEST_F(Vorschau, UnreadablePreviewKeepsWhatWasShown)
     dialog.SetDirectory(dir.path());
     ASSERT_TRUE(dialog.ClickFile("b.bmp"));
     ASSERT_TRUE(dialog.ClickFile("garbage.bmp"));
-    EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{Unreadable});
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{Unreadable});
     EXPECT_EQ(dialog.Image1->Picture(), Filled(30, 30, Qt::blue));
 }
 

@@ -6,7 +6,7 @@
 #include "modem/FileTools.h"
 #include "Fixtures.h"
 #include "modem/NoiseSource.h"
-#include "modem/TestPicture.h"
+#include "CachedTestPicture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -19,17 +19,12 @@
 namespace kt9 {
 namespace {
 
-const QImage& Picture() {
-    static const QImage picture = TestPicture();
-    return picture;
-}
-
 // The first `lines` lines of the transmission without its VIS header, as heard when
 // the header was lost.
 std::vector<float> WithoutVis(const AirMode& mode, double rate, int lines) {
     std::vector<float> vis;
     Encoder(mode, rate).Vis(vis);
-    const std::vector<float> whole = EncodePicture(Picture(), mode, rate);
+    const std::vector<float> whole = EncodePicture(CachedTestPicture(), mode, rate);
     const auto kept = static_cast<std::ptrdiff_t>((mode.firstSyncMs + lines * mode.lineMs) / 1000 * rate);
     const auto from = whole.begin() + static_cast<std::ptrdiff_t>(vis.size());
     return {from, from + std::min(kept, whole.end() - from)};
@@ -104,7 +99,7 @@ TEST(NoPicture, EightChannelNoiseFileHoldsNone) {
 double PsnrOf(const std::vector<float>& audio, double rate, const AirMode& mode) {
     const auto got = DecodeSamples(audio, rate, nullptr);
     if (!got || got->mode != &mode) return 0;
-    return test::Psnr(got->grid, Picture(), mode);
+    return test::Psnr(got->grid, CachedTestPicture(), mode);
 }
 
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
@@ -121,7 +116,7 @@ TEST(NoPicture, PictureAfterTwoMinutesOfNoiseDecodesAsIfAlone) {
     std::uint32_t seed = 20;
     for (const char* name : {"m1", "s1"}) {
         const AirMode& m = *FindAirMode(name);
-        const std::vector<float> transmission = test::WithSilence(EncodePicture(Picture(), m, kRate), kRate);
+        const std::vector<float> transmission = test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate);
         const double alone = PsnrOf(transmission, kRate, m);
         ASSERT_GE(alone, 35) << name;
         for (const NoiseCase& c : before) {
@@ -138,8 +133,8 @@ TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
     const AirMode& m = *FindAirMode("m1");
     std::vector<float> audio;
     Encoder tail(m, kRate);
-    for (int row = 200; row < kLinesPerPicture; ++row) tail.Line(PictureRowToProtocolLine(Picture(), row, m), audio);
-    Append(audio, EncodePicture(Picture(), m, kRate));
+    for (int row = 200; row < kLinesPerPicture; ++row) tail.Line(PictureRowToProtocolLine(CachedTestPicture(), row, m), audio);
+    Append(audio, EncodePicture(CachedTestPicture(), m, kRate));
     audio = test::WithSilence(audio, kRate);
 
     Decoder decoder(kRate);
@@ -152,13 +147,13 @@ TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
     EXPECT_FALSE(starts[0]->viaVis);
     EXPECT_TRUE(starts[1]->viaVis);
     const std::vector<DecoderEvent> afterVis(events.begin() + (starts[1] - events.data()), events.end());
-    EXPECT_GE(test::Psnr(test::Lines(afterVis), Picture(), m), 35);
+    EXPECT_GE(test::Psnr(test::Lines(afterVis), CachedTestPicture(), m), 35);
 
     // The whole-file decoder takes the announced picture, not the guess.
     const auto got = DecodeSamples(audio, kRate, nullptr);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->lines, kLinesPerPicture);
-    EXPECT_GE(test::Psnr(got->grid, Picture(), m), 35);
+    EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), m), 35);
 }
 
 TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
@@ -183,7 +178,7 @@ TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
             EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << what;
             EXPECT_FALSE(events.front().viaVis) << what;
             EXPECT_EQ(events.front().mode, &m) << what;
-            EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m, kLines), c.least) << what;
+            EXPECT_GE(test::Psnr(test::Lines(events), CachedTestPicture(), m, kLines), c.least) << what;
         }
     }
 }

@@ -3,7 +3,7 @@
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "modem/TestPicture.h"
+#include "CachedTestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,10 @@ namespace {
 
 constexpr double kRate = 11025;
 
-const QImage& Picture() {
-    static const QImage picture = TestPicture();
-    return picture;
-}
-
 std::vector<float> LinesOnly(const AirMode& mode) {
     std::vector<float> audio;
     Encoder encoder(mode, kRate);
-    for (int row = 0; row < kLinesPerPicture; ++row) encoder.Line(PictureRowToProtocolLine(Picture(), row, mode), audio);
+    for (int row = 0; row < kLinesPerPicture; ++row) encoder.Line(PictureRowToProtocolLine(CachedTestPicture(), row, mode), audio);
     return audio;
 }
 
@@ -40,14 +35,14 @@ TEST(ReceiveVariants, ToneCallBeforeAndCallSignBurstAfter) {
         std::vector<float> audio;
         ToneWriter tones(kRate);
         for (double hz : {1900, 1500, 1900, 1500, 2300, 1500, 2300, 1500}) tones.Tone(hz, 100, audio);
-        Append(audio, EncodePicture(Picture(), m, kRate));
+        Append(audio, EncodePicture(CachedTestPicture(), m, kRate));
         // A call-sign burst in FSK, 1900 / 2100 Hz at 45.45 baud.
         std::mt19937 rng(3);
         for (int bit = 0; bit < 90; ++bit) tones.Tone(rng() % 2 ? 2100 : 1900, 22, audio);
         const auto got = DecodeSamples(test::WithSilence(audio, kRate), kRate, nullptr);
         ASSERT_TRUE(got) << name;
         EXPECT_EQ(got->mode, &m) << name;
-        EXPECT_GE(test::Psnr(got->grid, Picture(), m), 35) << name;
+        EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), m), 35) << name;
     }
 }
 
@@ -62,7 +57,7 @@ TEST(ReceiveVariants, MissingVisLocksOnTheSyncsOfTheCurrentMode) {
         EXPECT_FALSE(start->viaVis) << name;
         EXPECT_EQ(start->mode, &m) << name;
         // Locked on the first syncs: every line lands in its row.
-        EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35) << name;
+        EXPECT_GE(test::Psnr(test::Lines(events), CachedTestPicture(), m), 35) << name;
     }
 }
 
@@ -71,7 +66,7 @@ TEST(ReceiveVariants, WithoutVisOrModeTheBestLockingModeIsTaken) {
     const auto got = DecodeSamples(test::WithSilence(LinesOnly(s2), kRate), kRate, nullptr);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->mode, &s2);
-    EXPECT_GE(test::Psnr(got->grid, Picture(), s2), 35);
+    EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), s2), 35);
 }
 
 TEST(ReceiveVariants, DamagedVisFallsBackToSyncLock) {
@@ -98,13 +93,13 @@ TEST(ReceiveVariants, DamagedVisFallsBackToSyncLock) {
     const DecoderEvent* start = FirstStart(events);
     ASSERT_NE(start, nullptr);
     EXPECT_FALSE(start->viaVis);
-    EXPECT_GE(test::Psnr(test::Lines(events), Picture(), m), 35);
+    EXPECT_GE(test::Psnr(test::Lines(events), CachedTestPicture(), m), 35);
 }
 
 TEST(ReceiveVariants, VisOfAnotherModeIsIgnored) {
     Decoder decoder(kRate);
     decoder.SetCurrentMode(*FindAirMode("m1"));
-    const auto events = test::Events(decoder, EncodePicture(Picture(), *FindAirMode("s1"), kRate), 4096);
+    const auto events = test::Events(decoder, EncodePicture(CachedTestPicture(), *FindAirMode("s1"), kRate), 4096);
     EXPECT_EQ(FirstStart(events), nullptr);
 }
 
@@ -113,10 +108,10 @@ TEST(ReceiveVariants, TolvekWithShorterSyncAndLongerPorch) {
     variant.steps[0].ms = 5.0;   // sync
     variant.steps[1].ms = 1.0;   // porch
     variant.lineMs = 5.0 + 1.0 + 3 * variant.scanMs;
-    const auto got = DecodeSamples(test::WithSilence(EncodePicture(Picture(), variant, kRate), kRate), kRate, nullptr);
+    const auto got = DecodeSamples(test::WithSilence(EncodePicture(CachedTestPicture(), variant, kRate), kRate), kRate, nullptr);
     ASSERT_TRUE(got);
     EXPECT_STREQ(got->mode->name, "Tolvek 180");
-    EXPECT_GE(test::Psnr(got->grid, Picture(), variant), 35);
+    EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), variant), 35);
 }
 
 TEST(ReceiveVariants, TolvekScansSplitTwoFourTwo) {
@@ -125,7 +120,7 @@ TEST(ReceiveVariants, TolvekScansSplitTwoFourTwo) {
         const AirMode* variant = ReceiveVariant(m);
         ASSERT_NE(variant, nullptr) << name;
         for (const AirMode* sent : {variant, &m}) {
-            const auto audio = test::WithSilence(EncodePicture(Picture(), *sent, kRate), kRate);
+            const auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), *sent, kRate), kRate);
             for (int noisy = 0; noisy < 2; ++noisy) {
                 auto heard = audio;
                 if (noisy) test::AddNoise(heard, 10, kRate, 4);
@@ -133,7 +128,7 @@ TEST(ReceiveVariants, TolvekScansSplitTwoFourTwo) {
                 const std::string what = std::string(name) + (sent == &m ? " equal" : " 2:4:2") + (noisy ? " 10 dB" : "");
                 ASSERT_TRUE(got) << what;
                 EXPECT_EQ(got->mode, &m) << what;
-                EXPECT_GE(test::Psnr(got->grid, Picture(), m), noisy ? 26 : 35) << what;
+                EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), m), noisy ? 26 : 35) << what;
             }
         }
     }

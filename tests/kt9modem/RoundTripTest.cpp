@@ -5,7 +5,7 @@
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "modem/TestPicture.h"
+#include "CachedTestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,6 @@ namespace {
 
 using test::Psnr;
 
-const QImage& Picture() {
-    static const QImage picture = TestPicture();
-    return picture;
-}
-
 struct Received {
     std::optional<DecodedPicture> picture;
     double psnr = 0;
@@ -30,11 +25,11 @@ struct Received {
 // at `receiveRate` with the VIS deciding the mode.
 template <typename ChannelFn>
 Received RoundTrip(const AirMode& mode, double sendRate, double receiveRate, ChannelFn channel) {
-    std::vector<float> audio = test::WithSilence(EncodePicture(Picture(), mode, sendRate), sendRate);
+    std::vector<float> audio = test::WithSilence(EncodePicture(CachedTestPicture(), mode, sendRate), sendRate);
     channel(audio);
     Received r;
     r.picture = DecodeSamples(audio, receiveRate, nullptr);
-    if (r.picture) r.psnr = Psnr(r.picture->grid, Picture(), mode);
+    if (r.picture) r.psnr = Psnr(r.picture->grid, CachedTestPicture(), mode);
     return r;
 }
 
@@ -88,7 +83,7 @@ TEST(RoundTrip, SenderClockOffByHalfAPercent) {
         ExpectPicture(r, m, 35, what);
         if (!r.picture) continue;
         for (int row : {0, 128, 250, 255})
-            EXPECT_LT(std::abs(test::Shift(r.picture->grid[row], Picture(), row, m)), 1.0) << what << " row " << row;
+            EXPECT_LT(std::abs(test::Shift(r.picture->grid[row], CachedTestPicture(), row, m)), 1.0) << what << " row " << row;
     }
 }
 

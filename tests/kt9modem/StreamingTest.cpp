@@ -3,7 +3,7 @@
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "Fixtures.h"
-#include "modem/TestPicture.h"
+#include "CachedTestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,11 @@ namespace {
 
 constexpr double kRate = 11025;
 
-const QImage& Picture() {
-    static const QImage picture = TestPicture();
-    return picture;
-}
-
 TEST(Streaming, EventsComeInOrderWithWholeEvenLines) {
     const AirMode& m = *FindAirMode("m2");
     Decoder decoder(kRate);
     decoder.SetCurrentMode(m);
-    const auto events = test::Events(decoder, test::WithSilence(EncodePicture(Picture(), m, kRate), kRate), 333);
+    const auto events = test::Events(decoder, test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate), 333);
     ASSERT_EQ(events.size(), 258u);
     EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart);
     EXPECT_TRUE(events.front().viaVis);
@@ -41,7 +36,7 @@ TEST(Streaming, EventsComeInOrderWithWholeEvenLines) {
 
 TEST(Streaming, PieceSizeDoesNotChangeThePicture) {
     const AirMode& m = *FindAirMode("t2");
-    const auto audio = test::WithSilence(EncodePicture(Picture(), m, kRate), kRate);
+    const auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate);
     Decoder a(kRate), b(kRate);
     a.SetCurrentMode(m);
     b.SetCurrentMode(m);
@@ -51,12 +46,12 @@ TEST(Streaming, PieceSizeDoesNotChangeThePicture) {
     for (int k = 0; k < kLinesPerPicture; ++k)
         for (std::size_t i = 0; i < small[k].size(); ++i) differing += std::abs(small[k][i] - whole[k][i]) > 2;
     EXPECT_EQ(differing, 0);
-    EXPECT_GE(test::Psnr(small, Picture(), m), 35);
+    EXPECT_GE(test::Psnr(small, CachedTestPicture(), m), 35);
 }
 
 TEST(Streaming, AudioEndingInsideThePictureEndsItShort) {
     const AirMode& m = *FindAirMode("t2");
-    auto audio = EncodePicture(Picture(), m, kRate);
+    auto audio = EncodePicture(CachedTestPicture(), m, kRate);
     audio.resize(audio.size() / 2);
     Decoder decoder(kRate);
     decoder.SetCurrentMode(m);
@@ -72,7 +67,7 @@ TEST(Streaming, AudioEndingInsideThePictureEndsItShort) {
 
 TEST(Streaming, ModeSwitchEndsThePictureInProgress) {
     const AirMode& m = *FindAirMode("s2");
-    const auto audio = EncodePicture(Picture(), m, kRate);
+    const auto audio = EncodePicture(CachedTestPicture(), m, kRate);
     Decoder decoder(kRate);
     decoder.SetCurrentMode(m);
     decoder.Push(audio.data(), audio.size() / 2);
@@ -88,8 +83,8 @@ TEST(Streaming, ModeSwitchEndsThePictureInProgress) {
 
 TEST(Streaming, PicturesOneAfterAnother) {
     const AirMode& m = *FindAirMode("m2");
-    auto audio = EncodePicture(Picture(), m, kRate);
-    const auto second = EncodePicture(Picture().mirrored(true, false), m, kRate);
+    auto audio = EncodePicture(CachedTestPicture(), m, kRate);
+    const auto second = EncodePicture(CachedTestPicture().mirrored(true, false), m, kRate);
     audio.insert(audio.end(), second.begin(), second.end());
     Decoder decoder(kRate);
     decoder.SetCurrentMode(m);
@@ -111,7 +106,7 @@ namespace {
 // A strong tone just below the band: the receive band-pass keeps it out.
 TEST(Streaming, BandPassKeepsOutAToneBelowTheBand) {
     const AirMode& m = *FindAirMode("s2");
-    auto audio = test::WithSilence(EncodePicture(Picture(), m, kRate), kRate);
+    auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate);
     for (std::size_t n = 0; n < audio.size(); ++n)
         audio[n] += 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 700 * static_cast<double>(n) / kRate));
     double psnr[2];
@@ -119,7 +114,7 @@ TEST(Streaming, BandPassKeepsOutAToneBelowTheBand) {
         Decoder decoder(kRate);
         decoder.SetCurrentMode(m);
         decoder.SetFilter(on);
-        psnr[on] = test::Psnr(test::Lines(test::Events(decoder, audio, 4096)), Picture(), m);
+        psnr[on] = test::Psnr(test::Lines(test::Events(decoder, audio, 4096)), CachedTestPicture(), m);
     }
     EXPECT_GE(psnr[1], 33);
     EXPECT_LT(psnr[0], psnr[1] - 6);

@@ -6,10 +6,11 @@
 #include "serve/SoundCard.h"
 #include "panel/WaterfallView.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +42,7 @@ TEST(PanelWindow, ShowsTheFramesAndOutlivesItsClosingButNotTheConverter)
     state.line = 12;
     state.mistuningHz = 35;
     feed.Publish(state);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsText(window, "Ablage +35 Hz"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsText(window, "Ablage +35 Hz"); }, 5000));
     EXPECT_TRUE(ShowsText(window, "Empfang Martin1, Zeile 12 von 256"));
     EXPECT_TRUE(ShowsText(window, "Bilder nach /srv/sstv"));
 
@@ -50,11 +51,11 @@ TEST(PanelWindow, ShowsTheFramesAndOutlivesItsClosingButNotTheConverter)
     EXPECT_FALSE(window.isVisible());
     state.line = 13;
     feed.Publish(state);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsText(window, "Empfang Martin1, Zeile 13 von 256"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ShowsText(window, "Empfang Martin1, Zeile 13 von 256"); }, 5000));
     window.show();
     // The converter ends: the window goes.
     feed.Finish();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }, 5000));
 }
 
 TEST(PanelWindow, TheWaterfallShowsEachToneInItsColumnNewestOnTop)
@@ -74,7 +75,7 @@ TEST(PanelWindow, TheWaterfallShowsEachToneInItsColumnNewestOnTop)
     for (int i = 0; i < 10; ++i)
         publishTone(1300);
     publishTone(2100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().FramesTaken() == 11; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return window.Model().FramesTaken() == 11; }, 5000));
     const QImage shot = waterfall->grab().toImage();
     // Columns of two pixels from 800 Hz on; the rows start below the scale.
     auto brightness = [&](double hz, int row) {
@@ -174,13 +175,6 @@ private:
     std::thread thread_;
 };
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && !done(); ++i)
-        std::this_thread::sleep_for(10ms);
-    return done();
-}
-
 TEST(PanelWindow, AudioFlowsWhileThePanelsThreadIsBlockedForTwoSeconds)
 {
     const std::unique_ptr<SoundCard> card = SoundCard::Unstreamed(48000);
@@ -189,24 +183,24 @@ TEST(PanelWindow, AudioFlowsWhileThePanelsThreadIsBlockedForTwoSeconds)
     window.show();
     ServingThread serving(*card, feed);
     CardThread playing(*card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().Rows().size() >= 5; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return window.Model().Rows().size() >= 5; }, 10000));
     const std::uint64_t droppedBefore = feed.DroppedFrames();
 
     // This thread is the panel's: it now takes no frames for two seconds of
     // the card's audio.
     const std::uint64_t blockedAt = playing.Captured();
-    ASSERT_TRUE(WaitFor([&] { return playing.Captured() >= blockedAt + 2 * 48000; }));
+    ASSERT_TRUE(WaitFor([&] { return playing.Captured() >= blockedAt + 2 * 48000; }, 20000, Events::Held, 10));
     playing.Stop();
     const std::uint64_t captured = playing.Captured();
     // Still blocked: the serving side has taken every sample the card had.
-    ASSERT_TRUE(WaitFor([&] { return serving.Heard() == captured; }));
+    ASSERT_TRUE(WaitFor([&] { return serving.Heard() == captured; }, 20000, Events::Held, 10));
     EXPECT_EQ(card->CaptureOverruns(), 0u);
     // Two seconds make 40 frames; what did not fit the ring went.
     EXPECT_GE(feed.DroppedFrames() - droppedBefore, 40 - PanelFeed::RingFrames - 1);
 
     // Unblocked, the panel takes frames again, and they show the tone.
     const std::size_t rows = window.Model().Rows().size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Model().Rows().size() > rows; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return window.Model().Rows().size() > rows; }, 10000));
     const PanelRow& newest = window.Model().Rows().front();
     const auto peak = std::max_element(newest.begin(), newest.end()) - newest.begin();
     EXPECT_NEAR(PanelBinHz(static_cast<int>(peak)), 1900, kPanelBinHz / 2);

@@ -1,6 +1,7 @@
 #include "ServeHarness.h"
 
 #include "serve/ModeRecords.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -210,18 +211,15 @@ std::string ServeProcess::Stderr() const
 
 bool ServeProcess::WaitForReport(const std::string& text, int times, double timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    for (;;) {
-        const std::string said = Stderr();
-        int count = 0;
-        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size()))
-            ++count;
-        if (count >= times)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return ::WaitFor(
+        [&] {
+            const std::string said = Stderr();
+            int count = 0;
+            for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + text.size()))
+                ++count;
+            return count >= times;
+        },
+        int(timeout * 1000), Events::Held, 10);
 }
 
 namespace {
@@ -311,14 +309,7 @@ std::optional<bool> Rigctld::Keyed()
 
 bool Rigctld::WaitForKeyed(bool keyed, double timeout)
 {
-    const double end = Now() + timeout;
-    for (;;) {
-        if (Keyed() == keyed)
-            return true;
-        if (Now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return ::WaitFor([&] { return Keyed() == keyed; }, int(timeout * 1000), Events::Held, 5);
 }
 
 int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err, const std::string& input)

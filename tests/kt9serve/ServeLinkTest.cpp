@@ -1,6 +1,7 @@
 // kt9modem serve, the real binary, driven through its pseudo-terminal with
 // the bytes the program sends; every byte it answers is checked.
 #include "ServeHarness.h"
+#include "WaitFor.h"
 
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
@@ -22,12 +23,10 @@
 #include <optional>
 #include <csignal>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
-#include <thread>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -656,12 +655,12 @@ TEST(ServeLink, ServesAProgramOnASerialDevice)
         _exit(127);
     }
     // The box flushes the line when it opens it: wait until it has.
-    for (int i = 0; i < 1000; ++i) {
-        QFile log(QString::fromStdString(err));
-        if (log.open(QIODevice::ReadOnly) && log.readAll().contains("serving on"))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ::WaitFor(
+        [&] {
+            QFile log(QString::fromStdString(err));
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("serving on");
+        },
+        10000, Events::Held, 10);
     const auto send = [&](const Bytes& b) { ASSERT_EQ(write(programEnd, b.data(), b.size()), ssize_t(b.size())); };
     for (const Bytes& command : InitSequence())
         send(command);

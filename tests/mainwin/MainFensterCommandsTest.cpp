@@ -196,15 +196,15 @@ TEST_F(MainCommands, ASecondEditIsRefusedAndLeavesTheFirstAlone)
     ASSERT_EQ(EditMode, EditModeInset);
     const bool shadowBefore = ShadowTextOn;
     for (QObject* sender : std::initializer_list<QObject*>{main->Schattentext1, main->SpeedText}) {
-        recorder.shown.clear();
+        dialogs.shown.clear();
         main->SpeedTextClick(sender);
-        EXPECT_EQ(recorder.shown, (std::vector<ShownMessage>{{QStringLiteral("Information"), EditRunning}}));
+        EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{QStringLiteral("Information"), EditRunning}}));
         EXPECT_EQ(EditMode, EditModeInset);
         EXPECT_EQ(ShadowTextOn, shadowBefore);
     }
-    recorder.shown.clear();
+    dialogs.shown.clear();
     main->SpeedBildimbildladenClick();
-    EXPECT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(EditWindow.data(), Window(0));
 }
 
@@ -236,7 +236,7 @@ TEST_F(MainCommands, FontDialogChangesTheTextFont)
     IdleWindows(1);
     QFont chosen = main->FontDialogFont;
     chosen.setPixelSize(40);
-    recorder.fontAnswers = {std::nullopt, std::make_pair(chosen, QColor(Qt::blue))};
+    dialogs.fontAnswers = {std::nullopt, std::make_pair(chosen, QColor(Qt::blue))};
     const QFont before = TextFont;
     main->SpeedButton3->click();
     EXPECT_EQ(TextFont, before) << "cancelled";
@@ -245,14 +245,14 @@ TEST_F(MainCommands, FontDialogChangesTheTextFont)
     EXPECT_EQ(TextFontColor, QColor(Qt::blue));
     EXPECT_EQ(main->FontDialogFont, chosen);
     EXPECT_EQ(EditWindow.data(), nullptr);
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(MainCommands, ShadowColourChangesOnlyWhenConfirmed)
 {
     const QColor yellow = ShadowColorOf(0x0000FFFF);
     EXPECT_EQ(main->Shape1->Color(), yellow);
-    recorder.colorAnswers = {std::nullopt, QColor(10, 20, 30)};
+    dialogs.colorAnswers = {std::nullopt, QColor(10, 20, 30)};
     QTest::mouseClick(main->Shape1, Qt::RightButton);
     EXPECT_EQ(main->Shape1->Color(), yellow);
     EXPECT_EQ(TextShadowColor, 0x0000FFFFu);
@@ -287,8 +287,8 @@ TEST_F(MainCommands, CommandsWithoutATargetDoNothing)
     main->QrmTimer1Timer();
     main->BringToFrontClick();
     EXPECT_TRUE(TakeBytes().isEmpty());
-    EXPECT_TRUE(recorder.shown.empty());
-    EXPECT_TRUE(recorder.saveRequests.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(dialogs.saveRequests.empty());
     EXPECT_EQ(WindowCount(), 0);
 }
 
@@ -300,7 +300,7 @@ TEST_F(MainCommands, ClosingWhileTransmittingIsRefusedAndWritesNothing)
     TakeBytes();
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(recorder.shown, (std::vector<ShownMessage>{
+    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{
                                   {QStringLiteral("Information"), QString::fromUtf8("Sie müssen erst die Sendung beenden.")}}));
     EXPECT_EQ(WindowCount(), 2) << "no window was closed";
     EXPECT_EQ(PictureWindowCount, 2);
@@ -321,7 +321,7 @@ TEST_F(MainCommands, ClosingIdleWritesTheSettingsAndShutsTheConverterDown)
     const QByteArray settings = SettingsBytes();
     ASSERT_EQ(settings.size(), SettingsRecordSize);
     EXPECT_EQ(settings.at(104), 0) << "multi-window switched off before closing";
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace

@@ -117,13 +117,13 @@ TEST_F(DialogCommands, LoadWithNoFileSelectedOpensNothing)
     WhenModal([this, empty](QWidget& dialog) {
         auto& load = *qobject_cast<TVorschau2*>(&dialog);
         load.SetDirectory(empty);
-        recorder.shown.clear();
+        dialogs.shown.clear();
         load.BitBtn1Click();
     });
     main->Bildladen1->trigger();
     EXPECT_TRUE(PictureFileName.isEmpty());
     EXPECT_EQ(WindowCount(), 1);
-    EXPECT_TRUE(recorder.shown.empty()) << "no read is tried";
+    EXPECT_TRUE(dialogs.shown.empty()) << "no read is tried";
 }
 
 TEST_F(DialogCommands, ClipboardCommandsMoveWholePictures)
@@ -153,9 +153,9 @@ TEST_F(DialogCommands, SaveGoesToTheActiveWindow)
     Activate(Window(0));
     Window(0)->Picture.fill(Qt::green);
     const QString path = startDir.filePath(QStringLiteral("gruen.bmp"));
-    recorder.saveAnswers = {path};
+    dialogs.saveAnswers = {path};
     main->Billdspeichern1->trigger();
-    ASSERT_EQ(recorder.saveRequests.size(), 1u);
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     const QImage saved(path, "BMP");
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.pixel(5, 5), QColor(Qt::green).rgb());

@@ -1,32 +1,24 @@
-// Shared set-up of the main-window tests: every global at its default, a
-// private start directory for the settings file, the dialog recorder, and
+// Shared set-up of the main-window tests: a fresh start of the program and
 // in-memory serial ports whose written bytes outlive the link.
 #pragma once
 
 #include "core/ConverterLink.h"
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "core/Globals.h"
 #include "MemorySerialPort.h"
 #include "core/SettingsFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
 
-class MainwinTest : public ::testing::Test {
+class MainwinTest : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(startDir.isValid());
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(startDir.path());
-        InitToolState();
-        ResetSettingsAndState();
         SetSerialPortFactory([this] {
             auto port = std::make_unique<MemorySerialPort>();
             if (!openResults.empty()) {
@@ -39,13 +31,6 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        CommId.reset();
-        SetSerialPortFactory(nullptr);
-        QDir::setCurrent(previousDir);
-    }
-
     bool SettingsWritten() const { return QFile::exists(SettingsFilePath()); }
     QByteArray SettingsBytes() const
     {
@@ -54,9 +39,6 @@ protected:
     }
     QByteArray Written() const { return lastRecord ? *lastRecord : QByteArray(); }
 
-    QTemporaryDir startDir;
-    QString previousDir;
-    DialogRecorder recorder;
     std::deque<PortOpenError> openResults;     // answers of the next opens
     MemorySerialPort* lastPort = nullptr;      // the port opened last (owned by the link)
     std::shared_ptr<const QByteArray> lastRecord;

@@ -7,39 +7,24 @@
 #include "core/ModeTable.h"
 #include "core/SettingsFile.h"
 
+#include "FreshStart.h"
 #include "PseudoTerminal.h"
+#include "WaitFor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-
-#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int StepTimeoutMs = 20000;
-
-// Polls until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = StepTimeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QString RunTool(const QString& program, const QStringList& arguments, const QString& display)
 {
@@ -69,7 +54,7 @@ public:
             server_.waitForReadyRead(100);
             number += server_.readAllStandardOutput();
             return number.endsWith('\n') || server_.state() == QProcess::NotRunning;
-        }, 10000);
+        }, 10000, Events::Held, ToolPollMs);
         if (number.trimmed().isEmpty())
             Stop();
         else
@@ -117,7 +102,7 @@ QString WindowIconSize(const QString& window, const QString& display)
 
 // The program started on a virtual display, its COM2 on a pseudo-terminal,
 // from a start directory whose settings name COM2 and a call sign.
-class MainProgram : public ::testing::Test {
+class MainProgram : public FreshStartTest {
 public:
     void SetUp() override
     {
@@ -127,8 +112,6 @@ public:
         ASSERT_TRUE(line.open());
         display = std::make_unique<VirtualDisplay>();
         ASSERT_FALSE(display->name().isEmpty()) << "no virtual display";
-        ASSERT_TRUE(startDir.isValid());
-        ResetSettingsAndState();
         CallSign = QStringLiteral("DL1ABC");
         storedSettings = EncodeSettings();
         QFile settings(SettingsPath());
@@ -145,7 +128,8 @@ public:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(PELMAR_BINARY), {});
         ASSERT_TRUE(program.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display->name())).isEmpty(); }))
+        ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display->name())).isEmpty(); },
+                            StepTimeoutMs, Events::Held, ToolPollMs))
             << "the start-up dialog did not appear";
         EXPECT_TRUE(line.Received().isEmpty()) << "nothing is sent before the dialog is confirmed";
     }
@@ -180,7 +164,6 @@ public:
 
     PseudoTerminal line{PseudoTerminal::Slave::KeptOpen};
     std::unique_ptr<VirtualDisplay> display;
-    QTemporaryDir startDir;
     QByteArray storedSettings;
     QProcess program;
     QString setup;   // the start-up dialog's window
@@ -210,12 +193,14 @@ TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
     expected += Cmd::FilterOn;
     expected += Cmd::RxStop;
     expected += Cmd::RxStart;   // the automatic reception
-    ASSERT_TRUE(WaitFor([&] { return line.Received().size() >= expected.size(); }))
+    ASSERT_TRUE(WaitFor([&] { return line.Received().size() >= expected.size(); }, StepTimeoutMs, Events::Held,
+                        ToolPollMs))
         << "received: " << line.Received().toHex(' ').toStdString();
     EXPECT_EQ(line.Received().left(expected.size()).toHex(' '), expected.toHex(' '));
 
     QString frame;
-    ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); },
+                        StepTimeoutMs, Events::Held, ToolPollMs));
     QThread::msleep(1000);   // let the frame and its picture window paint
     ExpectScreenshot(QStringLiteral("mainwin-frame.png"));
     // The program's own icon, not the toolkit's, on the frame as on the dialog before.
@@ -226,7 +211,7 @@ TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
     ASSERT_TRUE(program.waitForFinished(StepTimeoutMs)) << "the program did not quit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    WaitFor([&] { return line.Received().endsWith(Cmd::Shutdown2); }, 5000);
+    WaitFor([&] { return line.Received().endsWith(Cmd::Shutdown2); }, 5000, Events::Held, ToolPollMs);
     const QByteArray atQuit = line.Received().mid(beforeQuit);
     // The receiving window stops its reception, then the converter shuts down.
     EXPECT_TRUE(atQuit.endsWith(Cmd::RxStop + Cmd::Shutdown1 + Cmd::Shutdown2)) << atQuit.toHex(' ').toStdString();

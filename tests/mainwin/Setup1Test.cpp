@@ -83,7 +83,7 @@ TEST_F(Setup1Test, ShortCallSignIsRefusedAndReactivationPutsTheStoredOneBack)
     Open();
     Type(QStringLiteral("DL1A"));
     QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-    EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{CallSignShort});
+    EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{CallSignShort});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(CallSign, QStringLiteral("DL1AB"));
@@ -127,7 +127,7 @@ TEST_F(Setup1Test, FiveCharactersOpenThePortSaveAndClose)
     Open();
     Type(QStringLiteral("dk0ab"));
     QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-    EXPECT_TRUE(recorder.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(CallSign, QStringLiteral("DK0AB"));
@@ -158,9 +158,9 @@ TEST_F(Setup1Test, APortThatFailsKeepsTheDialogAndAnotherPortSucceeds)
     Open();
     Type(QStringLiteral("DL1ABC"));
     dialog->BitBtn1Click();
-    ASSERT_EQ(recorder.shown.size(), 1u);
-    EXPECT_EQ(recorder.shown[0].caption, QStringLiteral("Fehler"));
-    EXPECT_TRUE(recorder.shown[0].text.startsWith(QStringLiteral("COM2")));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("Fehler"));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("COM2")));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(ConverterLinkOpen());
     EXPECT_FALSE(SettingsWritten());
@@ -168,7 +168,7 @@ TEST_F(Setup1Test, APortThatFailsKeepsTheDialogAndAnotherPortSucceeds)
     BackFromOwnMessageBox();
     QTest::mouseClick(dialog->RadioButtons[2], Qt::LeftButton);
     dialog->BitBtn1Click();
-    EXPECT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(PortName, QStringLiteral("COM3"));
     ASSERT_TRUE(ConverterLinkOpen());

@@ -37,9 +37,9 @@ TEST_F(WindowManagement, CloseAllIsRefusedWhileATransferOrAnEditRuns)
         StartMain();
         c.arrange(*this);
         const int before = WindowCount();
-        recorder.shown.clear();
+        dialogs.shown.clear();
         main->Closeall1Click();
-        EXPECT_EQ(recorder.shown, std::vector<ShownMessage>{Info(c.message)});
+        EXPECT_EQ(dialogs.shown, std::vector<ShownMessage>{Info(c.message)});
         EXPECT_EQ(WindowCount(), before);
         EXPECT_EQ(PictureWindowCount, before);
     }

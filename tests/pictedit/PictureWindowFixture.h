@@ -1,10 +1,9 @@
-// A picture window in a stand-in main window: the main window's side of the
-// link records what the edits ask of it, the dialogs are recorded, and every
-// global starts at its default.
+// A picture window in a stand-in main window after a fresh start of the
+// program: the main window's side of the link records what the edits ask of it.
 #pragma once
 
 #include "BareMainWindow.h"
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "pictedit/EditCommands.h"
 #include "core/Globals.h"
 #include "transfer/MainWindowLink.h"
@@ -52,12 +51,10 @@ public:
     std::map<Command, bool> enabled;
 };
 
-class PictureWindowTest : public ::testing::Test {
+class PictureWindowTest : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        InitToolState();
-        ResetSettingsAndState();
         SetMainWindowLink(&main);
         SetEditCommandControls(&commands);
         RegisterPictureEditing();
@@ -72,8 +69,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetEditCommandControls(nullptr);
         SetMainWindowLink(nullptr);
-        InitToolState();
-        ResetSettingsAndState();
     }
 
     // A new picture window at the size code (100, 200 or 300).
@@ -140,5 +135,4 @@ protected:
 
     RecordingMainWindow main;
     RecordingEditCommands commands;
-    DialogRecorder dialogs;
 };

@@ -4,14 +4,13 @@
 // operator end the transfer and quits in order. The processor time is a
 // figure for the report (printed and recorded), not a pass condition.
 #include "RobustFixture.h"
+#include "WaitFor.h"
 
 #include "core/SettingsFile.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -94,14 +93,14 @@ TEST_F(ConverterGone, InTheMiddleOfAReception)
     for (int line = 0; line < Lines; ++line)
         air += GreyLine(line);
     qsizetype sent = 0;
-    const QDeadlineTimer deadline(30000);
-    while (CurrentLine < Lines && !deadline.hasExpired()) {
-        sent += pty.WriteSome(air, sent);
-        receiving->TransferTick();
-        pty.ReadAll();
-        if (sent == air.size())
-            QThread::msleep(1);
-    }
+    WaitFor(
+        [&] {
+            sent += pty.WriteSome(air, sent);
+            receiving->TransferTick();
+            pty.ReadAll();
+            return CurrentLine >= Lines;
+        },
+        30000, Events::Held);
     ASSERT_EQ(CurrentLine, Lines);
     pty.Vanish();
 
@@ -139,12 +138,14 @@ TEST_F(ConverterGone, InTheMiddleOfATransmission)
     QByteArray fromProgram = pty.ReadAll();
     for (int request = 0; request < 40; ++request) {
         ASSERT_EQ(pty.WriteSome(QByteArray("\x01", 1), 0), 1);
-        const QDeadlineTimer deadline(5000);
         const qsizetype before = fromProgram.size();
-        while (fromProgram.size() == before && !deadline.hasExpired()) {
-            sending->TransferTick();
-            fromProgram += pty.ReadAll();
-        }
+        WaitFor(
+            [&] {
+                sending->TransferTick();
+                fromProgram += pty.ReadAll();
+                return fromProgram.size() > before;
+            },
+            5000, Events::Held);
         ASSERT_GT(fromProgram.size(), before) << "no line for request " << request;
     }
     pty.Vanish();

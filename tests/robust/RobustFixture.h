@@ -1,12 +1,12 @@
-// The real main window with real picture windows, every global at its
-// default, a private start directory, the dialog recorder and a pinned clock.
+// The real main window with real picture windows after a fresh start of the
+// program, with a pinned clock.
 // The link is whatever the test installs in CommId before StartMain.
 #pragma once
 
 #include "mainwin/CommandStates.h"
 #include "core/ConverterLink.h"
 #include "core/QSerialPortBackend.h"
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "PseudoTerminal.h"
 #include "core/Globals.h"
 #include "mainwin/MainFenster.h"
@@ -14,30 +14,23 @@
 #include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QMdiArea>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-class RobustTest : public ::testing::Test {
+class RobustTest : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(startDir.isValid());
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(startDir.path());
         static const bool registered = [] {
             RegisterPictureEditing();
             return true;
         }();
         (void)registered;
-        InitToolState();
-        ResetSettingsAndState();
         TScanDraw::SetClock([] { return QTime(9, 30); });
     }
 
@@ -46,9 +39,6 @@ protected:
         main.reset();
         CommId.reset();
         TScanDraw::SetClock(nullptr);
-        QDir::setCurrent(previousDir);
-        InitToolState();
-        ResetSettingsAndState();
     }
 
     // The main window after its first paint: window 1 receives.
@@ -103,9 +93,6 @@ protected:
         return picture;
     }
 
-    QTemporaryDir startDir;
-    QString previousDir;
-    DialogRecorder dialogs;
     std::unique_ptr<TMainFenster> main;
     std::vector<int> exitCodes;
 };

@@ -1,13 +1,12 @@
 // The settings file under a process killed in the middle of saving: a child
 // saves two different records in turn without pause and is killed at random
 // moments; every time the file holds one of the two records, whole.
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "core/Globals.h"
 #include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,14 +57,10 @@ QByteArray FileBytes()
     }
 }
 
-TEST(SettingsFileKilled, EveryKillLeavesOneWholeRecord)
-{
-    DialogRecorder dialogs;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    ResetSettingsAndState();
-    StartDirectory = dir.path() + QLatin1Char('/');
+using SettingsFileKilled = FreshStartTest;
 
+TEST_F(SettingsFileKilled, EveryKillLeavesOneWholeRecord)
+{
     SecondSettings();
     const QByteArray second = EncodeSettings();
     FirstSettings();
@@ -106,7 +101,7 @@ TEST(SettingsFileKilled, EveryKillLeavesOneWholeRecord)
     }
     EXPECT_TRUE(dialogs.shown.empty());
     // How the kills fell, and what the unfinished saves left beside the file.
-    const int leftovers = int(QDir(dir.path()).entryList(QDir::Files).size()) - 1;
+    const int leftovers = int(QDir(startDir.path()).entryList(QDir::Files).size()) - 1;
     RecordProperty("first_record_found", foundFirst);
     RecordProperty("second_record_found", foundSecond);
     RecordProperty("temporary_files_left", leftovers);

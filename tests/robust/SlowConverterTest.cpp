@@ -3,9 +3,7 @@
 // wait in the transmit queue and go out once it reads again; the link stays
 // up, the transmission ends normally and the program quits in order.
 #include "RobustFixture.h"
-
-#include <QDeadlineTimer>
-#include <QThread>
+#include "WaitFor.h"
 
 namespace {
 
@@ -20,26 +18,28 @@ protected:
     {
         const int before = CurrentLine;
         ASSERT_EQ(pty.WriteSome(QByteArray("\x01", 1), 0), 1);
-        const QDeadlineTimer deadline(5000);
-        while (CurrentLine == before && !deadline.hasExpired()) {
-            sending->TransferTick();
-            if (reading)
-                fromProgram += pty.ReadAll();
-        }
+        WaitFor(
+            [&] {
+                sending->TransferTick();
+                if (reading)
+                    fromProgram += pty.ReadAll();
+                return CurrentLine != before;
+            },
+            5000, Events::Held);
         ASSERT_GT(CurrentLine, before);
     }
 
     // Reads until the program's output ends in `tail`.
     void ReadUntil(const QByteArray& tail, TScanDraw* sending = nullptr)
     {
-        const QDeadlineTimer deadline(10000);
-        while (!fromProgram.endsWith(tail) && !deadline.hasExpired()) {
-            if (sending)
-                sending->TransferTick();
-            QCoreApplication::processEvents();
-            fromProgram += pty.ReadAll();
-            QThread::msleep(1);
-        }
+        WaitFor(
+            [&] {
+                if (sending)
+                    sending->TransferTick();
+                fromProgram += pty.ReadAll();
+                return fromProgram.endsWith(tail);
+            },
+            10000);
         ASSERT_TRUE(fromProgram.endsWith(tail)) << fromProgram.right(8).toHex().toStdString();
     }
 

@@ -2,12 +2,11 @@
 // backend into a picture window, every pixel compared.
 #include "TransferFixture.h"
 #include "PseudoTerminal.h"
+#include "WaitFor.h"
 #include "WireLines.h"
 
 #include "core/QSerialPortBackend.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 
 
 namespace {
@@ -31,14 +30,14 @@ TEST_F(RealPort, WholeMartin1PictureArrivesPixelForPixel)
         picture += ReceivedLine(Martin1Layout, line) + Bytes({0x01});
 
     qsizetype sent = 0;
-    const QDeadlineTimer deadline(30000);
-    while (ReceiveWindow == &w && !deadline.hasExpired()) {
-        sent += pty.WriteSome(picture.constData() + sent, picture.size() - sent);
-        w.TransferTick();
-        fromProgram += pty.ReadAll();
-        if (sent == picture.size())
-            QThread::msleep(1);
-    }
+    WaitFor(
+        [&] {
+            sent += pty.WriteSome(picture, sent);
+            w.TransferTick();
+            fromProgram += pty.ReadAll();
+            return ReceiveWindow != &w;
+        },
+        30000, Events::Held);
     ASSERT_EQ(sent, picture.size());
     ASSERT_NE(ReceiveWindow, &w) << "the picture did not end";
     fromProgram += pty.ReadAll();

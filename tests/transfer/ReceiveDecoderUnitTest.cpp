@@ -1,5 +1,6 @@
 // The receive decoder on its own: bytes in, picture rows and events out, no
 // window and no converter link.
+#include "FreshStart.h"
 #include "core/Globals.h"
 #include "core/ModeTable.h"
 #include "transfer/ReceiveDecoder.h"
@@ -24,19 +25,9 @@ struct RecordedEvents : ReceiveEvents {
     std::vector<int> rows;
 };
 
-class ReceiveDecoderUnit : public ::testing::Test {
+class ReceiveDecoderUnit : public FreshStartTest {
 protected:
-    void SetUp() override
-    {
-        InitToolState();
-        ResetSettingsAndState();
-        picture = NewPicture();
-    }
-    void TearDown() override
-    {
-        InitToolState();
-        ResetSettingsAndState();
-    }
+    void SetUp() override { picture = NewPicture(); }
     // One whole Martin 1 line whose samples all hold `value` (even), then its end byte.
     void FeedLine(ReceiveDecoder& decoder, std::uint8_t value)
     {

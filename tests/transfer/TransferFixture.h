@@ -1,12 +1,11 @@
 // Picture windows over an in-memory converter link, in a recording main
-// window: every global starts at its default, the dialogs are recorded and
-// the clock is pinned.
+// window, after a fresh start of the program and with the clock pinned.
 #pragma once
 
 #include "BareMainWindow.h"
 #include "transfer/CommandMessages.h"
 #include "core/ConverterLink.h"
-#include "DialogRecorder.h"
+#include "FreshStart.h"
 #include "core/Globals.h"
 #include "transfer/MainWindowLink.h"
 #include "MemorySerialPort.h"
@@ -50,12 +49,10 @@ public:
     std::function<void()> onReceiveClick;
 };
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        InitToolState();
-        ResetSettingsAndState();
         SetMainWindowLink(&main);
         main.qrmTimer.setInterval(Martin1().watchdogMs);
         main.area.resize(1400, 1100);
@@ -72,8 +69,6 @@ protected:
         TScanDraw::SetClock(nullptr);
         CommId.reset();
         SetMainWindowLink(nullptr);
-        InitToolState();
-        ResetSettingsAndState();
     }
 
     // A new idle picture window at the size code (100, 200 or 300).
@@ -95,7 +90,6 @@ protected:
 
     MemorySerialPort* port = nullptr;
     RecordingMainWindow main;
-    DialogRecorder dialogs;
 };
 
 inline QByteArray Bytes(std::initializer_list<int> values)
