@@ -37,8 +37,9 @@ struct ScreenRect {
 class Session {
 public:
     // `speed` is kt9modem's --speed; with `recordTransmissions` it writes every
-    // transmission to a WAV file in the work directory (--tx-wav).
-    explicit Session(int speed, bool recordTransmissions = false);
+    // transmission to a WAV file in the work directory (--tx-wav). With
+    // `recording`, the converter receives that file (--rx-wav) instead of its demo.
+    explicit Session(int speed, bool recordTransmissions = false, const QString& recording = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -106,6 +107,7 @@ private:
 
     int speed_;
     bool recordTransmissions_;
+    QString recording_;
     QTemporaryDir work_;
     QString startDir_;
     QString link_;

@@ -48,13 +48,13 @@ TEST(Box, CommandsSetModeAndFilterAndSayNothing)
         bool filter;
         const char* reported;
     } cases[] = {
-        {Concat({{0xFF, 0x0B, 0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}}), "Martin1", true, "reset"},
+        {Concat({{0xFF, 0x0B, 0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}}), "Martin 1", true, "reset"},
         {RecordOf("sdx"), "Scottie DX", true, "mode Scottie DX"},
         {Concat({RecordOf("t2"), {0xFF, 0x05}}), "Tolvek 2", false, "mode Tolvek 2"},
         {Concat({RecordOf("s2"), damaged}), "Scottie 2", true, "mode record not recognised; the mode stays Scottie 2"},
         {Concat({{0xFF, 0x05}, RecordOf("m2")}), "Martin 2", true, "mode Martin 2"},   // the record's FF 06
-        {Concat({RecordOf("t180"), {0xFF, 0x05, 0xFF, 0x0B}}), "Martin1", true, "reset"},
-        {{0xFF, 0x33}, "Martin1", true, "unknown command FF 33 ignored"},
+        {Concat({RecordOf("t180"), {0xFF, 0x05, 0xFF, 0x0B}}), "Martin 1", true, "reset"},
+        {{0xFF, 0x33}, "Martin 1", true, "unknown command FF 33 ignored"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
@@ -76,7 +76,7 @@ TEST(Box, AModeRecordDuringATransmissionTakesEffectAfterIt)
     std::vector<float> audio;
     box.PullTransmit(1000, audio);
     box.FromProgram(View(RecordOf("s1")), 0.0);
-    EXPECT_STREQ(box.Mode().name, "Scottie1");
+    EXPECT_STREQ(box.Mode().name, "Scottie 1");
     // The picture on air keeps the timing its VIS announced.
     EXPECT_TRUE(box.Transmitting());
     box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
@@ -228,7 +228,7 @@ TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)
     box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
     box.FromProgram(View(Concat({RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}})), 0.0);
     EXPECT_EQ(box.TakeOutput(), "");
-    EXPECT_EQ(std::count(log.begin(), log.end(), "demo picture in Martin1"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "demo picture in Martin 1"), 0);
 
     box.FromProgram(View(Bytes{0xFF, 0x01}), 0.0);
     box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
