@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--sound [NAME] | --rx-wav FILE]
+const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV]
+               [--sound [NAME] | --rx-wav FILE | --rx-stdin [--rate HZ]]
                [--tx-wav PREFIX] [--demo] [--snr DB] [--speed N] [--save-dir DIR] [--panel]
                [--fsk-id CALL | --fsk-id-from FILE] [-v]
                [--ptt WHAT [--ptt-invert] [--ptt-lead MS] [--ptt-tail MS]]
@@ -24,6 +25,10 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
                    the first whose name contains NAME)
   --rx-wav FILE    receive from an audio file: it plays from its start each time
                    the program starts a reception
+  --rx-stdin       receive live audio from standard input, as from a sound card: raw
+                   16-bit little-endian mono samples at --rate HZ (default 48000), or
+                   a WAV stream (told by its header); the end of the input ends serve
+                   (rtl_fm -M fm -f 145.8M -s 48000 - | kt9modem serve ... --rx-stdin)
   --tx-wav PREFIX  write every transmission to PREFIX-0001.wav, PREFIX-0002.wav, ...
                    (16-bit mono; numbers already taken are skipped)
   --demo           receive a built-in test picture in the current mode within two
@@ -33,11 +38,14 @@ const char* const ServeHelp = R"(kt9modem serve [--link PATH | --device DEV] [--
   --snr DB         add white noise to what is received, DB below the signal
                    (noise measured in a 3 kHz bandwidth)
   --speed N        run files and the demo N times faster than real time (for tests)
-  --save-dir DIR   also write every received picture to DIR as a BMP named by mode,
-                   UTC time and the call sign of the FSK ID after it, when one came
-                   (Martin1-20261222-040512-DL1ABC.bmp, a '/' in it as '_'; -2, -3 ...
+  --save-dir DIR   also write every received picture to DIR as a BMP at the picture's
+                   own size, named by mode, UTC time and the call sign of the FSK ID
+                   after it, when one came (Martin1-20261222-040512-DL1ABC.bmp,
+                   PD120-20261222-041733.bmp; a '/' in the call sign as '_'; -2, -3 ...
                    when taken); a picture is written once its ID is in, or a few
-                   seconds after its end when none comes
+                   seconds after its end when none comes. A picture in a mode the
+                   program cannot select (Robot, PD) reaches the program in its
+                   current mode, fitted inside 341 x 256
   --fsk-id CALL    send the call sign CALL (1 to 12 of A-Z, 0-9 and /) as an FSK ID
                    after every picture; the program has its end of transmission when
                    the picture ends, and what it starts meanwhile begins after the ID

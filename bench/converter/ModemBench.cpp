@@ -12,7 +12,7 @@
 namespace kt9 {
 namespace {
 
-const AirMode& ModeOf(const benchmark::State& state) { return AirModes()[static_cast<std::size_t>(state.range(0))]; }
+const AirMode& ModeOf(const benchmark::State& state) { return AllAirModes()[static_cast<std::size_t>(state.range(0))]; }
 
 void Encode(benchmark::State& state) {
     const AirMode& mode = ModeOf(state);
@@ -45,7 +45,7 @@ void Decode(benchmark::State& state) {
         }
         decoder.Finish();
         while (auto e = decoder.Poll()) lines += e->kind == DecoderEvent::Line;
-        if (lines != kLinesPerPicture) state.SkipWithError("picture not decoded");
+        if (lines != mode.lines) state.SkipWithError("picture not decoded");
         seconds += static_cast<double>(audio.size()) / rate;
     }
     state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
@@ -73,7 +73,7 @@ void DecodeNoise(benchmark::State& state) {
     state.SetLabel("pink noise");
 }
 
-// Modes by index: 0 Martin1, 7 Tolvek 2.
+// Modes by index: 0 Martin 1, 7 Tolvek 2 (the decoder's cases are made in main).
 BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(DecodeNoise)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
 // Picture quality through the modem: PSNR on the protocol grid of the corpus's
 // photographs (and our smooth picture) by mode and SNR at two sample rates, and
-// through a fading short-wave path. Prints Markdown tables; runs on several threads.
+// through a fading short-wave path; in the modes the program cannot select, at the
+// mode's own size against what it carries, the resolution card too. Prints Markdown
+// tables; runs on several threads.
 //
-//   bench_kt9quality [--threads N] [--only noise|fading] [--modes m1,t2] [--detail]
+//   bench_kt9quality [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail]
 
+#include "modem/AirLines.h"
 #include "modem/Channel.h"
 #include "Corpus.h"
 #include "modem/Decoder.h"
@@ -29,14 +32,30 @@ constexpr double kClean = 99;   // the SNR that stands for no noise at all
 const double kSnrs[] = {kClean, 20, 10, 5, 0};
 const double kFadingSnrs[] = {30, 15};
 const double kRates[] = {11025, 48000};
+const double kNativeSnrs[] = {kClean, 10};
+const double kNativeRates[] = {44100, 48000};
 const char* const kFadingModes[] = {"m1", "s1", "sdx", "t1"};
 const QSize kSize(kPictureWidth, kPictureHeight);
 
 struct Picture {
+    enum Kind { Photo, Card, Smooth };
     std::string name;
-    QImage image;
-    bool photo;
+    QImage image;   // 341 x 256
+    Kind kind;
 };
+
+// The picture as sent in `mode`: 341 x 256 in the program's modes, else drawn anew
+// at the mode's own size.
+QImage SourceFor(const Picture& picture, const AirMode& mode) {
+    if (mode.programMode) return picture.image;
+    const QSize size = PictureSize(mode);
+    switch (picture.kind) {
+    case Picture::Photo: return corpus::Photo(QString::fromStdString(picture.name), size);
+    case Picture::Card: return corpus::ResolutionCard(size);
+    case Picture::Smooth: break;
+    }
+    return TestPicture().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 struct Job {
     const AirMode* mode;
@@ -48,7 +67,8 @@ struct Job {
 };
 
 double Measure(const Job& job, const Picture& picture, unsigned seed) {
-    std::vector<float> audio = test::WithSilence(EncodePicture(picture.image, *job.mode, job.rate), job.rate);
+    const QImage source = SourceFor(picture, *job.mode);
+    std::vector<float> audio = test::WithSilence(EncodePicture(source, *job.mode, job.rate), job.rate);
     if (job.fading) {
         audio = FadingPath(audio, job.rate, *job.fading, seed);
         AddSteadyNoise(audio.data(), audio.size(), job.snr, job.rate, seed + 1);
@@ -56,7 +76,9 @@ double Measure(const Job& job, const Picture& picture, unsigned seed) {
         test::AddNoise(audio, job.snr, job.rate, seed);
     }
     const auto got = DecodeSamples(audio, job.rate, nullptr);
-    return got ? test::Psnr(got->grid, picture.image, *job.mode) : 0;
+    if (!got) return 0;
+    return job.mode->programMode ? test::Psnr(got->grid, source, *job.mode)
+                                 : test::PicturePsnr(got->picture, test::Carried(source, *job.mode));
 }
 
 void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int threads) {
@@ -117,48 +139,79 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--modes") && more) modes = QString(argv[++i]).split(',');
         else if (!std::strcmp(argv[i], "--detail")) detail = true;
         else {
-            std::fprintf(stderr, "usage: %s [--threads N] [--only noise|fading] [--modes m1,t2] [--detail]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail]\n",
+                         argv[0]);
             return 2;
         }
     }
     std::vector<Picture> pictures;
-    for (const QString& name : corpus::PhotoNames()) pictures.push_back({name.toStdString(), corpus::Photo(name, kSize), true});
-    pictures.push_back({"smooth", TestPicture(), false});
+    for (const QString& name : corpus::PhotoNames())
+        pictures.push_back({name.toStdString(), corpus::Photo(name, kSize), Picture::Photo});
+    pictures.push_back({"smooth", TestPicture(), Picture::Smooth});
+    pictures.push_back({"card", corpus::ResolutionCard(kSize), Picture::Card});
     auto wanted = [&](const char* shortName) { return modes.isEmpty() || modes.contains(shortName); };
 
     std::vector<Job> jobs;
-    if (only != "fading")
+    if (only.empty() || only == "noise")
         for (double rate : kRates)
             for (const AirMode& m : AirModes())
                 if (wanted(m.shortName))
                     for (std::size_t p = 0; p < pictures.size(); ++p)
-                        for (double snr : kSnrs) jobs.push_back({&m, rate, p, snr, nullptr});
+                        if (pictures[p].kind != Picture::Card)
+                            for (double snr : kSnrs) jobs.push_back({&m, rate, p, snr, nullptr});
     const std::size_t noiseJobs = jobs.size();
-    if (only != "noise")
+    if (only.empty() || only == "native")
+        for (double rate : kNativeRates)
+            for (const AirMode& m : AllAirModes())
+                if (!m.programMode && wanted(m.shortName))
+                    for (std::size_t p = 0; p < pictures.size(); ++p)
+                        for (double snr : kNativeSnrs) jobs.push_back({&m, rate, p, snr, nullptr});
+    const std::size_t nativeJobs = jobs.size();
+    if (only.empty() || only == "fading")
         for (const char* name : kFadingModes)
             if (wanted(name))
                 for (const Fading& f : FadingPresets())
                     for (std::size_t p = 0; p < pictures.size(); ++p)
-                        if (pictures[p].photo)
+                        if (pictures[p].kind == Picture::Photo)
                             for (double snr : kFadingSnrs) jobs.push_back({FindAirMode(name), 48000, p, snr, &f});
     RunAll(jobs, pictures, threads);
 
     const std::vector<Job> noise(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs));
-    const std::vector<Job> fading(jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs), jobs.end());
+    const std::vector<Job> native(jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs),
+                                  jobs.begin() + static_cast<std::ptrdiff_t>(nativeJobs));
+    const std::vector<Job> fading(jobs.begin() + static_cast<std::ptrdiff_t>(nativeJobs), jobs.end());
     const std::vector<double> snrs(std::begin(kSnrs), std::end(kSnrs));
+    auto byPicture = [&pictures](double rate) {
+        return [&pictures, rate](const Job& j) {
+            return j.rate == rate ? std::string(j.mode->name) + " " + pictures[j.picture].name : std::string();
+        };
+    };
     for (double rate : kRates) {
         if (noise.empty()) break;
         const std::string at = std::to_string(static_cast<int>(rate)) + " Hz";
         PrintTable(("PSNR (dB), median over the photographs, " + at).c_str(), noise, snrs, [&](const Job& j) {
-            return j.rate == rate && pictures[j.picture].photo ? std::string(j.mode->name) : std::string();
+            return j.rate == rate && pictures[j.picture].kind == Picture::Photo ? std::string(j.mode->name) : std::string();
         });
         PrintTable(("PSNR (dB), the smooth picture, " + at).c_str(), noise, snrs, [&](const Job& j) {
-            return j.rate == rate && !pictures[j.picture].photo ? std::string(j.mode->name) : std::string();
+            return j.rate == rate && pictures[j.picture].kind == Picture::Smooth ? std::string(j.mode->name) : std::string();
         });
         if (detail)
-            PrintTable(("PSNR (dB) by picture, " + at).c_str(), noise, snrs, [&](const Job& j) {
-                return j.rate == rate ? std::string(j.mode->name) + " " + pictures[j.picture].name : std::string();
-            });
+            PrintTable(("PSNR (dB) by picture, " + at).c_str(), noise, snrs, byPicture(rate));
+    }
+    for (double rate : kNativeRates) {
+        if (native.empty()) break;
+        const std::string at = std::to_string(static_cast<int>(rate)) + " Hz";
+        const std::vector<double> nativeSnrs(std::begin(kNativeSnrs), std::end(kNativeSnrs));
+        PrintTable(("PSNR (dB) at the mode's own size against what it carries, " + at +
+                    " (photographs: their median)").c_str(),
+                   native, nativeSnrs, [&](const Job& j) {
+                       if (j.rate != rate) return std::string();
+                       static const char* const kKind[] = {"photographs", "resolution card", "smooth picture"};
+                       return std::string(j.mode->name) + ", " + kKind[pictures[j.picture].kind];
+                   });
+        if (detail)
+            PrintTable(("PSNR (dB) at the mode's own size by picture, " + at).c_str(), native, nativeSnrs,
+                       byPicture(rate));
     }
     if (!fading.empty()) {
         const std::vector<double> fadingSnrs(std::begin(kFadingSnrs), std::end(kFadingSnrs));

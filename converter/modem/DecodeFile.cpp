@@ -1,5 +1,6 @@
 #include "modem/Decoder.h"
 
+#include "modem/AirLines.h"
 #include "modem/PictureCallSign.h"
 
 namespace kt9 {
@@ -29,27 +30,29 @@ struct Collector {
         current.viaVis = e.viaVis;
         current.startAt = taken;
         mode = e.mode;
-        grid.assign(kLinesPerPicture, {});
+        grid.assign(static_cast<std::size_t>(e.mode->lines), {});
     }
     // The picture that just ended.
     Attempt End(int lines, int syncs, std::size_t taken) {
         current.syncs = syncs;
         current.endAt = taken;
         if (mode && lines > 0)
-            current.picture = DecodedPicture{mode, ProtocolLinesToPicture(grid, *mode), lines, std::move(grid), {}};
+            current.picture = DecodedPicture{mode, LinesToPicture(grid, *mode), lines, std::move(grid), current.viaVis, {}};
         mode = nullptr;
         return std::move(current);
     }
 };
 
-// `before` and `share`: the part of the whole job this run stands for. With
+// `before` and `share`: the part of the whole job this run stands for.
+// `forced`: the user named the mode, so no VIS of another one counts. With
 // `untilVis` the run goes on past a picture found by its syncs: a VIS heard after a
 // sync-lock guess shows that guess to have been something else, and its picture wins.
-Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode, bool untilVis,
+Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode, bool forced, bool untilVis,
             const Progress& progress, double before, double share) {
     Decoder decoder(rate);
     if (mode) decoder.SetCurrentMode(*mode);
     else decoder.SetAnyVis(true);
+    decoder.SetOnlyCurrentVis(forced);
     Attempt first;
     Collector collector;
     bool done = false;
@@ -71,6 +74,8 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
                 done = first.viaVis || !untilVis;
                 break;
             }
+            case DecoderEvent::UnknownVis:
+                break;
             }
         }
     };
@@ -89,15 +94,15 @@ Attempt Run(const std::vector<float>& samples, double rate, const AirMode* mode,
 
 Attempt BestAttempt(const std::vector<float>& samples, double sampleRate, const AirMode* forced,
                     const Progress& progress) {
-    if (forced) return Run(samples, sampleRate, forced, true, progress, 0, 1);
+    if (forced) return Run(samples, sampleRate, forced, true, true, progress, 0, 1);
     const double modes = static_cast<double>(AirModes().size());
-    Attempt byVis = Run(samples, sampleRate, nullptr, true, progress, 0, 1 / (modes + 1));
+    Attempt byVis = Run(samples, sampleRate, nullptr, false, true, progress, 0, 1 / (modes + 1));
     if (byVis.picture && byVis.viaVis) return byVis;
     // No VIS anywhere: the mode whose syncs lock best.
     Attempt best;
     double done = 1 / (modes + 1);
     for (const AirMode& mode : AirModes()) {
-        Attempt a = Run(samples, sampleRate, &mode, false, progress, done, 1 / (modes + 1));
+        Attempt a = Run(samples, sampleRate, &mode, true, false, progress, done, 1 / (modes + 1));
         done += 1 / (modes + 1);
         if (a.picture && a.syncs > best.syncs) best = std::move(a);
     }

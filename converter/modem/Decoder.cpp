@@ -38,7 +38,13 @@ constexpr double kVariantMargin = 1.5;  // a variant's boundaries must stand out
 constexpr double kVariantLeastSharpness = 1.5;  // ... and this much against the scans around them
 constexpr double kVariantLeastSnrDb = 10; // SNR in the band below which no variant is taken
 
-using LineRows = std::array<ScanRow, 3>;   // a line's three scans as read, by plane
+bool CarriesPlane(const AirMode& mode, int line, int plane) {
+    const std::span<const LineStep> steps = StepsOfLine(mode, line);
+    return std::any_of(steps.begin(), steps.end(),
+                       [&](const LineStep& s) { return s.kind == LineStep::Scan && s.plane == plane; });
+}
+
+using LineRows = std::vector<ScanRow>;   // a line's scans as read, by plane; empty where it has none
 
 }  // namespace
 
@@ -79,6 +85,7 @@ struct Decoder::Impl {
     const AirMode* current = &AirModes().front();
     bool anyVis = false;
     bool filterOn = true;
+    bool onlyCurrentVis = false;
     bool finished = false;
     std::optional<Picture> picture;
     int lastSyncsFound = 0;
@@ -106,13 +113,16 @@ struct Decoder::Impl {
     double BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
     LineRows ReadLine(int line);
+    // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
+    // read, null where none is kept or that line does not carry the plane.
+    const ScanRow* RowNear(int line, int plane, int d) const;
     void Deliver();
     void Trim();
 };
 
 void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync,
                                  double window) {
-    current = &mode;
+    if (mode.programMode) current = &mode;   // sync lock stays with the program's modes
     picture.emplace(Picture{&mode, mistuning, LineClock(MsToSamples(mode.lineMs), firstSync), window});
     events.push_back({DecoderEvent::PictureStart, &mode, viaVis, mistuning, 0, {}});
 }
@@ -185,9 +195,10 @@ double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const 
     for (int line = 0; line < lines; ++line) {
         const double start = LineStart(line);
         const double noise = history.PowersOver(start, LineEnd(line)).noise;
-        for (int i = 1; i < timing.stepCount; ++i) {
-            if (timing.steps[i].kind != LineStep::Scan || timing.steps[i - 1].kind != LineStep::Scan) continue;
-            const double b = start + MsToSamples(ScanStartMs(timing, timing.steps[i].plane)) * Scale();
+        const std::span<const LineStep> steps = StepsOfLine(timing, line);
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            if (steps[i].kind != LineStep::Scan || steps[i - 1].kind != LineStep::Scan) continue;
+            const double b = start + MsToSamples(ScanStartMs(timing, steps[i].plane)) * Scale();
             at += jump(b, noise);
             for (int k : {-2, -1, 1, 2}) around += jump(b + 2 * k * side, noise) / 4;
         }
@@ -211,30 +222,57 @@ LineRows Decoder::Impl::ReadLine(int line) {
     const double scale = Scale();
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
-    LineRows rows;
-    for (int plane = 0; plane < 3; ++plane) {
-        const double scan = start + MsToSamples(ScanStartMs(mode, plane)) * scale;
-        rows[plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, plane)) * scale, mode.samplesPerColour);
+    LineRows rows(static_cast<std::size_t>(mode.planes));
+    for (const LineStep& s : StepsOfLine(mode, line)) {
+        if (s.kind != LineStep::Scan) continue;
+        const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
+        rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour);
     }
     return rows;
+}
+
+const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const {
+    const Picture& p = *picture;
+    if (p.mode->planes == 4 && (plane == 0 || plane == 3)) {
+        // PD: planes 0 and 3 are the luminance of two picture rows, so the rows
+        // around one alternate between the two planes.
+        const int row = 2 * line + (plane == 3 ? 1 : 0) + d;
+        line = row >= 0 ? row / 2 : -1;
+        plane = row % 2 ? 3 : 0;
+    } else if (CarriesPlane(*p.mode, line + 1, plane)) {
+        line += d;
+    } else {
+        // Robot 36: a colour difference every other line, so its neighbours are two
+        // lines away; those four away are not kept.
+        if (std::abs(2 * d) > kRowsAround) return nullptr;
+        line += 2 * d;
+    }
+    const int k = line - (p.nextLine - static_cast<int>(p.recent.size()));   // recent.front() is the oldest
+    if (line < 0 || k < 0 || k >= static_cast<int>(p.recent.size())) return nullptr;
+    const ScanRow& row = p.recent[static_cast<std::size_t>(k)][static_cast<std::size_t>(plane)];
+    return row.empty() ? nullptr : &row;
 }
 
 void Decoder::Impl::Deliver() {
     Picture& p = *picture;
     const int line = p.delivered++;
-    const int first = p.nextLine - static_cast<int>(p.recent.size());   // line of recent.front()
-    const int n = p.mode->samplesPerColour;
-    ProtocolLine out(static_cast<std::size_t>(3 * n));
-    for (int plane = 0; plane < 3; ++plane) {
+    const AirMode& mode = *p.mode;
+    const int n = mode.samplesPerColour;
+    // The program's modes hand out even values, as the byte protocol carries them.
+    const int keep = mode.programMode ? 0xFE : 0xFF;
+    ProtocolLine out(static_cast<std::size_t>(DecodedLineBytes(mode)), 128);
+    for (int plane = 0; plane < mode.planes; ++plane) {
+        // A plane the line does not carry (the other colour difference in Robot 36)
+        // stays at its middle. Only rows that carry the same plane smooth it, so in
+        // Robot 36 a colour difference has neighbours two lines away and none next
+        // to it.
+        if (!RowNear(line, plane, 0)) continue;
         RowsAround rows{};
-        for (int d = -kRowsAround; d <= kRowsAround; ++d) {
-            const int k = line + d - first;
-            if (k >= 0 && k < static_cast<int>(p.recent.size())) rows[d + kRowsAround] = &p.recent[k][plane];
-        }
+        for (int d = -kRowsAround; d <= kRowsAround; ++d) rows[d + kRowsAround] = RowNear(line, plane, d);
         const std::vector<float> hz = SmoothRow(rows);
         for (int i = 0; i < n; ++i) {
             const double v = (kCentreHz + hz[i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
-            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & 0xFE);
+            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & keep);
         }
     }
     events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, line, std::move(out)});
@@ -242,6 +280,7 @@ void Decoder::Impl::Deliver() {
 
 void Decoder::Impl::Advance(double usableEnd, bool final) {
     Picture& p = *picture;
+    const int lines = p.mode->lines;
     const double syncMs = SyncMs(*p.mode);
     const double reach = MsToSamples(SyncFinder::LookAheadMs(syncMs));
     for (;;) {
@@ -249,7 +288,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
         const int lead = p.clock.Found() >= 3 ? 2 : 4;   // syncs wanted past a line before it is read
         // No further: a line is then read with the same syncs however the audio
         // arrives, in one piece or in many.
-        if (p.nextSync < kLinesPerPicture && p.nextSync < p.nextLine + lead) {
+        if (p.nextSync < lines && p.nextSync < p.nextLine + lead) {
             const double guess = p.clock.SyncAt(p.nextSync);
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
@@ -266,8 +305,8 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                 progress = true;
             }
         }
-        if (p.nextLine < kLinesPerPicture) {
-            const bool timed = p.nextSync >= std::min(kLinesPerPicture, p.nextLine + lead);
+        if (p.nextLine < lines) {
+            const bool timed = p.nextSync >= std::min(lines, p.nextLine + lead);
             // At the end of the input a line may end with the audio.
             const double margin = final ? 0 : MsToSamples(kMarginMs);
             if (timed && LineEnd(p.nextLine) + margin <= usableEnd + 1) {
@@ -282,21 +321,25 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                 ++p.nextLine;
                 if (p.nextLine - p.delivered > kRowsAround) Deliver();
                 progress = true;
-            } else if (timed && final && p.nextSync >= kLinesPerPicture) {
+            } else if (timed && final && p.nextSync >= lines) {
                 break;   // the audio ended inside this line
             }
         }
-        if (p.nextLine >= kLinesPerPicture || !progress) break;
+        if (p.nextLine >= lines || !progress) break;
     }
-    if (p.nextLine >= kLinesPerPicture || final) EndPicture();
+    if (p.nextLine >= lines || final) EndPicture();
 }
 
 void Decoder::Impl::Process() {
     for (;;) {
-        const auto hit = vis.Scan(anyVis ? nullptr : current);
+        const auto hit = vis.Scan(anyVis ? nullptr : current, !onlyCurrentVis);
         if (picture) {
             if (hit) Advance(hit->end - MsToSamples(910), true);
             else Advance(static_cast<double>(history.End()), finished);
+        }
+        if (hit && !hit->mode) {
+            events.push_back({DecoderEvent::UnknownVis, nullptr, true, hit->mistuningHz, hit->code, {}});
+            continue;
         }
         if (hit) {
             const AirMode& mode = *hit->mode;
@@ -360,6 +403,7 @@ void Decoder::SetCurrentMode(const AirMode& mode) {
 }
 
 void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
+void Decoder::SetOnlyCurrentVis(bool on) { impl_->onlyCurrentVis = on; }
 
 void Decoder::SetFilter(bool on) {
     if (on == impl_->filterOn) return;

@@ -1,5 +1,6 @@
 #include "modem/Encoder.h"
 
+#include "modem/AirLines.h"
 #include "modem/FskId.h"
 
 #include <cmath>
@@ -55,13 +56,12 @@ void Encoder::Vis(std::vector<float>& out) {
 
 void Encoder::Line(const ProtocolLine& line, std::vector<float>& out) {
     const int n = mode_.samplesPerColour;
-    if (static_cast<int>(line.size()) < ProtocolLineBytes(mode_))
-        throw std::invalid_argument("protocol line too short for the mode");
-    for (int s = 0; s < mode_.stepCount; ++s) {
-        const LineStep& step = mode_.steps[s];
+    if (static_cast<int>(line.size()) < DecodedLineBytes(mode_))
+        throw std::invalid_argument("line too short for the mode");
+    for (const LineStep& step : StepsOfLine(mode_, lineNumber_++)) {
         switch (step.kind) {
         case LineStep::Sync: tone_.Tone(kSyncHz, step.ms, out); break;
-        case LineStep::Gap: tone_.Tone(kBlackHz, step.ms, out); break;
+        case LineStep::Gap: tone_.Tone(step.hz, step.ms, out); break;
         case LineStep::Scan: {
             const double sampleMs = ScanMs(mode_, step.plane) / n;
             for (int i = 0; i < n; ++i) tone_.Tone(LevelHz(line[step.plane * n + i]), sampleMs, out);
@@ -75,18 +75,11 @@ void Encoder::FskId(std::string_view callSign, std::vector<float>& out) { WriteF
 
 std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate,
                                  std::string_view fskId) {
-    QImage frame = picture.size() == QSize(kPictureWidth, kPictureHeight)
-                       ? picture
-                       : picture.scaled(kPictureWidth, kPictureHeight, Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
-    frame = frame.convertToFormat(QImage::Format_RGB32);
     std::vector<float> out;
-    const double seconds = (910 + mode.firstSyncMs + kLinesPerPicture * mode.lineMs) / 1000.0;
-    out.reserve(static_cast<std::size_t>(seconds * sampleRate) + 16);
+    out.reserve(static_cast<std::size_t>(TransmissionMs(mode) / 1000.0 * sampleRate) + 16);
     Encoder encoder(mode, sampleRate);
     encoder.Vis(out);
-    for (int row = 0; row < kLinesPerPicture; ++row)
-        encoder.Line(PictureRowToProtocolLine(frame, row, mode), out);
+    for (const ProtocolLine& line : PictureToLines(picture, mode)) encoder.Line(line, out);
     if (!fskId.empty()) encoder.FskId(fskId, out);
     return out;
 }

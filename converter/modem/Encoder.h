@@ -36,8 +36,8 @@ public:
     Encoder(const AirMode&, double sampleRate);
     // Appends the VIS header (and the extra first sync of the modes that have one).
     void Vis(std::vector<float>& out);
-    // Appends one line; `line` holds ProtocolLineBytes(mode) samples (more are ignored,
-    // fewer throw std::invalid_argument).
+    // Appends the next line; `line` holds DecodedLineBytes(mode) samples (more are
+    // ignored, fewer throw std::invalid_argument).
     void Line(const ProtocolLine& line, std::vector<float>& out);
     // Appends the FSK ID of `callSign` (see FskId.h), which must be a valid one.
     void FskId(std::string_view callSign, std::vector<float>& out);
@@ -47,6 +47,7 @@ public:
 private:
     const AirMode& mode_;
     ToneWriter tone_;
+    int lineNumber_ = 0;   // lines sent: even and odd lines differ in some modes
 };
 
 // Tone frequencies.
@@ -58,8 +59,8 @@ inline constexpr double kVisOneHz = 1100;
 inline constexpr double kVisZeroHz = 1300;
 double LevelHz(int value);   // 0..255 -> 1500..2300 Hz
 
-// The whole transmission of a picture: VIS, 256 lines and, when `fskId` is given, the
-// FSK ID. A picture that is not 341 x 256 is stretched to it first.
+// The whole transmission of a picture: VIS, all lines and, when `fskId` is given, the
+// FSK ID. A picture of another size than the mode's is stretched to it first.
 std::vector<float> EncodePicture(const QImage& picture, const AirMode&, double sampleRate,
                                  std::string_view fskId = {});
 

@@ -26,7 +26,7 @@ constexpr double kLeadShare = 0.3;        // of the power, the lead's tone must 
 constexpr double kBitShare = 0.2;         // and each bit's stronger tone at least this
 constexpr double kMistuningHz = 90;       // tried from -90 to +90 Hz
 constexpr double kMistuningStepHz = 15;
-constexpr double kFlushMs = 20;           // silence that pushes the last audio through the filters
+constexpr double kIdFlushMs = 20;           // silence that pushes the last audio through the filters
 
 bool IsCallSignCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
@@ -150,7 +150,7 @@ void FskIdReader::StoreGridPoint() {
 
 void FskIdReader::Finish() {
     if (finished_) return;
-    const std::vector<float> tail(static_cast<std::size_t>(kFlushMs / 1000 * inputRate_), 0.0f);
+    const std::vector<float> tail(static_cast<std::size_t>(kIdFlushMs / 1000 * inputRate_), 0.0f);
     Push(tail.data(), tail.size());
     finished_ = true;
     Process();

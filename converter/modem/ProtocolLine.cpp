@@ -1,5 +1,7 @@
 #include "modem/ProtocolLine.h"
 
+#include <algorithm>
+
 namespace kt9 {
 
 namespace {
@@ -29,24 +31,25 @@ ProtocolLine PictureRowToProtocolLine(const QImage& picture, int row, const AirM
     return line;
 }
 
-QImage ProtocolLinesToPicture(const std::vector<ProtocolLine>& lines, const AirMode& mode) {
-    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-    picture.fill(Qt::black);
+void DrawProtocolLine(QImage& picture, int row, const ProtocolLine& line, const AirMode& mode) {
     const int n = mode.samplesPerColour;
+    if (row < 0 || row >= picture.height() || static_cast<int>(line.size()) != 3 * n) return;
     const int step = PixelsPerSample(mode.layout);
     int planeOf[3] = {0, 0, 0};   // red, green, blue -> plane
     for (int plane = 0; plane < 3; ++plane) planeOf[static_cast<int>(PlaneColour(mode.layout, plane))] = plane;
-    const int rows = std::min<int>(static_cast<int>(lines.size()), kPictureHeight);
-    for (int row = 0; row < rows; ++row) {
-        const ProtocolLine& line = lines[row];
-        if (static_cast<int>(line.size()) != 3 * n) continue;
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(row));
-        for (int i = 0; i < n; ++i) {
-            const QRgb rgb = qRgb(line[planeOf[0] * n + i], line[planeOf[1] * n + i], line[planeOf[2] * n + i]);
-            for (int k = 0; k < step; ++k) out[i * step + k] = rgb;
-        }
-        for (int x = n * step; x < kPictureWidth; ++x) out[x] = out[n * step - 1];
+    auto* out = reinterpret_cast<QRgb*>(picture.scanLine(row));
+    for (int i = 0; i < n; ++i) {
+        const QRgb rgb = qRgb(line[planeOf[0] * n + i], line[planeOf[1] * n + i], line[planeOf[2] * n + i]);
+        for (int k = 0; k < step; ++k) out[i * step + k] = rgb;
     }
+    for (int x = n * step; x < kPictureWidth; ++x) out[x] = out[n * step - 1];
+}
+
+QImage ProtocolLinesToPicture(const std::vector<ProtocolLine>& lines, const AirMode& mode) {
+    QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const int rows = std::min<int>(static_cast<int>(lines.size()), kPictureHeight);
+    for (int row = 0; row < rows; ++row) DrawProtocolLine(picture, row, lines[row], mode);
     return picture;
 }
 

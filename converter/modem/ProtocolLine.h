@@ -21,6 +21,10 @@ inline constexpr int kPictureHeight = 256;
 // half layouts sample i is pixel 2i. A row outside the picture reads as white.
 ProtocolLine PictureRowToProtocolLine(const QImage& picture, int row, const AirMode&);
 
+// Draws one line into row `row` of a 341-wide picture, as below; a line of the
+// wrong size draws nothing.
+void DrawProtocolLine(QImage& picture, int row, const ProtocolLine& line, const AirMode&);
+
 // Lays the lines out as the program draws a reception (pixel pairs in the half
 // layouts). Column 340, which the half and 340-sample layouts do not carry, repeats
 // column 339; rows without a line stay black.

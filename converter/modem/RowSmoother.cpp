@@ -14,8 +14,8 @@ namespace {
 
 constexpr double kAgreement = 2.5;        // neighbours within about this many noise deviations count
 constexpr double kFloorHz2 = 1.5 * 1.5;   // below this the noise does not matter (half a level)
-constexpr double kHzPerReach = 15;        // the row's noise deviation per sample of reach
-constexpr int kMostReach = 8;             // samples to either side at most
+constexpr double kHzPerReach = 10;        // the row's noise deviation per sample of reach
+constexpr int kMostReach = 16;            // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;           // ... and in the other rows (the cost grows with the area)
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a

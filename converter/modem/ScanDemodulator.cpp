@@ -26,13 +26,18 @@ void ScanDemodulator::MeasureNoise(double a, double b) {
 ScanRow ScanDemodulator::Read(double t0, double t1, int count) const {
     ScanRow row(static_cast<std::size_t>(count));
     const double step = (t1 - t0) / count;
-    const double scale = source_->HzPerRadian(longLag_);
-    // Measured on white noise: the long-lag products' error is about three times what
-    // independent noise samples would leave, as the narrow band's noise is correlated.
-    const double lag = longLag_ ? 3.0 * source_->Lag() : 1;
+    // The long-lag products of a sample reach half a lag beyond it on either side:
+    // near the scan's ends they would take in the tone of the step beyond, so the
+    // samples there take the short ones, noisier but weighed so.
+    const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
-        const std::complex<double> p = source_->CentredProducts(a, b, noise_, longLag_);
+        const bool longLag = longLag_ && a - reach >= t0 && b + reach <= t1;
+        const double scale = source_->HzPerRadian(longLag);
+        // Measured on white noise: the long-lag products' error is about three times what
+        // independent noise samples would leave, as the narrow band's noise is correlated.
+        const double lag = longLag ? 3.0 * source_->Lag() : 1;
+        const std::complex<double> p = source_->CentredProducts(a, b, noise_, longLag);
         // The angle's error: the noise over the signal power, over the products summed.
         const double variance = scale * scale * lag * noise_ / std::max(std::abs(p) * step, 1e-12);
         row[i] = {static_cast<float>(std::arg(p) * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};

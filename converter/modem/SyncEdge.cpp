@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kClearMs = 0.15;      // the wide stream's smear around a change of tone
 constexpr double kMostSideMs = 1.0;    // tone read this long at most on either side
-constexpr double kLeastSnrDb = 20;     // below this the edge as found is kept
+constexpr double kEdgeLeastSnrDb = 20;     // below this the edge as found is kept
 constexpr double kMostMoveMs = 0.3;    // an edge further from the one found is some other edge
 
 }  // namespace
@@ -38,7 +38,7 @@ std::optional<double> RefineSyncEdge(const SignalHistory& wide, const AirMode& t
         return std::nullopt;
     }
     const double span = wide.Samples(kMostSideMs + kClearMs);
-    if (wide.PowersOver(edge - span, edge + span).SnrDb() < kLeastSnrDb) return std::nullopt;
+    if (wide.PowersOver(edge - span, edge + span).SnrDb() < kEdgeLeastSnrDb) return std::nullopt;
 
     const double clear = wide.Samples(kClearMs);
     const double one = firstHz + mistuningHz - kCentreHz, two = secondHz + mistuningHz - kCentreHz;

@@ -96,7 +96,7 @@ double VisDetector::StartEdge(double near) const {
     return best;
 }
 
-std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
+std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo) {
     const SignalHistory& h = history_;
     const double span = h.Samples(10 * kBitMs);
     const double earliest = static_cast<double>(h.Begin()) + h.Samples(kLeaderMs);
@@ -123,10 +123,10 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only) {
         }
         if (!best) continue;
         const AirMode* mode = FindAirModeByVis(best->code);
-        if (!mode || (only && mode != only)) continue;
+        if (mode && only && mode != only && (mode->programMode || !receiveOnlyToo)) continue;
         const double startBit = StartEdge(bestAt);
         next_ = startBit + span;
-        return VisHit{mode, startBit + span, best->mistuningHz};
+        return VisHit{mode, best->code, startBit + span, best->mistuningHz};
     }
     return std::nullopt;
 }

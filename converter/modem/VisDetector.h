@@ -12,7 +12,8 @@
 namespace kt9 {
 
 struct VisHit {
-    const AirMode* mode;
+    const AirMode* mode;  // null: a code no mode has
+    int code;
     double end;           // position just after the stop bit
     double mistuningHz;
 };
@@ -20,9 +21,10 @@ struct VisHit {
 class VisDetector {
 public:
     explicit VisDetector(const SignalHistory& history) : history_(history) {}
-    // Scans the candidates not looked at yet. Only a VIS of `only` counts, or of any
-    // of the eight modes when `only` is null.
-    std::optional<VisHit> Scan(const AirMode* only);
+    // Scans the candidates not looked at yet. A VIS of `only` counts (of every mode
+    // when `only` is null), with `receiveOnlyToo` also of the modes the program cannot
+    // select, and of a code no mode has (for the caller to report).
+    std::optional<VisHit> Scan(const AirMode* only, bool receiveOnlyToo = true);
     // Continues scanning at `position` (after a hit, a reset or a picture).
     void SkipTo(double position) {
         next_ = position;

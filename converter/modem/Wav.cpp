@@ -24,6 +24,16 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// The audio library's message as one clean line after the path: it may repeat the
+// path itself, put "System error : " before the system's text and end in a full stop.
+std::string LibraryMessage(const std::string& path, std::string text) {
+    for (const std::string& noise : {path + ": ", std::string("System error : ")})
+        for (std::size_t at; (at = text.find(noise)) != std::string::npos;) text.erase(at, noise.size());
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return path + ": " + (text.empty() ? "cannot read the audio" : text);
+}
+
 // Share of a channel's power that lies in the SSTV band (1000 .. 2500 Hz).
 double BandShare(const std::vector<float>& frames, int channels, int channel, double rate) {
     iirfilt_rrrf band = iirfilt_rrrf_create_prototype(LIQUID_IIRDES_BUTTER, LIQUID_IIRDES_BANDPASS,
@@ -46,7 +56,7 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) 
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
-        SetError(error, path + ": " + sf_strerror(nullptr));
+        SetError(error, LibraryMessage(path, sf_strerror(nullptr)));
         return std::nullopt;
     }
     if (info.samplerate < kLeastRate || info.samplerate > kHighestRate) {
@@ -109,7 +119,7 @@ bool WriteWav16(const std::string& path, const std::vector<float>& samples, doub
     if (!file) {
         // A full disk can fail the header after the file was made.
         ::unlink(target->temporary.c_str());
-        SetError(error, path + ": " + sf_strerror(nullptr));
+        SetError(error, LibraryMessage(path, sf_strerror(nullptr)));
         return false;
     }
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -118,7 +128,7 @@ bool WriteWav16(const std::string& path, const std::vector<float>& samples, doub
     const std::string writeError = written ? "" : sf_strerror(file);
     if (sf_close(file) != 0 || !written) {
         ::unlink(target->temporary.c_str());
-        SetError(error, path + ": " + (writeError.empty() ? "could not write the file" : writeError));
+        SetError(error, writeError.empty() ? path + ": could not write the file" : LibraryMessage(path, writeError));
         return false;
     }
     if (!CommitOutput(*target, &problem)) {

@@ -23,7 +23,7 @@ struct Mark {
 constexpr std::array<Mark, 3> Marks{{{1200, "1200"}, {1500, "1500"}, {2300, "2300"}}};
 
 // Black through blue, cyan and yellow to white.
-QRgb Colour(float db)
+QRgb WaterfallColour(float db)
 {
     static const std::array<QRgb, 256> table = [] {
         std::array<QRgb, 256> t{};
@@ -51,7 +51,7 @@ WaterfallView::WaterfallView(const PanelModel& model, QWidget* parent)
     , model_(model)
     , image_(kPanelBins * PixelsPerBin, Rows, QImage::Format_RGB32)
 {
-    image_.fill(Colour(kPanelFloorDb));
+    image_.fill(WaterfallColour(kPanelFloorDb));
     setFixedSize(kPanelBins * PixelsPerBin, Rows + ScaleHeight());
     // Opaque, so that moving the rows down is a copy in the window system
     // and only the new rows are drawn and sent.
@@ -77,7 +77,7 @@ void WaterfallView::Refresh()
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
         // Drawn at its size: a scaled image would cost more than all else.
         for (int bin = 0; bin < kPanelBins; ++bin)
-            std::fill_n(line + bin * PixelsPerBin, PixelsPerBin, Colour(row[static_cast<std::size_t>(bin)]));
+            std::fill_n(line + bin * PixelsPerBin, PixelsPerBin, WaterfallColour(row[static_cast<std::size_t>(bin)]));
     }
     scroll(0, fresh, QRect(0, ScaleHeight(), width(), Rows));
 }

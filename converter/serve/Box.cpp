@@ -222,6 +222,7 @@ void Box::SilenceOwnAir()
     pictureNames_->Reset();
     NamePictures();
     gate_.Reset();
+    handover_.Reset();
 }
 
 void Box::ProgramGone()
@@ -260,6 +261,7 @@ void Box::StartContent()
     content_.clear();
     if (config_.rxFile) {
         content_ = config_.rxFile->samples;
+        Report("the recording plays from its start");
     } else if (echoMode_) {
         Encoder encoder(*echoMode_, config_.rxRate);
         encoder.Vis(content_);
@@ -339,20 +341,36 @@ void Box::Receive(float* samples, std::size_t count)
         config_.heard(samples, count);
     decoder_->Push(samples, count);
     pictureNames_->Push(samples, count);
+    DeliverEvents();
+}
+
+void Box::EndOfAir()
+{
+    if (!decoder_)
+        return;
+    decoder_->Finish();
+    pictureNames_->Finish();
+    DeliverEvents();
+}
+
+void Box::DeliverEvents()
+{
     std::string muted;
+    std::vector<DecoderEvent> forProgram;
     while (const std::optional<DecoderEvent> event = decoder_->Poll()) {
-        // Half duplex: while the box transmits, a received 0xFF would read
-        // to the program as the end of its transmission.
-        std::string& out = transmitter_.Active() ? muted : output_;
-        const std::size_t before = out.size();
-        gate_.Handle(*event, out);
-        if (out.size() > before && &out == &output_)
-            ++linesSent_;
-        watch_.Handle(*event, std::time(nullptr));
-        if (event->kind == DecoderEvent::PictureStart)
-            Report(std::string("picture start in ") + event->mode->name + (event->viaVis ? " (VIS)" : " (sync)"));
-        if (event->kind == DecoderEvent::PictureEnd)
-            Report("picture end");
+        ReportEvent(*event);
+        forProgram.clear();
+        handover_.Handle(*event, *mode_, forProgram);
+        for (const DecoderEvent& shown : forProgram) {
+            // Half duplex: while the box transmits, a received 0xFF would read
+            // to the program as the end of its transmission.
+            std::string& out = transmitter_.Active() ? muted : output_;
+            const std::size_t before = out.size();
+            gate_.Handle(shown, out);
+            if (out.size() > before && &out == &output_)
+                ++linesSent_;
+            watch_.Handle(shown, std::time(nullptr));
+        }
         pictureNames_->Handle(*event);
         if (saver_)
             saver_->Handle(*event);
@@ -374,6 +392,25 @@ void Box::NamePictures()
             Report("saved " + *path);
         else if (!error.empty())
             warning_("cannot save the picture: " + error);
+    }
+}
+
+void Box::ReportEvent(const DecoderEvent& event) const
+{
+    switch (event.kind) {
+    case DecoderEvent::PictureStart:
+        Report(std::string("picture start in ") + event.mode->name + (event.viaVis ? " (VIS)" : " (sync)"));
+        if (!event.mode->programMode)
+            Report(std::string(event.mode->name) + " picture, delivered as " + mode_->name + " lines");
+        return;
+    case DecoderEvent::PictureEnd:
+        Report("picture end");
+        return;
+    case DecoderEvent::UnknownVis:
+        Report("VIS code " + std::to_string(event.lineIndex) + " announces a mode the box does not know; ignored");
+        return;
+    case DecoderEvent::Line:
+        return;
     }
 }
 

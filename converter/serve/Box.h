@@ -6,6 +6,7 @@
 
 #include "serve/CommandParser.h"
 #include "modem/Decoder.h"
+#include "serve/Handover.h"
 #include "modem/Noise.h"
 #include "modem/PictureCallSign.h"
 #include "serve/PictureSaver.h"
@@ -71,6 +72,9 @@ public:
     void ProduceReceive(std::size_t count, double now);
     // Received audio (from the card, or produced above) into the demodulator.
     void Receive(float* samples, std::size_t count);
+    // The received audio has ended for good (a pipe closed): a picture in
+    // progress runs on to its end as far as there was audio.
+    void EndOfAir();
 
     bool Transmitting() const { return transmitter_.Active(); }
     // The picture has gone out, the FSK ID after it still goes.
@@ -117,6 +121,8 @@ private:
     void NamePictures();
     void WriteTransmission();
     void Report(const std::string& text) const;
+    void ReportEvent(const DecoderEvent& event) const;
+    void DeliverEvents();
 
     BoxConfig config_;
     Log verbose_;
@@ -139,6 +145,7 @@ private:
     int txFileNumber_ = 0;
 
     std::optional<Decoder> decoder_;
+    Handover handover_;
     std::optional<PictureCallSign> pictureNames_;
     std::optional<PictureSaver> saver_;
     ReceptionWatch watch_;

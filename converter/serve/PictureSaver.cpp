@@ -1,5 +1,7 @@
 #include "serve/PictureSaver.h"
 
+#include "modem/AirLines.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -11,12 +13,6 @@
 #include <unistd.h>
 
 namespace kt9 {
-
-namespace {
-
-constexpr int PictureLines = 256;
-
-}  // namespace
 
 PictureSaver::PictureSaver(std::string dir, Clock clock)
     : dir_(std::move(dir))
@@ -86,15 +82,18 @@ void PictureSaver::Handle(const DecoderEvent& event)
     switch (event.kind) {
     case DecoderEvent::PictureStart:
         mode_ = event.mode;
-        lines_.assign(PictureLines, ProtocolLine(static_cast<std::size_t>(ProtocolLineBytes(*mode_)), 0));
+        lines_.assign(static_cast<std::size_t>(mode_->lines),
+                      ProtocolLine(static_cast<std::size_t>(DecodedLineBytes(*mode_)), 0));
         return;
     case DecoderEvent::Line:
-        if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < PictureLines)
+        if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < mode_->lines)
             lines_[static_cast<std::size_t>(event.lineIndex)] = event.samples;
+        return;
+    case DecoderEvent::UnknownVis:
         return;
     case DecoderEvent::PictureEnd:
         // Every picture end is kept, so that it meets the call sign decided for it.
-        finished_.push_back({mode_ ? ProtocolLinesToPicture(lines_, *mode_) : QImage(), mode_, clock_()});
+        finished_.push_back({mode_ ? LinesToPicture(lines_, *mode_) : QImage(), mode_, clock_()});
         mode_ = nullptr;
         return;
     }

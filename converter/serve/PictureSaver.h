@@ -1,7 +1,7 @@
-// --save-dir: every picture the demodulator completes is written as a BMP
-// named by its mode, the UTC time to the second of its end and the call sign
-// of the FSK ID after it. Files appear whole (written aside, then linked into
-// place) and never replace another.
+// --save-dir: every picture the demodulator completes is written as a BMP at
+// its mode's own size, named by its mode, the UTC time to the second of its end
+// and the call sign of the FSK ID after it. Files appear whole (written aside,
+// then linked into place) and never replace another.
 #pragma once
 
 #include "modem/Decoder.h"
@@ -31,8 +31,8 @@ public:
     // and no reason when no picture waits.
     std::optional<std::string> SaveNext(const std::string& callSign, std::string* error);
 
-    // "Martin1-20261222-040512": mode name without blanks, UTC date and time,
-    // then "-DL1ABC" with a call sign, its '/' written as '_'.
+    // "Martin1-20261222-040512", "PD120-…": mode name without blanks, UTC date and
+    // time, then "-DL1ABC" with a call sign, its '/' written as '_'.
     static std::string FileStem(const AirMode& mode, std::time_t utc, const std::string& callSign = {});
     // Writes `picture` as <dir>/<stem>.bmp, or <stem>-2.bmp, -3 … when taken.
     static std::optional<std::string> Save(const QImage& picture, const std::string& dir,

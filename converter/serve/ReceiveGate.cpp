@@ -37,6 +37,8 @@ void ReceiveGate::Handle(const DecoderEvent& event, std::string& toProgram)
         startPending_ = false;
         skipLine_ = false;
         return;
+    case DecoderEvent::UnknownVis:
+        return;
     case DecoderEvent::Line:
         break;
     }

@@ -18,6 +18,8 @@ void ReceptionWatch::Handle(const DecoderEvent& event, std::time_t now)
         last_ = event.mode;
         lastTime_ = now;
         return;
+    case DecoderEvent::UnknownVis:
+        return;
     }
 }
 

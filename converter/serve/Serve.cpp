@@ -1,5 +1,6 @@
 #include "serve/Serve.h"
 
+#include "modem/AudioStream.h"
 #include "serve/Box.h"
 #include "serve/BoxPanel.h"
 #include "serve/Link.h"
@@ -10,8 +11,11 @@
 #include "serve/SoundCard.h"
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <unistd.h>
@@ -28,6 +32,10 @@ constexpr double CardLeadSeconds = 0.25;
 // serial line is served in between even when the machine cannot keep up
 // with a high --speed.
 constexpr double MaxAirPerTurnSeconds = 2.0;
+// After standard input ends, the program gets this long to take the last lines.
+constexpr double DrainSeconds = 10.0;
+// A program reads what the line holds (a few kilobytes) well within this.
+constexpr double LineEmptySeconds = 1.0;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -111,12 +119,14 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           std::unique_ptr<PttSwitch> ptt, BoxConfig config, Console& console,
-           PanelFeed* panel)
+           std::unique_ptr<PttSwitch> ptt, std::optional<AudioStream> pipe, std::vector<float> pipeStart,
+           BoxConfig config, Console& console, PanelFeed* panel)
         : options_(options)
         , link_(std::move(link))
         , card_(std::move(card))
         , ptt_(std::move(ptt))
+        , pipe_(std::move(pipe))
+        , pipeAir_(std::move(pipeStart))
         , console_(console)
         , panel_(panel)
         , cardReceives_(card_ && !options.demo)
@@ -131,6 +141,8 @@ public:
 private:
     void ServeLink(double now);
     void ServeReceive(double now);
+    void ReadPipe();
+    void DrainOutput();
     void ServeTransmit(double now);
     void KeyTransmitter();
     void ReportTroubles(double now);
@@ -140,6 +152,9 @@ private:
     std::unique_ptr<Link> link_;
     std::unique_ptr<SoundCard> card_;
     std::unique_ptr<PttSwitch> ptt_;
+    std::optional<AudioStream> pipe_;   // --rx-stdin
+    std::vector<float> pipeAir_;        // samples read from it, not yet received
+    bool pipeEnded_ = false;
     Console& console_;
     PanelFeed* panel_;
     bool cardReceives_;
@@ -179,12 +194,67 @@ void Server::ServeReceive(double now)
         if (cardReceives_ && n > 0)
             box_.Receive(scratch_.data(), n);
     }
+    if (pipe_) {
+        ReadPipe();
+        return;
+    }
     if (box_.Receives() && !cardReceives_) {
         const std::size_t due = rxPacer_.Due(now);
         if (due > 0) {
             box_.ProduceReceive(due, now);
             rxPacer_.done += due;
         }
+    }
+}
+
+void Server::ReadPipe()
+{
+    // Like a card's capture: what is there now, at most a few seconds of air a turn.
+    const auto most = static_cast<std::size_t>(MaxAirPerTurnSeconds * box_.RxRate());
+    std::uint8_t buffer[1 << 15];
+    while (!pipeEnded_ && pipeAir_.size() < most) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0) {
+            if (n < 0)
+                console_.Line(std::string("standard input: ") + std::strerror(errno));
+            pipeEnded_ = true;
+            break;
+        }
+        pipe_->Feed(buffer, static_cast<std::size_t>(n), pipeAir_);
+        if (!pipe_->Error().empty()) {
+            console_.Line("standard input: " + pipe_->Error());
+            pipeEnded_ = true;
+        }
+    }
+    if (!pipeAir_.empty())
+        box_.Receive(pipeAir_.data(), pipeAir_.size());
+    pipeAir_.clear();
+    if (pipeEnded_) {
+        box_.EndOfAir();
+        console_.Verbose("standard input ended");
+    }
+}
+
+void Server::DrainOutput()
+{
+    // The end of the pipe ends the converter once the program has its lines: what
+    // is queued goes out, and what the line itself holds gets a moment to be read.
+    const double end = WallSeconds() + DrainSeconds;
+    double quietSince = WallSeconds();
+    link_->Write(session_.ProgramPresent() ? box_.TakeOutput() : std::string());
+    while (session_.ProgramPresent() && WallSeconds() < end && !stopRequested) {
+        const double now = WallSeconds();
+        if (link_->HasPendingOutput())
+            quietSince = now;
+        else if (now - quietSince >= LineEmptySeconds)
+            return;
+        pollfd fd{link_->Fd(), POLLOUT, 0};
+        poll(&fd, 1, 20);
+        link_->Flush();
     }
 }
 
@@ -289,7 +359,7 @@ int Server::Run()
     rxPacer_.speed = options_.speed;
     txPacer_.rate = box_.TxRate();
     txPacer_.speed = options_.speed;
-    while (!stopRequested && !failed_) {
+    while (!stopRequested && !failed_ && !pipeEnded_) {
         const bool busy = box_.Transmitting() || (box_.Receives() && box_.HasOwnContent());
         const int timeoutMs = busy ? 5 : 20;
         if (session_.ProgramPresent() || !link_->IsPty()) {
@@ -319,12 +389,37 @@ int Server::Run()
             panel_->Publish(state);
         }
     }
+    if (pipeEnded_)
+        DrainOutput();
     // Off the air before anything else goes.
     ptt_.reset();
     console_.ClearStatus();
     lastTroubleReport_ = -1e9;
     ReportTroubles(WallSeconds());
     return failed_ ? 1 : 0;
+}
+
+// Reads standard input until its start tells the rate (a WAV header is read
+// whole), then leaves it non-blocking for the serving loop.
+bool ReadStreamStart(AudioStream& stream, std::vector<float>& samples, std::string* error)
+{
+    std::uint8_t buffer[4096];
+    while (!stream.Rate()) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? std::strerror(errno) : "ended before any audio";
+            return false;
+        }
+        stream.Feed(buffer, static_cast<std::size_t>(n), samples);
+        if (!stream.Error().empty()) {
+            *error = stream.Error();
+            return false;
+        }
+    }
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    return true;
 }
 
 }  // namespace
@@ -354,7 +449,7 @@ int RunServe(const std::vector<std::string>& args)
     if (!options->rxWav.empty()) {
         std::optional<Audio> audio = ReadAudioFile(options->rxWav, &error);
         if (!audio) {
-            console.Line(options->rxWav + ": " + error);
+            console.Line(error);
             return 2;
         }
         config.rxRate = audio->sampleRate;
@@ -376,13 +471,6 @@ int RunServe(const std::vector<std::string>& args)
     }
     if (options->demo)
         config.rxRate = DemoSampleRate;
-    std::optional<PanelFeed> panel;
-    if (options->panel) {
-        panel.emplace(config.rxRate, config.txRate);
-        config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
-        config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
-    }
-
     std::unique_ptr<PttSwitch> ptt;
     if (options->ptt) {
         std::unique_ptr<Ptt> device = OpenPtt(*options->ptt, options->pttInvert, &error);
@@ -409,10 +497,28 @@ int RunServe(const std::vector<std::string>& args)
         console.Line("serving on " + options->linkPath + " (" + link->SlaveName() + ")");
     else
         console.Line("serving on " + options->device);
+    std::optional<AudioStream> pipe;
+    std::vector<float> pipeStart;
+    if (options->rxStdin) {
+        pipe.emplace(options->rxStdinRate);
+        if (!ReadStreamStart(*pipe, pipeStart, &error)) {
+            console.Line("standard input: " + error);
+            return 2;
+        }
+        config.rxRate = *pipe->Rate();
+        console.Verbose("receiving standard input at " + std::to_string(int(config.rxRate)) + " Hz"
+                        + (pipe->IsWav() ? " (WAV)" : " (raw 16-bit samples)"));
+    }
+    std::optional<PanelFeed> panel;
+    if (options->panel) {
+        panel.emplace(config.rxRate, config.txRate);
+        config.heard = [&panel](const float* samples, std::size_t count) { panel->Heard(samples, count); };
+        config.sent = [&panel](const float* samples, std::size_t count) { panel->Sent(samples, count); };
+    }
 
     InstallSignalHandlers();
-    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(config), console,
-                  panel ? &*panel : nullptr);
+    Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(pipe), std::move(pipeStart),
+                  std::move(config), console, panel ? &*panel : nullptr);
     if (!panel)
         return server.Run();
     return RunWithPanel(*panel, options->saveDir, [&server] { return server.Run(); });

@@ -36,6 +36,7 @@ bool WritableDirectory(const std::string& path)
 std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& args, std::string* error)
 {
     ServeOptions o;
+    bool rateGiven = false;
     bool pttTimed = false;
     auto fail = [&](std::string text) {
         *error = std::move(text);
@@ -55,6 +56,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             o.pttInvert = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--rx-stdin") {
+            o.rxStdin = true;
         } else if (a == "--panel") {
             o.panel = true;
         } else if (a == "--sound") {
@@ -62,8 +65,8 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             if (hasValue && args[i + 1].rfind("-", 0) != 0)
                 o.soundName = value();
         } else if (a == "--link" || a == "--device" || a == "--rx-wav" || a == "--tx-wav" || a == "--snr"
-                   || a == "--speed" || a == "--save-dir" || a == "--fsk-id" || a == "--fsk-id-from" || a == "--ptt"
-                   || a == "--ptt-lead" || a == "--ptt-tail") {
+                   || a == "--speed" || a == "--save-dir" || a == "--rate" || a == "--fsk-id" || a == "--fsk-id-from"
+                   || a == "--ptt" || a == "--ptt-lead" || a == "--ptt-tail") {
             if (!hasValue || args[i + 1].empty())
                 return fail(a + " needs a value");
             const std::string& v = value();
@@ -77,6 +80,12 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
                 o.txWavPrefix = v;
             } else if (a == "--save-dir") {
                 o.saveDir = v;
+            } else if (a == "--rate") {
+                const auto n = Number(v);
+                if (!n || *n < 8000.0 || *n > 192000.0)
+                    return fail("--rate needs a sample rate from 8000 to 192000 Hz, not \"" + v + "\"");
+                o.rxStdinRate = *n;
+                rateGiven = true;
             } else if (a == "--fsk-id") {
                 if (!IsFskIdCallSign(v))
                     return fail(FskIdRefusal(a, v));
@@ -114,6 +123,12 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
         return fail("--sound and --rx-wav both give the reception; choose one");
     if (o.demo && !o.rxWav.empty())
         return fail("--demo and --rx-wav both give the reception; choose one");
+    if (o.rxStdin && (o.sound || o.demo || !o.rxWav.empty()))
+        return fail("--rx-stdin gives the reception; leave out --sound, --demo and --rx-wav");
+    if (rateGiven && !o.rxStdin)
+        return fail("--rate is for raw samples on standard input (--rx-stdin)");
+    if (o.rxStdin && o.speed != 1.0)
+        return fail("--speed is for files and the demo; standard input runs as it comes");
     if (!o.fskId.empty() && !o.fskIdFrom.empty())
         return fail("--fsk-id and --fsk-id-from both give the call sign; choose one");
     if (o.sound && o.speed != 1.0)

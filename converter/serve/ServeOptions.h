@@ -15,6 +15,8 @@ struct ServeOptions {
     bool sound = false;          // --sound [NAME]
     std::string soundName;
     std::string rxWav;           // --rx-wav FILE
+    bool rxStdin = false;        // --rx-stdin: live audio on standard input
+    double rxStdinRate = 48000;  // --rate HZ: of raw samples there
     std::string txWavPrefix;     // --tx-wav PREFIX
     bool demo = false;
     std::optional<double> snrDb;

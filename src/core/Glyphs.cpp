@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int Size = 20;
+constexpr int GlyphSize = 20;
 
 void Page(QPainter& p, int x, int y, int w, int h)
 {
@@ -55,7 +55,7 @@ void Letter(QPainter& p, const QString& text, int pixelSize, const QColor& color
     f.setBold(true);
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRect(offset, QSize(Size, Size)), Qt::AlignCenter, text);
+    p.drawText(QRect(offset, QSize(GlyphSize, GlyphSize)), Qt::AlignCenter, text);
 }
 
 void Arrow(QPainter& p, const QColor& color, const QPolygon& shape)
@@ -251,7 +251,7 @@ void Draw(QPainter& p, Glyph glyph)
 
 QIcon GlyphIcon(Glyph glyph)
 {
-    QPixmap pixmap(Size, Size);
+    QPixmap pixmap(GlyphSize, GlyphSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     Draw(p, glyph);

@@ -24,7 +24,7 @@ QPointer<TVorschau2> Vorschau2;
 
 namespace {
 
-constexpr int ItemHeight = 16;
+constexpr int PreviewItemHeight = 16;
 
 QFrame* Bevel(QWidget* parent, QRect geometry)
 {
@@ -80,13 +80,13 @@ TVorschau2::TVorschau2(QWidget* parent) : QDialog(parent)
     DirectoryListBox1->setIndentation(8);
     DirectoryListBox1->setRootIsDecorated(false);
     DirectoryListBox1->setUniformRowHeights(true);
-    DirectoryListBox1->setIconSize(QSize(ItemHeight - 2, ItemHeight - 2));
-    DirectoryListBox1->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(ItemHeight));
+    DirectoryListBox1->setIconSize(QSize(PreviewItemHeight - 2, PreviewItemHeight - 2));
+    DirectoryListBox1->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(PreviewItemHeight));
     FileListBox1 = new QListWidget(this);
     FileListBox1->setGeometry(136, 8, 113, 225);
     FileListBox1->setUniformItemSizes(true);
-    FileListBox1->setIconSize(QSize(ItemHeight - 2, ItemHeight - 2));
-    FileListBox1->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(ItemHeight));
+    FileListBox1->setIconSize(QSize(PreviewItemHeight - 2, PreviewItemHeight - 2));
+    FileListBox1->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(PreviewItemHeight));
     Bevel1 = Bevel(this, QRect(256, 8, 209, 161));
     Image1 = new VorschauImage(this);
     Image1->setGeometry(264, 16, 193, 144);

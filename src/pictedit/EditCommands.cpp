@@ -1,15 +1,15 @@
 #include "pictedit/EditCommands.h"
 
 namespace {
-EditCommandControls* controls = nullptr;
+EditCommandControls* installedControls = nullptr;
 }
 
 EditCommandControls* EditCommands()
 {
-    return controls;
+    return installedControls;
 }
 
 void SetEditCommandControls(EditCommandControls* newControls)
 {
-    controls = newControls;
+    installedControls = newControls;
 }

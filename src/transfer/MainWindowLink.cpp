@@ -7,3 +7,9 @@ MainWindowLink* installedLink = nullptr;
 MainWindowLink* MainWindow() { return installedLink; }
 
 void SetMainWindowLink(MainWindowLink* link) { installedLink = link; }
+
+void SetQrmCommandsOfMainWindow(bool enabled)
+{
+    if (installedLink)
+        installedLink->SetQrmCommandsEnabled(enabled);
+}

@@ -45,3 +45,5 @@ public:
 // The main window in use, or null before it exists (and in tests without one).
 MainWindowLink* MainWindow();
 void SetMainWindowLink(MainWindowLink* link);
+// The QRM commands of the main window in use; nothing without one.
+void SetQrmCommandsOfMainWindow(bool enabled);

@@ -13,12 +13,6 @@
 
 namespace {
 
-void SetQrmCommands(bool enabled)
-{
-    if (MainWindowLink* main = MainWindow())
-        main->SetQrmCommandsEnabled(enabled);
-}
-
 void CountUp(std::int16_t& counter)
 {
     if (counter < std::numeric_limits<std::int16_t>::max())
@@ -48,11 +42,11 @@ void TScanDraw::PictureStart() {}
 
 void TScanDraw::RowComplete(int row) { DisplayLine(row); }
 
-void TScanDraw::SyncLost() { SetQrmCommands(false); }
+void TScanDraw::SyncLost() { SetQrmCommandsOfMainWindow(false); }
 
-void TScanDraw::ShadowOn() { SetQrmCommands(true); }
+void TScanDraw::ShadowOn() { SetQrmCommandsOfMainWindow(true); }
 
-void TScanDraw::ShadowOff() { SetQrmCommands(false); }
+void TScanDraw::ShadowOff() { SetQrmCommandsOfMainWindow(false); }
 
 void TScanDraw::WatchdogDue()
 {

@@ -18,12 +18,6 @@ std::function<QTime()>& Clock()
 
 QTime TimeOfDay() { return Clock() ? Clock()() : QTime::currentTime(); }
 
-void SetQrmCommands(bool enabled)
-{
-    if (MainWindowLink* main = MainWindow())
-        main->SetQrmCommandsEnabled(enabled);
-}
-
 void StopWatchdog()
 {
     if (MainWindowLink* main = MainWindow())
@@ -87,7 +81,7 @@ void TScanDraw::BecomeReceiving()
     Role = RoleReceiving;
     RefreshCommandsFor(RoleReceiving);
     DisplayRow = TxColumn = CurrentLine = ProgressTicks = RxCount = ShortLines = ShadowRow = 0;
-    SetQrmCommands(false);
+    SetQrmCommandsOfMainWindow(false);
     ShadowActive = false;
     TransferWindow = this;
     ReceiveWindow = this;
@@ -108,7 +102,7 @@ void TScanDraw::StopReceive()
     FlushReceiveQueue();
     SendCommand(Cmd::RxStop);
     StopWatchdog();
-    SetQrmCommands(false);
+    SetQrmCommandsOfMainWindow(false);
     LeaveTransfer();
     TxColumn = CurrentLine = RxCount = DisplayRow = 0;
     RefreshCommandsFor(RoleIdle);
@@ -131,7 +125,7 @@ void TScanDraw::EndOfPicture()
         CurrentLine = DisplayRow = ShadowRow = TxColumn = 0;
         SendCommand(Cmd::RxStart);
         ShadowActive = false;
-        SetQrmCommands(false);
+        SetQrmCommandsOfMainWindow(false);
         FreshShadowPicture();
         return;
     }
@@ -139,7 +133,7 @@ void TScanDraw::EndOfPicture()
     StopWatchdog();
     AppendTimeStamp();
     SendCommand(Cmd::RxStop);
-    SetQrmCommands(false);
+    SetQrmCommandsOfMainWindow(false);
     LeaveTransfer();
     RefreshCommandsFor(RoleIdle);
     FreshShadowPicture();

@@ -5,9 +5,6 @@
 
 namespace {
 
-const QByteArray InitSequence = QByteArray::fromHex(
-    "FF0B" "FF01" "FF21FE7CFF22F180FF230401FF24FBF6FF253500FF06FF08" "FF06" "FF02");
-
 class LinkOnMemory : public CoreTest {
 protected:
     void SetUp() override

@@ -18,9 +18,6 @@
 
 namespace {
 
-const QByteArray InitSequence = QByteArray::fromHex(
-    "FF0B" "FF01" "FF21FE7CFF22F180FF230401FF24FBF6FF253500FF06FF08" "FF06" "FF02");
-
 // A pseudo-terminal whose slave side is COM2; the test plays the converter on
 // the master side.
 class SerialBackend : public CoreTest {

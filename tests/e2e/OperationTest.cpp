@@ -12,7 +12,6 @@
 namespace e2e {
 namespace {
 
-constexpr int StepMs = 20000;
 // Two seconds into a picture at 16 times real time are some 70 Martin 1 lines.
 constexpr int IntoPictureMs = 2000;
 
@@ -73,7 +72,7 @@ TEST(Operation, ModeSwitchFromTheDialogWhileReceiving)
     Session session(16);
     ASSERT_EQ(session.Start(), QString());
     ToggleOption(session, QStringLiteral("m"));  // "&Multifenster" off: every picture in the one window
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin1"), 1, StepMs));
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin 1"), 1, StepMs));
     QThread::msleep(IntoPictureMs);
     ASSERT_EQ(session.ChooseMode(QStringLiteral("Scottie 2")), QString());
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("mode Scottie 2\n"), 1, StepMs)) << session.ConverterLog().toStdString();
@@ -116,9 +115,9 @@ TEST(Operation, FilterOffAndOnIdleAndWhileReceiving)
     // While receiving: off in the middle of a picture, on after it; the
     // picture arrives whole all the same.
     session.Keys({QStringLiteral("F4")});
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("demo picture in Martin1"), 2, StepMs));
-    const int starts = session.LogCount(QStringLiteral("picture start in Martin1"));
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin1"), starts + 1, StepMs));
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("demo picture in Martin 1"), 2, StepMs));
+    const int starts = session.LogCount(QStringLiteral("picture start in Martin 1"));
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin 1"), starts + 1, StepMs));
     QThread::msleep(IntoPictureMs);
     session.Keys({QStringLiteral("F8")});
     ASSERT_EQ(AwaitWholePicture(session, QStringLiteral("Martin1"), starts + 1), QString());
@@ -136,7 +135,7 @@ TEST(Operation, MultiWindowOnKeepsEveryPictureInItsWindow)
     Session session(16);
     ASSERT_EQ(session.Start(), QString());
     ASSERT_EQ(AwaitWholePicture(session, QStringLiteral("Martin1"), 1), QString());
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin1"), 2, StepMs));
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin 1"), 2, StepMs));
     QThread::msleep(IntoPictureMs);
     session.Keys({QStringLiteral("F4")});
 
@@ -164,7 +163,7 @@ TEST(Operation, MultiWindowOffReceivesOverThePreviousPicture)
     ASSERT_EQ(SettingsByte(session, 104), 1);
     ToggleOption(session, QStringLiteral("m"));  // "&Multifenster" off
     ASSERT_EQ(AwaitWholePicture(session, QStringLiteral("Martin1"), 1), QString());
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin1"), 2, StepMs));
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin 1"), 2, StepMs));
     QThread::msleep(IntoPictureMs);
     session.Keys({QStringLiteral("F4")});
 
@@ -207,7 +206,7 @@ TEST(Operation, AlleLoeschenOnlyWhenNoWindowReceives)
 
     // Reception on again opens a new window, which receives a whole picture.
     QThread::msleep(1300);
-    const int starts = session.LogCount(QStringLiteral("picture start in Martin1"));
+    const int starts = session.LogCount(QStringLiteral("picture start in Martin 1"));
     session.Keys({QStringLiteral("F4")});
     ASSERT_EQ(AwaitWholePicture(session, QStringLiteral("Martin1"), starts + 1), QString());
     EXPECT_NE(WindowAreaNotEmpty(session), QString());

@@ -1,5 +1,6 @@
 #include "Operator.h"
 
+#include "modem/AirModes.h"
 #include "modem/TestPicture.h"
 
 #include <QThread>
@@ -8,7 +9,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int StepMs = 20000;
 // The converter ends a receive session one second after the last FF 02.
 constexpr int ReceiveHoldMs = 1300;
 
@@ -18,6 +18,12 @@ QString WithLog(const QString& what, const Session& session)
 }
 
 }  // namespace
+
+QString ConverterName(const QString& caption)
+{
+    const kt9::AirMode* mode = kt9::FindAirMode(caption.toStdString());
+    return mode ? QString::fromLatin1(mode->name) : caption;
+}
 
 QString ReceiveInMode(Session& session, const QString& caption, int* pictureNumber)
 {
@@ -32,19 +38,21 @@ QString ReceiveInMode(Session& session, const QString& caption, int* pictureNumb
         const QString error = session.ChooseMode(choice);
         if (!error.isEmpty())
             return error;
-        if (!session.WaitForLog(QStringLiteral("mode ") + choice + QLatin1Char('\n'), 1, StepMs))
+        if (!session.WaitForLog(QStringLiteral("mode ") + ConverterName(choice) + QLatin1Char('\n'), 1, StepMs))
             return WithLog(QStringLiteral("the converter was not switched to ") + choice, session);
     }
-    const int demos = session.LogCount(QStringLiteral("demo picture in ") + caption + QLatin1Char('\n'));
-    *pictureNumber = session.LogCount(QStringLiteral("picture start in ") + caption + QStringLiteral(" (")) + 1;
+    const QString name = ConverterName(caption);
+    const int demos = session.LogCount(QStringLiteral("demo picture in ") + name + QLatin1Char('\n'));
+    *pictureNumber = session.LogCount(QStringLiteral("picture start in ") + name + QStringLiteral(" (")) + 1;
     session.Keys({QStringLiteral("F4")});
-    if (!session.WaitForLog(QStringLiteral("demo picture in ") + caption + QLatin1Char('\n'), demos + 1, StepMs))
+    if (!session.WaitForLog(QStringLiteral("demo picture in ") + name + QLatin1Char('\n'), demos + 1, StepMs))
         return WithLog(QStringLiteral("no demo picture in ") + caption + QStringLiteral(" after reception on"), session);
     return {};
 }
 
-QString AwaitWholePicture(Session& session, const QString& mode, int pictureNumber)
+QString AwaitWholePicture(Session& session, const QString& caption, int pictureNumber)
 {
+    const QString mode = ConverterName(caption);
     const QString start = QStringLiteral("picture start in ") + mode + QStringLiteral(" (");
     if (!session.WaitForLog(start, pictureNumber, StepMs))
         return WithLog(QStringLiteral("no picture start in ") + mode, session);

@@ -21,15 +21,19 @@ struct AirModeCase {
     double minPsnr;
 };
 
+// kt9modem's name of a mode the mode dialog captions `caption` ("Martin1" is
+// "Martin 1" there).
+QString ConverterName(const QString& caption);
+
 // Reception off, the mode chosen in the mode dialog, reception on again once
 // the converter has closed its receive session, so that its demo picture
 // starts afresh in the new mode. `pictureNumber` tells which picture start in
 // that mode the converter's log will show for it (see AwaitWholePicture).
 QString ReceiveInMode(Session& session, const QString& caption, int* pictureNumber);
 
-// Waits for the `pictureNumber`th "picture start in <mode>" and the picture
-// end that follows it.
-QString AwaitWholePicture(Session& session, const QString& mode, int pictureNumber);
+// Waits for the `pictureNumber`th "picture start in <mode>" (the mode of the
+// dialog's `caption`) and the picture end that follows it.
+QString AwaitWholePicture(Session& session, const QString& caption, int pictureNumber);
 
 // After a picture has ended in multi-window mode: lets the program read the
 // last lines, switches reception off and activates the finished window

@@ -41,7 +41,7 @@ TEST_P(ReceiveMode, WholePictureSavedAsItWentOnAir)
 
     // What the converter handed over, byte for byte, is what the program drew and saved.
     const QImage handedOver =
-        LoadSaved(session.SavedByConverterAfter(QStringLiteral("picture start in ") + mode.caption, picture));
+        LoadSaved(session.SavedByConverterAfter(QStringLiteral("picture start in ") + ConverterName(QString::fromLatin1(mode.caption)), picture));
     ASSERT_FALSE(handedOver.isNull()) << session.ConverterLog().toStdString();
     EXPECT_EQ(DifferingPixels(received, handedOver, mode.grid), 0);
 

@@ -23,8 +23,6 @@ namespace e2e {
 
 namespace {
 
-constexpr int StepMs = 20000;
-
 QString ReadAll(const QString& path)
 {
     QFile file(path);
@@ -47,9 +45,10 @@ const std::map<QString, QPoint>& ModeButtons()
 
 }  // namespace
 
-Session::Session(int speed, bool recordTransmissions)
+Session::Session(int speed, bool recordTransmissions, const QString& recording)
     : speed_(speed)
     , recordTransmissions_(recordTransmissions)
+    , recording_(recording)
 {
     startDir_ = work_.filePath(QStringLiteral("start"));
     link_ = work_.filePath(QStringLiteral("link"));
@@ -146,7 +145,9 @@ QString Session::Start(const QString& callSign)
         error = EnterCallSign(callSign);
     if (error.isEmpty() && !WaitUntilGone(QStringLiteral("Setup"), StepMs))
         error = QStringLiteral("the start-up dialog did not close");
-    if (error.isEmpty() && !WaitForLog(QStringLiteral("demo picture in"), 1, StepMs))
+    const QString reception = recording_.isEmpty() ? QStringLiteral("demo picture in")
+                                                   : QStringLiteral("the recording plays from its start");
+    if (error.isEmpty() && !WaitForLog(reception, 1, StepMs))
         error = QStringLiteral("reception did not start after the start-up dialog");
     return error;
 }
@@ -208,8 +209,10 @@ QString Session::StartDisplay()
 QString Session::StartConverter()
 {
     QStringList arguments = {QStringLiteral("serve"),    QStringLiteral("--link"),     link_,
-                             QStringLiteral("--demo"),   QStringLiteral("--speed"),    QString::number(speed_),
+                             QStringLiteral("--speed"),    QString::number(speed_),
                              QStringLiteral("--save-dir"), work_.filePath(QStringLiteral("air")), QStringLiteral("-v")};
+    arguments += recording_.isEmpty() ? QStringList{QStringLiteral("--demo")}
+                                      : QStringList{QStringLiteral("--rx-wav"), recording_};
     if (recordTransmissions_)
         arguments += {QStringLiteral("--tx-wav"), work_.filePath(QStringLiteral("tx"))};
     converter_.setProcessEnvironment(Environment());

@@ -22,6 +22,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace e2e {
 
+// How long one step of the operator (a window appearing, a dialog closing)
+// may take before the test gives up.
+constexpr int StepMs = 20000;
+
 // A rectangle of the screen, in screen pixels.
 struct ScreenRect {
     int x = 0;
@@ -33,8 +37,9 @@ struct ScreenRect {
 class Session {
 public:
     // `speed` is kt9modem's --speed; with `recordTransmissions` it writes every
-    // transmission to a WAV file in the work directory (--tx-wav).
-    explicit Session(int speed, bool recordTransmissions = false);
+    // transmission to a WAV file in the work directory (--tx-wav). With
+    // `recording`, the converter receives that file (--rx-wav) instead of its demo.
+    explicit Session(int speed, bool recordTransmissions = false, const QString& recording = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -102,6 +107,7 @@ private:
 
     int speed_;
     bool recordTransmissions_;
+    QString recording_;
     QTemporaryDir work_;
     QString startDir_;
     QString link_;

@@ -14,8 +14,6 @@
 namespace e2e {
 namespace {
 
-constexpr int StepMs = 20000;
-
 TEST(Startup, FreshStartThenStartOnTheStoredSettings)
 {
     Session session(16);
@@ -43,7 +41,7 @@ TEST(Startup, FreshStartThenStartOnTheStoredSettings)
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("program connected"), 1, StepMs));
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("reset"), 1, StepMs));
     // The first paint switches reception on: the demo answers it.
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("demo picture in Martin1"), 1, StepMs))
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("demo picture in Martin 1"), 1, StepMs))
         << session.ConverterLog().toStdString();
 
     QFile settings(session.StartDirectory() + QStringLiteral("/PELMAR.KT9"));
@@ -67,7 +65,7 @@ TEST(Startup, FreshStartThenStartOnTheStoredSettings)
     session.KeysTo(setup, {QStringLiteral("Return")});
     ASSERT_TRUE(session.WaitUntilGone(QStringLiteral("Setup"), StepMs));
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("program connected"), 2, StepMs));
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("demo picture in Martin1"), 2, StepMs))
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("demo picture in Martin 1"), 2, StepMs))
         << session.ConverterLog().toStdString();
     EXPECT_EQ(session.Quit(), QString());
 }

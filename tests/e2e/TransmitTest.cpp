@@ -13,8 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr int StepMs = 20000;
-
 TEST(Transmit, ReceivedPictureAiredFromRowThreeWithoutCallSign)
 {
     // Slower than the reception tests: at 4 times real time a Martin 1 line
@@ -28,7 +26,7 @@ TEST(Transmit, ReceivedPictureAiredFromRowThreeWithoutCallSign)
     ASSERT_EQ(session.SaveActivePicture(windowPath), QString());
 
     session.Keys({QStringLiteral("F5")});
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("transmission started in Martin1"), 1, StepMs))
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("transmission started in Martin 1"), 1, StepMs))
         << session.ConverterLog().toStdString();
     // Quitting while the picture goes out is refused; the transmission goes on.
     QThread::msleep(2000);
@@ -50,14 +48,14 @@ TEST(Transmit, ReceivedPictureAiredFromRowThreeWithoutCallSign)
     decode.start(QStringLiteral(KT9MODEM_BINARY), {QStringLiteral("decode"), wav, airedPath});
     ASSERT_TRUE(decode.waitForFinished(StepMs));
     ASSERT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromLocal8Bit(decode.readAllStandardOutput()).trimmed(), QStringLiteral("Martin1, 256 lines"));
+    EXPECT_EQ(QString::fromLocal8Bit(decode.readAllStandardOutput()).trimmed(), QStringLiteral("Martin 1, 256 lines"));
 
     const QImage window = LoadSaved(windowPath);
     const QImage aired = LoadSaved(airedPath);
     ASSERT_FALSE(window.isNull());
     ASSERT_FALSE(aired.isNull());
     const double shifted = ShiftedPsnr(aired, window, 3);
-    std::printf("transmitted Martin1: %.1f dB against the window's rows 3 ... 258, %.1f dB unshifted\n", shifted,
+    std::printf("transmitted Martin 1: %.1f dB against the window's rows 3 ... 258, %.1f dB unshifted\n", shifted,
                 ShiftedPsnr(aired, window, 0));
     EXPECT_EQ(BestShift(aired, window), 3);
     // A stamped call sign (a blue box with yellow text near row 229) would cost far more.

@@ -19,5 +19,5 @@ grep -q "transmission complete: 256 lines" "$out/kt9modem.log" || fail "the tran
 grep -q "program shut the box down" "$out/kt9modem.log" || fail "the program did not quit in order"
 decoded=$("$build/kt9modem" decode "$out/transmitted-0001.wav" "$out/aired.bmp") || fail "the transmission does not decode"
 # The call sign confirmed in the start-up dialog follows the picture as its FSK ID.
-[ "$decoded" = "Martin1, 256 lines, from DL0DEMO" ] || fail "the transmission decodes as: $decoded"
+[ "$decoded" = "Martin 1, 256 lines, from DL0DEMO" ] || fail "the transmission decodes as: $decoded"
 echo "guided demo: all its files are there and the transmission decodes"

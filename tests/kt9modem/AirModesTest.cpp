@@ -42,14 +42,21 @@ TEST(AirModes, ReceiveVariantsKeepTheLineTime) {
 
 TEST(AirModes, VisCodesAreDistinctSevenBitCodes) {
     std::set<int> codes;
-    for (const AirMode& m : AirModes()) {
+    for (const AirMode& m : AllAirModes()) {
         EXPECT_GE(m.vis, 0);
         EXPECT_LT(m.vis, 128);
         codes.insert(m.vis);
         EXPECT_EQ(FindAirModeByVis(m.vis), &m);
     }
-    EXPECT_EQ(codes.size(), 8u);
-    EXPECT_EQ(FindAirModeByVis(8), nullptr);
+    EXPECT_EQ(codes.size(), 17u);
+    EXPECT_EQ(FindAirModeByVis(1), nullptr);
+}
+
+TEST(AirModes, TheProgramsEightComeFirst) {
+    const std::span<const AirMode> all = AllAirModes();
+    ASSERT_EQ(AirModes().size(), 8u);
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].programMode, i < 8) << all[i].name;
+    EXPECT_EQ(AirModes().data(), all.data());
 }
 
 TEST(AirModes, FoundByEitherSpelling) {
@@ -58,18 +65,19 @@ TEST(AirModes, FoundByEitherSpelling) {
         const char* name;
     };
     const Case cases[] = {
-        {"Martin1", "Martin1"},     {"martin 1", "Martin1"},   {"M1", "Martin1"},
-        {"Martin 2", "Martin 2"},   {"martin2", "Martin 2"},   {"s1", "Scottie1"},
+        {"Martin1", "Martin 1"},    {"martin 1", "Martin 1"},  {"M1", "Martin 1"},
+        {"Martin 2", "Martin 2"},   {"martin2", "Martin 2"},   {"s1", "Scottie 1"},
         {"Scottie 2", "Scottie 2"}, {"SDX", "Scottie DX"},     {"scottiedx", "Scottie DX"},
         {"Tolvek 180", "Tolvek 180"}, {"t180", "Tolvek 180"}, {"Tolvek1", "Tolvek 1"},
-        {"t2", "Tolvek 2"},
+        {"t2", "Tolvek 2"},         {"Robot 36", "Robot 36"},  {"r72", "Robot 72"},
+        {"pd 120", "PD120"},        {"PD290", "PD290"},       {"pd50", "PD50"},
     };
     for (const Case& c : cases) {
         const AirMode* m = FindAirMode(c.text);
         ASSERT_NE(m, nullptr) << c.text;
         EXPECT_STREQ(m->name, c.name) << c.text;
     }
-    for (const char* bad : {"", "  ", "Martin", "m3", "Tolvek 18", "robot"}) EXPECT_EQ(FindAirMode(bad), nullptr) << bad;
+    for (const char* bad : {"", "  ", "Martin", "m3", "Tolvek 18", "robot", "pd"}) EXPECT_EQ(FindAirMode(bad), nullptr) << bad;
 }
 
 TEST(AirModes, ProtocolGridFollowsTheLayout) {

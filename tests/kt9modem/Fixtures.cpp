@@ -1,9 +1,11 @@
 #include "Fixtures.h"
 
+#include "modem/AirLines.h"
 #include "modem/Noise.h"
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace kt9::test {
 
@@ -21,6 +23,20 @@ double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, cons
     }
     return 10 * std::log10(255.0 * 255.0 / std::max(squared / count, 1e-9));
 }
+
+double PicturePsnr(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 0;
+    double squared = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) squared += d * d;
+        }
+    const double mse = squared / (3.0 * a.width() * a.height());
+    return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
+}
+
+QImage Carried(const QImage& picture, const AirMode& mode) { return LinesToPicture(PictureToLines(picture, mode), mode); }
 
 double Shift(const ProtocolLine& decoded, const QImage& source, int row, const AirMode& mode) {
     const ProtocolLine ref = PictureRowToProtocolLine(source, row, mode);
@@ -54,6 +70,14 @@ std::vector<float> WithSilence(const std::vector<float>& audio, double sampleRat
 void AddNoise(std::vector<float>& audio, double snrDb, double sampleRate, unsigned seed) {
     WhiteNoise noise(snrDb, sampleRate, seed);
     noise.Add(audio.data(), audio.size());
+}
+
+std::vector<float> GaussianNoise(double seconds, double sampleRate, float sigma, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, sigma);
+    std::vector<float> noise(static_cast<std::size_t>(seconds * sampleRate));
+    for (float& s : noise) s = gauss(random);
+    return noise;
 }
 
 std::vector<DecoderEvent> Events(Decoder& decoder, const std::vector<float>& audio, std::size_t chunk) {

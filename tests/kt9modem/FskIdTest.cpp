@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace kt9 {
 namespace {
@@ -123,17 +122,16 @@ TEST(FskId, ACutOffIdNamesNoOne) {
 
 TEST(FskId, NoiseAloneNamesNoOne) {
     const double rate = 8000;
-    std::mt19937 random(3);
-    std::normal_distribution<float> gauss(0.0f, 0.3f);
-    std::vector<float> noise(static_cast<std::size_t>(120 * rate));
-    for (float& s : noise) s = gauss(random);
+    const std::vector<float> noise = test::GaussianNoise(120, rate, 0.3f, 3);
     EXPECT_TRUE(Heard(noise, rate).empty());
 }
 
 TEST(FskId, NamesThePictureOfEveryMode) {
     const double rate = 8000;
     const QImage picture = TestPicture();
-    for (const AirMode& mode : AirModes()) {
+    for (const AirMode& mode : AllAirModes()) {
+        // Of the modes the program cannot select, those of under a minute (Robot 36, PD50).
+        if (!mode.programMode && TransmissionMs(mode) > 60000) continue;
         const auto decoded = DecodeSamples(test::WithSilence(EncodePicture(picture, mode, rate, "DL1ABC"), rate),
                                            rate, nullptr);
         ASSERT_TRUE(decoded) << mode.name;

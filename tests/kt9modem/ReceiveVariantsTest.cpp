@@ -12,11 +12,9 @@
 namespace kt9 {
 namespace {
 
-constexpr double kRate = 11025;
-
 std::vector<float> LinesOnly(const AirMode& mode) {
     std::vector<float> audio;
-    Encoder encoder(mode, kRate);
+    Encoder encoder(mode, test::kTestRate);
     for (int row = 0; row < kLinesPerPicture; ++row) encoder.Line(PictureRowToProtocolLine(CachedTestPicture(), row, mode), audio);
     return audio;
 }
@@ -33,13 +31,13 @@ TEST(ReceiveVariants, ToneCallBeforeAndCallSignBurstAfter) {
     for (const char* name : {"m1", "s2", "t2"}) {
         const AirMode& m = *FindAirMode(name);
         std::vector<float> audio;
-        ToneWriter tones(kRate);
+        ToneWriter tones(test::kTestRate);
         for (double hz : {1900, 1500, 1900, 1500, 2300, 1500, 2300, 1500}) tones.Tone(hz, 100, audio);
-        Append(audio, EncodePicture(CachedTestPicture(), m, kRate));
+        Append(audio, EncodePicture(CachedTestPicture(), m, test::kTestRate));
         // A call-sign burst in FSK, 1900 / 2100 Hz at 45.45 baud.
         std::mt19937 rng(3);
         for (int bit = 0; bit < 90; ++bit) tones.Tone(rng() % 2 ? 2100 : 1900, 22, audio);
-        const auto got = DecodeSamples(test::WithSilence(audio, kRate), kRate, nullptr);
+        const auto got = DecodeSamples(test::WithSilence(audio, test::kTestRate), test::kTestRate, nullptr);
         ASSERT_TRUE(got) << name;
         EXPECT_EQ(got->mode, &m) << name;
         EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), m), 35) << name;
@@ -49,9 +47,9 @@ TEST(ReceiveVariants, ToneCallBeforeAndCallSignBurstAfter) {
 TEST(ReceiveVariants, MissingVisLocksOnTheSyncsOfTheCurrentMode) {
     for (const char* name : {"m1", "s1", "t180", "m2"}) {
         const AirMode& m = *FindAirMode(name);
-        Decoder decoder(kRate);
+        Decoder decoder(test::kTestRate);
         decoder.SetCurrentMode(m);
-        const auto events = test::Events(decoder, test::WithSilence(LinesOnly(m), kRate), 4096);
+        const auto events = test::Events(decoder, test::WithSilence(LinesOnly(m), test::kTestRate), 4096);
         const DecoderEvent* start = FirstStart(events);
         ASSERT_NE(start, nullptr) << name;
         EXPECT_FALSE(start->viaVis) << name;
@@ -63,7 +61,7 @@ TEST(ReceiveVariants, MissingVisLocksOnTheSyncsOfTheCurrentMode) {
 
 TEST(ReceiveVariants, WithoutVisOrModeTheBestLockingModeIsTaken) {
     const AirMode& s2 = *FindAirMode("s2");
-    const auto got = DecodeSamples(test::WithSilence(LinesOnly(s2), kRate), kRate, nullptr);
+    const auto got = DecodeSamples(test::WithSilence(LinesOnly(s2), test::kTestRate), test::kTestRate, nullptr);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->mode, &s2);
     EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), s2), 35);
@@ -72,7 +70,7 @@ TEST(ReceiveVariants, WithoutVisOrModeTheBestLockingModeIsTaken) {
 TEST(ReceiveVariants, DamagedVisFallsBackToSyncLock) {
     const AirMode& m = *FindAirMode("t1");
     std::vector<float> audio;
-    ToneWriter tones(kRate);
+    ToneWriter tones(test::kTestRate);
     // A header whose bit 2 reads wrong: the parity no longer holds.
     tones.Tone(kLeaderHz, 300, audio);
     tones.Tone(kSyncHz, 10, audio);
@@ -87,9 +85,9 @@ TEST(ReceiveVariants, DamagedVisFallsBackToSyncLock) {
     }
     tones.Tone(kSyncHz, 30, audio);
     Append(audio, LinesOnly(m));
-    Decoder decoder(kRate);
+    Decoder decoder(test::kTestRate);
     decoder.SetCurrentMode(m);
-    const auto events = test::Events(decoder, test::WithSilence(audio, kRate), 4096);
+    const auto events = test::Events(decoder, test::WithSilence(audio, test::kTestRate), 4096);
     const DecoderEvent* start = FirstStart(events);
     ASSERT_NE(start, nullptr);
     EXPECT_FALSE(start->viaVis);
@@ -121,9 +119,9 @@ TEST(ReceiveVariants, PictureStartingOffWhereTheVisPutsItIsFoundByItsSyncs) {
 }
 
 TEST(ReceiveVariants, VisOfAnotherModeIsIgnored) {
-    Decoder decoder(kRate);
+    Decoder decoder(test::kTestRate);
     decoder.SetCurrentMode(*FindAirMode("m1"));
-    const auto events = test::Events(decoder, EncodePicture(CachedTestPicture(), *FindAirMode("s1"), kRate), 4096);
+    const auto events = test::Events(decoder, EncodePicture(CachedTestPicture(), *FindAirMode("s1"), test::kTestRate), 4096);
     EXPECT_EQ(FirstStart(events), nullptr);
 }
 
@@ -132,7 +130,7 @@ TEST(ReceiveVariants, TolvekWithShorterSyncAndLongerPorch) {
     variant.steps[0].ms = 5.0;   // sync
     variant.steps[1].ms = 1.0;   // porch
     variant.lineMs = 5.0 + 1.0 + 3 * variant.scanMs;
-    const auto got = DecodeSamples(test::WithSilence(EncodePicture(CachedTestPicture(), variant, kRate), kRate), kRate, nullptr);
+    const auto got = DecodeSamples(test::WithSilence(EncodePicture(CachedTestPicture(), variant, test::kTestRate), test::kTestRate), test::kTestRate, nullptr);
     ASSERT_TRUE(got);
     EXPECT_STREQ(got->mode->name, "Tolvek 180");
     EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), variant), 35);
@@ -144,11 +142,11 @@ TEST(ReceiveVariants, TolvekScansSplitTwoFourTwo) {
         const AirMode* variant = ReceiveVariant(m);
         ASSERT_NE(variant, nullptr) << name;
         for (const AirMode* sent : {variant, &m}) {
-            const auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), *sent, kRate), kRate);
+            const auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), *sent, test::kTestRate), test::kTestRate);
             for (int noisy = 0; noisy < 2; ++noisy) {
                 auto heard = audio;
-                if (noisy) test::AddNoise(heard, 10, kRate, 4);
-                const auto got = DecodeSamples(heard, kRate, nullptr);
+                if (noisy) test::AddNoise(heard, 10, test::kTestRate, 4);
+                const auto got = DecodeSamples(heard, test::kTestRate, nullptr);
                 const std::string what = std::string(name) + (sent == &m ? " equal" : " 2:4:2") + (noisy ? " 10 dB" : "");
                 ASSERT_TRUE(got) << what;
                 EXPECT_EQ(got->mode, &m) << what;

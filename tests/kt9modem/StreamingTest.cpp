@@ -12,13 +12,11 @@
 namespace kt9 {
 namespace {
 
-constexpr double kRate = 11025;
-
 TEST(Streaming, EventsComeInOrderWithWholeEvenLines) {
     const AirMode& m = *FindAirMode("m2");
-    Decoder decoder(kRate);
+    Decoder decoder(test::kTestRate);
     decoder.SetCurrentMode(m);
-    const auto events = test::Events(decoder, test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate), 333);
+    const auto events = test::Events(decoder, test::WithSilence(EncodePicture(CachedTestPicture(), m, test::kTestRate), test::kTestRate), 333);
     ASSERT_EQ(events.size(), 258u);
     EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart);
     EXPECT_TRUE(events.front().viaVis);
@@ -36,8 +34,8 @@ TEST(Streaming, EventsComeInOrderWithWholeEvenLines) {
 
 TEST(Streaming, PieceSizeDoesNotChangeThePicture) {
     const AirMode& m = *FindAirMode("t2");
-    const auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate);
-    Decoder a(kRate), b(kRate);
+    const auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), m, test::kTestRate), test::kTestRate);
+    Decoder a(test::kTestRate), b(test::kTestRate);
     a.SetCurrentMode(m);
     b.SetCurrentMode(m);
     const auto small = test::Lines(test::Events(a, audio, 100));
@@ -51,9 +49,9 @@ TEST(Streaming, PieceSizeDoesNotChangeThePicture) {
 
 TEST(Streaming, AudioEndingInsideThePictureEndsItShort) {
     const AirMode& m = *FindAirMode("t2");
-    auto audio = EncodePicture(CachedTestPicture(), m, kRate);
+    auto audio = EncodePicture(CachedTestPicture(), m, test::kTestRate);
     audio.resize(audio.size() / 2);
-    Decoder decoder(kRate);
+    Decoder decoder(test::kTestRate);
     decoder.SetCurrentMode(m);
     const auto events = test::Events(decoder, audio, 4096);
     ASSERT_FALSE(events.empty());
@@ -67,8 +65,8 @@ TEST(Streaming, AudioEndingInsideThePictureEndsItShort) {
 
 TEST(Streaming, ModeSwitchEndsThePictureInProgress) {
     const AirMode& m = *FindAirMode("s2");
-    const auto audio = EncodePicture(CachedTestPicture(), m, kRate);
-    Decoder decoder(kRate);
+    const auto audio = EncodePicture(CachedTestPicture(), m, test::kTestRate);
+    Decoder decoder(test::kTestRate);
     decoder.SetCurrentMode(m);
     decoder.Push(audio.data(), audio.size() / 2);
     decoder.SetCurrentMode(*FindAirMode("m1"));
@@ -83,13 +81,13 @@ TEST(Streaming, ModeSwitchEndsThePictureInProgress) {
 
 TEST(Streaming, PicturesOneAfterAnother) {
     const AirMode& m = *FindAirMode("m2");
-    auto audio = EncodePicture(CachedTestPicture(), m, kRate);
-    const auto second = EncodePicture(CachedTestPicture().mirrored(true, false), m, kRate);
+    auto audio = EncodePicture(CachedTestPicture(), m, test::kTestRate);
+    const auto second = EncodePicture(CachedTestPicture().mirrored(true, false), m, test::kTestRate);
     audio.insert(audio.end(), second.begin(), second.end());
-    Decoder decoder(kRate);
+    Decoder decoder(test::kTestRate);
     decoder.SetCurrentMode(m);
     int starts = 0, ends = 0;
-    for (const auto& e : test::Events(decoder, test::WithSilence(audio, kRate), 4096)) {
+    for (const auto& e : test::Events(decoder, test::WithSilence(audio, test::kTestRate), 4096)) {
         starts += e.kind == DecoderEvent::PictureStart && e.viaVis;
         ends += e.kind == DecoderEvent::PictureEnd && e.lineIndex == kLinesPerPicture;
     }
@@ -106,12 +104,12 @@ namespace {
 // A strong tone just below the band: the receive band-pass keeps it out.
 TEST(Streaming, BandPassKeepsOutAToneBelowTheBand) {
     const AirMode& m = *FindAirMode("s2");
-    auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate);
+    auto audio = test::WithSilence(EncodePicture(CachedTestPicture(), m, test::kTestRate), test::kTestRate);
     for (std::size_t n = 0; n < audio.size(); ++n)
-        audio[n] += 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 700 * static_cast<double>(n) / kRate));
+        audio[n] += 0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * 700 * static_cast<double>(n) / test::kTestRate));
     double psnr[2];
     for (bool on : {true, false}) {
-        Decoder decoder(kRate);
+        Decoder decoder(test::kTestRate);
         decoder.SetCurrentMode(m);
         decoder.SetFilter(on);
         psnr[on] = test::Psnr(test::Lines(test::Events(decoder, audio, 4096)), CachedTestPicture(), m);

@@ -69,7 +69,7 @@ TEST(BoxPanel, ARecordingHeardHighShowsItsMistuningLinesAndTones)
         }
     }
     ASSERT_TRUE(first && middle && middleFrame);
-    EXPECT_STREQ(first->mode, "Martin1");
+    EXPECT_STREQ(first->mode, "Martin 1");
     ASSERT_TRUE(first->mistuningHz);
     EXPECT_NEAR(*first->mistuningHz, shift, 10);
     EXPECT_LT(first->line, 3);
@@ -87,7 +87,7 @@ TEST(BoxPanel, ARecordingHeardHighShowsItsMistuningLinesAndTones)
 
     const PanelState after = PanelStateOf(box, true);
     EXPECT_EQ(after.activity, BoxActivity::Waiting);
-    EXPECT_STREQ(after.lastPictureMode, "Martin1");
+    EXPECT_STREQ(after.lastPictureMode, "Martin 1");
     EXPECT_GT(after.lastPictureTime, 0);
     EXPECT_FALSE(after.snrDb);
     ASSERT_TRUE(after.mistuningHz);
@@ -106,7 +106,7 @@ TEST(BoxPanel, ATransmissionKeysAndShowsItsLinesAndLevel)
     PanelState s = PanelStateOf(box, true);
     EXPECT_EQ(s.activity, BoxActivity::Transmitting);
     EXPECT_TRUE(s.pttOn);
-    EXPECT_STREQ(s.mode, "Martin1");
+    EXPECT_STREQ(s.mode, "Martin 1");
     EXPECT_EQ(s.line, 0);
     // Two lines from the program, and air into the second.
     std::string lines;

@@ -1,3 +1,4 @@
+#include "ServeHarness.h"
 #include "serve/Box.h"
 
 #include "serve/ModeRecords.h"
@@ -18,23 +19,9 @@
 namespace kt9 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes RecordOf(const char* mode)
-{
-    for (const ModeRecord& r : ModeRecords())
-        if (std::string(r.mode) == mode)
-            return {r.bytes.begin(), r.bytes.end()};
-    return {};
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+using test::Bytes;
+using test::Concat;
+using test::RecordOf;
 
 std::string_view View(const Bytes& b)
 {
@@ -61,13 +48,13 @@ TEST(Box, CommandsSetModeAndFilterAndSayNothing)
         bool filter;
         const char* reported;
     } cases[] = {
-        {Join({{0xFF, 0x0B, 0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}}), "Martin1", true, "reset"},
+        {Concat({{0xFF, 0x0B, 0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}}), "Martin 1", true, "reset"},
         {RecordOf("sdx"), "Scottie DX", true, "mode Scottie DX"},
-        {Join({RecordOf("t2"), {0xFF, 0x05}}), "Tolvek 2", false, "mode Tolvek 2"},
-        {Join({RecordOf("s2"), damaged}), "Scottie 2", true, "mode record not recognised; the mode stays Scottie 2"},
-        {Join({{0xFF, 0x05}, RecordOf("m2")}), "Martin 2", true, "mode Martin 2"},   // the record's FF 06
-        {Join({RecordOf("t180"), {0xFF, 0x05, 0xFF, 0x0B}}), "Martin1", true, "reset"},
-        {{0xFF, 0x33}, "Martin1", true, "unknown command FF 33 ignored"},
+        {Concat({RecordOf("t2"), {0xFF, 0x05}}), "Tolvek 2", false, "mode Tolvek 2"},
+        {Concat({RecordOf("s2"), damaged}), "Scottie 2", true, "mode record not recognised; the mode stays Scottie 2"},
+        {Concat({{0xFF, 0x05}, RecordOf("m2")}), "Martin 2", true, "mode Martin 2"},   // the record's FF 06
+        {Concat({RecordOf("t180"), {0xFF, 0x05, 0xFF, 0x0B}}), "Martin 1", true, "reset"},
+        {{0xFF, 0x33}, "Martin 1", true, "unknown command FF 33 ignored"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
@@ -84,12 +71,12 @@ TEST(Box, CommandsSetModeAndFilterAndSayNothing)
 TEST(Box, AModeRecordDuringATransmissionTakesEffectAfterIt)
 {
     Box box(BoxConfig{}, nullptr, nullptr);
-    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}})), 0.0);
+    box.FromProgram(View(Concat({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}})), 0.0);
     ASSERT_TRUE(box.Transmitting());
     std::vector<float> audio;
     box.PullTransmit(1000, audio);
     box.FromProgram(View(RecordOf("s1")), 0.0);
-    EXPECT_STREQ(box.Mode().name, "Scottie1");
+    EXPECT_STREQ(box.Mode().name, "Scottie 1");
     // The picture on air keeps the timing its VIS announced.
     EXPECT_TRUE(box.Transmitting());
     box.FromProgram(View(Bytes{0xFF, 0x04}), 0.0);
@@ -112,7 +99,7 @@ TEST(Box, SaysNothingOfWhatItHearsWhileItTransmits)
     config.rxRate = rate;
     config.demo = true;
     Box box(config, nullptr, nullptr);
-    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
+    box.FromProgram(View(Concat({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
     // The demo starts a second after the receive start; VIS, then lines.
     box.ProduceReceive(static_cast<std::size_t>(3 * rate), 0.0);
     const std::string before = box.TakeOutput();
@@ -143,7 +130,7 @@ TEST(Box, GarbageFromTheCardDoesNotPoisonTheDemodulator)
     BoxConfig config;
     config.rxRate = rate;   // received audio comes from outside, as from a card
     Box box(config, nullptr, nullptr);
-    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
+    box.FromProgram(View(Concat({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
     std::vector<float> garbage(static_cast<std::size_t>(rate));
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = i % 3 == 0 ? std::nanf("") : (i % 3 == 1 ? 1e30f : -std::numeric_limits<float>::infinity());
@@ -175,7 +162,7 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
     QImage picture = TestPicture();
     picture.invertPixels();
     auto programLine = [&](int row) { return ProgramLine(picture, row, m2); };
-    box.FromProgram(View(Join({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, programLine(3), programLine(4)})), 0.0);
+    box.FromProgram(View(Concat({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, programLine(3), programLine(4)})), 0.0);
     int row = 5;
     std::vector<float> air;
     while (box.LinesAired() < 12) {
@@ -239,9 +226,9 @@ TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)
     Box box(config, [&](const std::string& t) { log.push_back(t); }, nullptr);
     box.FromProgram(View(Bytes{0xFF, 0x0B, 0xFF, 0x01}), 0.0);
     box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
-    box.FromProgram(View(Join({RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}})), 0.0);
+    box.FromProgram(View(Concat({RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}})), 0.0);
     EXPECT_EQ(box.TakeOutput(), "");
-    EXPECT_EQ(std::count(log.begin(), log.end(), "demo picture in Martin1"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "demo picture in Martin 1"), 0);
 
     box.FromProgram(View(Bytes{0xFF, 0x01}), 0.0);
     box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
@@ -271,7 +258,7 @@ struct Transmission {
 Transmission Transmit(Box& box, const QImage& picture, const AirMode& mode)
 {
     Transmission t;
-    box.FromProgram(View(Join({RecordOf(mode.shortName), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, mode),
+    box.FromProgram(View(Concat({RecordOf(mode.shortName), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, mode),
                                ProgramLine(picture, 4, mode)})),
                     0.0);
     int row = 5;
@@ -351,7 +338,7 @@ TEST(Box, ATransmissionStartedDuringTheIdFollowsIt)
     ASSERT_FALSE(box.Transmitting());
     // Again, the next FF 0D and its lines coming while the ID is on air.
     std::vector<float> air;
-    box.FromProgram(View(Join({{0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2), ProgramLine(picture, 4, t2)})),
+    box.FromProgram(View(Concat({{0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2), ProgramLine(picture, 4, t2)})),
                     0.0);
     int row = 5;
     bool sentAgain = false;
@@ -364,7 +351,7 @@ TEST(Box, ATransmissionStartedDuringTheIdFollowsIt)
             } else if (static_cast<unsigned char>(c) == 0xFF && !sentAgain) {
                 // Now the program starts its next picture at once.
                 sentAgain = true;
-                box.FromProgram(View(Join({{0xFF, 0x04, 0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2),
+                box.FromProgram(View(Concat({{0xFF, 0x04, 0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2),
                                            ProgramLine(picture, 4, t2)})),
                                 0.0);
                 row = 5;

@@ -1,3 +1,4 @@
+#include "ServeHarness.h"
 #include "serve/CommandParser.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 
 namespace kt9 {
 namespace {
+
+using test::Concat;
+using test::RecordOf;
 
 // What the parser made of a byte stream, one token per item that is not
 // Nothing: "C01" command, "D7F" data, "R:m2" a matched record, "R:?" none.
@@ -35,26 +39,9 @@ std::string Parse(const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
-std::vector<std::uint8_t> Record(const char* mode)
-{
-    for (const ModeRecord& r : ModeRecords())
-        if (std::string(r.mode) == mode)
-            return {r.bytes.begin(), r.bytes.end()};
-    ADD_FAILURE() << mode;
-    return {};
-}
-
-std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts)
-{
-    std::vector<std::uint8_t> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 TEST(CommandParser, ProgramInitialisationGivesItsCommandsAndTheMartinOneRecord)
 {
-    const auto init = Join({{0xFF, 0x0B, 0xFF, 0x01}, Record("m1"), {0xFF, 0x06, 0xFF, 0x02}});
+    const auto init = Concat({{0xFF, 0x0B, 0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}});
     ASSERT_EQ(init.size(), 32u);
     EXPECT_EQ(Parse(init), "C0B C01 C06 R:m1 C06 C02 ");
 }
@@ -63,16 +50,16 @@ TEST(CommandParser, EveryRecordSelectsItsOwnMode)
 {
     const char* modes[] = {"m1", "m2", "s1", "s2", "sdx", "t180", "t1", "t2"};
     for (const char* mode : modes)
-        EXPECT_EQ(Parse(Record(mode)), std::string("C06 R:") + mode + " ") << mode;
+        EXPECT_EQ(Parse(RecordOf(mode)), std::string("C06 R:") + mode + " ") << mode;
 }
 
 TEST(CommandParser, StreamsThatAreNoRecordSelectNothing)
 {
-    auto changedParameter = Record("m2");
+    auto changedParameter = RecordOf("m2");
     changedParameter[3] ^= 0x02;
-    auto interrupted = Record("s1");
+    auto interrupted = RecordOf("s1");
     interrupted.insert(interrupted.begin() + 12, {0xFF, 0x01});
-    auto truncated = Record("t2");
+    auto truncated = RecordOf("t2");
     truncated.erase(truncated.begin(), truncated.begin() + 4);
     struct Case {
         const char* name;

@@ -47,7 +47,24 @@ const std::string& PrivateAlsaConfig()
     return path;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
+// Writes all of `bytes` into the pipe `fd`; false when its reader has gone.
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
+{
+    signal(SIGPIPE, SIG_IGN);   // a reader gone shows as a failed write
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+            const std::string& home = {}, int input = -1)
 {
     const std::string& alsaConfig = PrivateAlsaConfig();
     std::vector<char*> argv;
@@ -62,6 +79,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, co
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        if (input >= 0)
+            dup2(input, STDIN_FILENO);
+        if (!home.empty())
+            setenv("HOME", home.c_str(), 1);
         setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
@@ -85,7 +106,7 @@ int WaitFor(pid_t pid, double seconds)
 
 std::string ReadWhole(const std::string& path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -115,11 +136,18 @@ std::vector<Bytes> InitSequence()
     return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}};
 }
 
-ServeProcess::ServeProcess(const std::vector<std::string>& extra)
+ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::string& home, bool pipeInput)
 {
     std::vector<std::string> args{"serve", "--link", LinkPath()};
     args.insert(args.end(), extra.begin(), extra.end());
-    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr");
+    int ends[2] = {-1, -1};
+    if (pipeInput && pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    pid_ = Spawn(args, Dir() + "/stdout", Dir() + "/stderr", home, ends[0]);
+    if (pipeInput) {
+        close(ends[0]);
+        input_ = ends[1];
+    }
     const double end = Now() + 10.0;
     struct stat st{};
     while (Now() < end) {
@@ -136,7 +164,30 @@ ServeProcess::ServeProcess(const std::vector<std::string>& extra)
 
 ServeProcess::~ServeProcess()
 {
+    CloseInput();
     Stop();
+}
+
+bool ServeProcess::WriteInput(const Bytes& bytes)
+{
+    return input_ >= 0 && WriteAll(input_, bytes.data(), bytes.size());
+}
+
+void ServeProcess::CloseInput()
+{
+    if (input_ >= 0)
+        close(input_);
+    input_ = -1;
+}
+
+int ServeProcess::WaitForExit(double timeout)
+{
+    if (pid_ < 0)
+        return -1;
+    const int code = WaitFor(pid_, timeout);
+    if (code != -1)
+        pid_ = -1;
+    return code;
 }
 
 int ServeProcess::Stop()
@@ -261,12 +312,22 @@ bool Rigctld::WaitForKeyed(bool keyed, double timeout)
     return ::WaitFor([&] { return Keyed() == keyed; }, int(timeout * 1000), Events::Held, 5);
 }
 
-int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err)
+int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err, const std::string& input)
 {
     QTemporaryDir dir;
     const std::string outPath = dir.filePath("out").toStdString();
     const std::string errPath = dir.filePath("err").toStdString();
-    const pid_t pid = Spawn(args, outPath, errPath);
+    // The file goes through a real pipe, as from another program.
+    int ends[2] = {-1, -1};
+    if (!input.empty() && pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = Spawn(args, outPath, errPath, {}, ends[0]);
+    if (!input.empty()) {
+        close(ends[0]);
+        const std::string bytes = ReadWhole(input);
+        WriteAll(ends[1], reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        close(ends[1]);
+    }
     int code = WaitFor(pid, 30.0);
     if (code == -1) {
         kill(pid, SIGKILL);

@@ -22,10 +22,12 @@ Bytes RecordOf(const char* shortName);
 
 class ServeProcess {
 public:
-    // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link.
-    // Every kt9modem started here sees one sound card only: the null card
-    // "kt9null", whatever the machine has.
-    explicit ServeProcess(const std::vector<std::string>& extra);
+    // Starts `kt9modem serve --link <dir>/kt9 <extra…>` and waits for the link;
+    // `home` becomes its HOME when given; `pipeInput`: its standard input is a
+    // pipe fed by WriteInput. Every kt9modem started here sees one sound card
+    // only: the null card "kt9null", whatever the machine has.
+    explicit ServeProcess(const std::vector<std::string>& extra, const std::string& home = {},
+                          bool pipeInput = false);
     ~ServeProcess();
     ServeProcess(const ServeProcess&) = delete;
     ServeProcess& operator=(const ServeProcess&) = delete;
@@ -38,10 +40,16 @@ public:
     bool WaitForReport(const std::string& text, int times, double timeout) const;
     // SIGTERM and the exit code (-1 if it had to be killed).
     int Stop();
+    // Into its standard input (blocks while the pipe is full); false once it is gone.
+    bool WriteInput(const Bytes& bytes);
+    void CloseInput();
+    // Its exit code once it ends by itself within `timeout` seconds, else -1.
+    int WaitForExit(double timeout);
 
 private:
     QTemporaryDir dir_;
     pid_t pid_ = -1;
+    int input_ = -1;
     bool started_ = false;
 };
 
@@ -67,8 +75,10 @@ private:
     int socket_ = -1;
 };
 
-// Runs kt9modem to its end with `args`; returns the exit code, stderr in `err`.
-int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err);
+// Runs kt9modem to its end with `args`; returns the exit code, stderr in `err`;
+// `input`, when given, is the file on its standard input.
+int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err,
+                const std::string& input = {});
 
 class ProgramPort {
 public:

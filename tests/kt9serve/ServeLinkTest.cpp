@@ -389,7 +389,7 @@ TEST(ServeLink, APictureWithoutItsVisStartsBySyncLock)
     port.Send(RxStart);
     const Reception r = ReadPicture(port, M("m1"), 10.0);
     ASSERT_EQ(r.fault, "") << serve.Stderr();
-    EXPECT_NE(serve.Stderr().find("picture start in Martin1 (sync)"), std::string::npos) << serve.Stderr();
+    EXPECT_NE(serve.Stderr().find("picture start in Martin 1 (sync)"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, SilenceHissAndNoiseSendTheProgramNothing)
@@ -477,7 +477,7 @@ TEST(ServeLink, AVisPictureAfterASyncLockGuessStartsOnce)
     EXPECT_GE(Psnr(Flat(lines), Grid(TestPicture(), M("m1"), 0)), 30.0);
     ASSERT_TRUE(serve.WaitForReport("own reception played to its end", 1, 10.0)) << serve.Stderr();
     EXPECT_TRUE(port.ReadFor(0.5).empty());
-    EXPECT_NE(serve.Stderr().find("picture start in Martin1 (VIS)"), std::string::npos) << serve.Stderr();
+    EXPECT_NE(serve.Stderr().find("picture start in Martin 1 (VIS)"), std::string::npos) << serve.Stderr();
 }
 
 TEST(ServeLink, RefusesWhatItCannotServeWithOneLine)

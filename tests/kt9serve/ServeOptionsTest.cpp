@@ -66,6 +66,13 @@ TEST(ServeOptions, ReadsEveryOption)
     EXPECT_DOUBLE_EQ(t->pttLeadSeconds, 0.150);
     EXPECT_DOUBLE_EQ(t->pttTailSeconds, 0.050);
 
+    const auto piped = ParseServeOptions(Args({"--link", "x", "--rx-stdin"}), &error);
+    ASSERT_TRUE(piped) << error;
+    EXPECT_TRUE(piped->rxStdin);
+    EXPECT_DOUBLE_EQ(piped->rxStdinRate, 48000.0);
+    const auto pipedRaw = ParseServeOptions(Args({"--link", "x", "--rx-stdin", "--rate", "24000"}), &error);
+    ASSERT_TRUE(pipedRaw) << error;
+    EXPECT_DOUBLE_EQ(pipedRaw->rxStdinRate, 24000.0);
     const auto f = ParseServeOptions(Args({"--link", "x", "--fsk-id", "G4XYZ/P"}), &error);
     ASSERT_TRUE(f) << error;
     EXPECT_EQ(f->fskId, "G4XYZ/P");
@@ -99,6 +106,11 @@ TEST(ServeOptions, RefusesABadCommandLineWithItsReason)
         {Args({"--link", "a", "--speed", "fast"}), "--speed needs a number"},
         {Args({"--link", "a", "--snr", "10dB"}), "--snr needs a number"},
         {Args({"--link", "a", "--sound", "--rx-wav", "f.wav"}), "--sound and --rx-wav"},
+        {Args({"--link", "a", "--rx-stdin", "--demo"}), "--rx-stdin gives the reception"},
+        {Args({"--link", "a", "--rx-stdin", "--rx-wav", "f.wav"}), "--rx-stdin gives the reception"},
+        {Args({"--link", "a", "--rate", "48000"}), "--rate is for raw samples"},
+        {Args({"--link", "a", "--rx-stdin", "--rate", "4000"}), "--rate needs a sample rate"},
+        {Args({"--link", "a", "--rx-stdin", "--speed", "4"}), "--speed is for files"},
         {Args({"--link", "a", "--demo", "--rx-wav", "f.wav"}), "--demo and --rx-wav"},
         {Args({"--link", "a", "--sound", "--speed", "4"}), "--speed is for files"},
         {Args({"--link", "a", "--save-dir", "/dev/null/dir"}), "not a writable directory"},
