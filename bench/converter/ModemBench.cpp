@@ -73,7 +73,8 @@ void DecodeNoise(benchmark::State& state) {
     state.SetLabel("pink noise");
 }
 
-// Modes by index: 0 Martin 1, 7 Tolvek 2 (the decoder's cases are made in main).
+// Modes by index: 0 Martin 1, 7 Tolvek 2; 8 Robot 36, 9 Robot 72, 10 … 16 PD50 … PD290
+// (the decoder's cases, every mode, are made in main).
 BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(DecodeNoise)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     // the table of modes is not there yet while static objects are made), and the
     // rate between.
     auto* decode = benchmark::RegisterBenchmark("Decode", kt9::Decode);
-    for (std::size_t mode = 0; mode < kt9::AirModes().size(); ++mode)
+    for (std::size_t mode = 0; mode < kt9::AllAirModes().size(); ++mode)
         for (int rate : {11025, 48000})
             for (int noisy : {0, 1}) decode->Args({static_cast<std::int64_t>(mode), rate, noisy});
     decode->Args({0, 44100, 0})->Unit(benchmark::kMillisecond);
