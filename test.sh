@@ -10,8 +10,12 @@ cd "$(dirname "$0")"
 
 jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 
+# Both builds compile each folder's files in batches (a unity build): a file of
+# ours costs less than the Qt and GoogleTest headers it reads, so reading those
+# once per batch halves the build. A name local to a file must therefore be
+# unique in its folder; the header check still compiles each header alone.
 echo "== build and test"
-cmake -S . -B build -G Ninja -DPELMAR_WERROR=ON
+cmake -S . -B build -G Ninja -DPELMAR_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -21,7 +25,7 @@ echo "== sanitizers"
 # for both. -O1, as the sanitizers advise: unoptimised, the signal tests take
 # ten times as long and find nothing more.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 cmake --build build-sanitize -j "$jobs"
 # A whole transmission paced against the air clock: sanitizer code cannot keep

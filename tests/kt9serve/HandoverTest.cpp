@@ -19,7 +19,7 @@
 namespace kt9 {
 namespace {
 
-constexpr double Rate = 48000.0;
+constexpr double RecordingRate = 48000.0;
 
 TEST(PictureFit, KeepsTheAspectWithBlackBars)
 {
@@ -55,7 +55,7 @@ struct Reception {
 Reception Receive(Box& box, const std::vector<float>& air, std::vector<std::string>& log)
 {
     Reception r;
-    const auto second = static_cast<std::size_t>(Rate);
+    const auto second = static_cast<std::size_t>(RecordingRate);
     for (std::size_t i = 0; i < air.size(); i += second) {
         std::vector<float> chunk(air.begin() + static_cast<std::ptrdiff_t>(i),
                                  air.begin() + static_cast<std::ptrdiff_t>(std::min(air.size(), i + second)));
@@ -83,17 +83,17 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
     const AirMode& pd50 = *FindAirMode("pd50");
     const AirMode& m1 = *FindAirMode("m1");
     const QImage source = TestPicture().scaled(PictureSize(pd50), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    std::vector<float> air(static_cast<std::size_t>(Rate), 0.0f);
-    const std::vector<float> picture = EncodePicture(source, pd50, Rate);
+    std::vector<float> air(static_cast<std::size_t>(RecordingRate), 0.0f);
+    const std::vector<float> picture = EncodePicture(source, pd50, RecordingRate);
     air.insert(air.end(), picture.begin(), picture.end());
     // Room after the picture for the FSK ID that could follow it: the picture is
     // saved once none can still come.
-    air.resize(air.size() + 4 * static_cast<std::size_t>(Rate), 0.0f);
+    air.resize(air.size() + 4 * static_cast<std::size_t>(RecordingRate), 0.0f);
 
     QTemporaryDir dir;
     std::vector<std::string> log;
     BoxConfig config;
-    config.rxRate = Rate;
+    config.rxRate = RecordingRate;
     config.saveDir = dir.path().toStdString();
     Box box(config, [&](const std::string& text) { log.push_back(text); }, nullptr);
     box.FromProgram(std::string_view("\xFF\x01", 2), 0.0);
@@ -115,7 +115,7 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
     EXPECT_EQ(box.Reception().LastPicture(), &m1);
 
     // What the program draws is the picture as decoded at its own size, fitted in.
-    const auto native = DecodeSamples(air, Rate, nullptr);
+    const auto native = DecodeSamples(air, RecordingRate, nullptr);
     ASSERT_TRUE(native);
     const double psnr = test::PicturePsnr(ProgramPicture(r.out, m1), FitInto(native->picture, {341, 256}));
     EXPECT_GE(psnr, 45) << psnr;
@@ -131,17 +131,17 @@ TEST(Handover, AVisOfNoKnownModeIsReportedOnceAndStartsNothing)
     // Robot 36 lines behind it: no sync lock of the program's mode takes them either.
     AirMode unknown = *FindAirMode("r36");
     unknown.vis = 1;
-    std::vector<float> air(static_cast<std::size_t>(Rate), 0.0f);
-    Encoder encoder(unknown, Rate);
+    std::vector<float> air(static_cast<std::size_t>(RecordingRate), 0.0f);
+    Encoder encoder(unknown, RecordingRate);
     encoder.Vis(air);
     const QImage picture = TestPicture();
     for (int row = 0; row < 20; ++row)
         encoder.Line(PictureRowToProtocolLine(picture, row, unknown), air);
-    air.resize(air.size() + static_cast<std::size_t>(Rate), 0.0f);
+    air.resize(air.size() + static_cast<std::size_t>(RecordingRate), 0.0f);
 
     std::vector<std::string> log;
     BoxConfig config;
-    config.rxRate = Rate;
+    config.rxRate = RecordingRate;
     Box box(config, [&](const std::string& text) { log.push_back(text); }, nullptr);
     box.FromProgram(std::string_view("\xFF\x01", 2), 0.0);
     const Reception r = Receive(box, air, log);

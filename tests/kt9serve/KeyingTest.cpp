@@ -13,7 +13,7 @@ namespace kt9 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr double Rate = 11025.0;
+constexpr double AirRate = 11025.0;
 
 std::string_view View(const Bytes& b)
 {
@@ -29,7 +29,7 @@ Bytes ProgramLine(const AirMode& mode, int row)
 
 double Ms(std::uint64_t samples)
 {
-    return 1000.0 * static_cast<double>(samples) / Rate;
+    return 1000.0 * static_cast<double>(samples) / AirRate;
 }
 
 TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
@@ -45,7 +45,7 @@ TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
         HamlibPtt* dummy = rig.get();
         PttSwitch ptt(std::move(rig), [](const std::string&) {}, [](const std::string& t) { ADD_FAILURE() << t; });
         BoxConfig config;
-        config.txRate = Rate;
+        config.txRate = AirRate;
         config.txLeadSeconds = c.lead;
         config.txTailSeconds = c.tail;
         Box box(config, nullptr, nullptr);
@@ -62,13 +62,13 @@ TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
         // ahead, the card taking 2 ms at a time. A sample goes out when the
         // card takes it.
         constexpr std::size_t turn = 22;
-        const auto ahead = static_cast<std::uint64_t>(0.25 * Rate);
+        const auto ahead = static_cast<std::uint64_t>(0.25 * AirRate);
         std::uint64_t pulled = 0;
         std::uint64_t played = 0;
         std::optional<std::uint64_t> keyedAt, releasedAt, finishedAt, firstSound;
         std::uint64_t lastSound = 0;
         std::vector<float> air;
-        while (played < static_cast<std::uint64_t>(120 * Rate) && !releasedAt) {
+        while (played < static_cast<std::uint64_t>(120 * AirRate) && !releasedAt) {
             ASSERT_TRUE(ptt.Key(box.Transmitting()));
             const std::optional<bool> keyed = dummy->RigKeyed();
             ASSERT_TRUE(keyed);
@@ -110,7 +110,7 @@ TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
 TEST(Keying, ATransmissionThatCannotBeKeyedEndsForTheProgramAtOnce)
 {
     BoxConfig config;
-    config.txRate = Rate;
+    config.txRate = AirRate;
     config.txLeadSeconds = 0.150;
     Box box(config, nullptr, nullptr);
     const AirMode& mode = *FindAirMode("m1");

@@ -24,7 +24,7 @@ namespace {
 using test::Bytes;
 
 // Low, so that the tests stay quick in a sanitizer build (raw input says so with --rate).
-constexpr double Rate = 11025.0;
+constexpr double PipeRate = 11025.0;
 
 // PD50 (50 s) of the test picture between a second of silence on either side.
 const std::vector<float>& Air()
@@ -32,10 +32,10 @@ const std::vector<float>& Air()
     static const std::vector<float> air = [] {
         const AirMode& pd50 = *FindAirMode("pd50");
         const QImage source = TestPicture().scaled(PictureSize(pd50), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        std::vector<float> a(static_cast<std::size_t>(Rate), 0.0f);
-        const std::vector<float> picture = EncodePicture(source, pd50, Rate);
+        std::vector<float> a(static_cast<std::size_t>(PipeRate), 0.0f);
+        const std::vector<float> picture = EncodePicture(source, pd50, PipeRate);
         a.insert(a.end(), picture.begin(), picture.end());
-        a.resize(a.size() + static_cast<std::size_t>(Rate), 0.0f);
+        a.resize(a.size() + static_cast<std::size_t>(PipeRate), 0.0f);
         return a;
     }();
     return air;
@@ -71,8 +71,8 @@ Bytes WavStream(const std::vector<float>& samples, int channels)
     for (const char c : std::string("fmt ")) b.push_back(static_cast<std::uint8_t>(c));
     Put32(b, 16);
     b.insert(b.end(), {1, 0, static_cast<std::uint8_t>(channels), 0});
-    Put32(b, static_cast<std::uint32_t>(Rate));
-    Put32(b, static_cast<std::uint32_t>(Rate * 2 * channels));
+    Put32(b, static_cast<std::uint32_t>(PipeRate));
+    Put32(b, static_cast<std::uint32_t>(PipeRate * 2 * channels));
     b.insert(b.end(), {static_cast<std::uint8_t>(2 * channels), 0, 16, 0});
     for (const char c : std::string("data")) b.push_back(static_cast<std::uint8_t>(c));
     Put32(b, 0xFFFFFFFF);
@@ -103,7 +103,7 @@ TEST(AudioStream, SamplesComeOutHoweverTheBytesAreSplit)
                 stream.Feed(c.bytes.data() + at, std::min(piece, c.bytes.size() - at), out);
             EXPECT_EQ(stream.Error(), "") << c.what;
             EXPECT_EQ(stream.IsWav(), c.wav) << c.what;
-            ASSERT_EQ(stream.Rate(), c.wav ? Rate : 22050.0) << c.what;
+            ASSERT_EQ(stream.Rate(), c.wav ? PipeRate : 22050.0) << c.what;
             ASSERT_EQ(out.size(), tone.size()) << c.what << " in pieces of " << piece;
             for (std::size_t i = 0; i < tone.size(); ++i)
                 EXPECT_NEAR(out[i], tone[i], 1.0 / 32768) << c.what << " " << i;
@@ -183,7 +183,7 @@ std::vector<ProtocolLine> ReceiveLines(test::ProgramPort& port, double timeout)
 TEST_F(PipeInput, ServeTakesThePipeAsLiveAudioAndEndsWithIt)
 {
     const std::vector<float>& air = Air();
-    const auto native = DecodeSamples(air, Rate, nullptr);
+    const auto native = DecodeSamples(air, PipeRate, nullptr);
     ASSERT_TRUE(native);
     const QImage expected = FitInto(native->picture, {341, 256});
     const std::vector<float> half(air.begin(), air.begin() + static_cast<std::ptrdiff_t>(air.size() / 2));

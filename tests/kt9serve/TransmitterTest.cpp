@@ -7,7 +7,7 @@
 namespace kt9 {
 namespace {
 
-constexpr double Rate = 11025.0;
+constexpr double CardRate = 11025.0;
 
 // A line as the program sends it: its samples as (v & 0xFE) | 2, then 0x01.
 std::vector<std::uint8_t> ProgramLine(const AirMode& mode, int row, std::size_t samples = 0)
@@ -35,7 +35,7 @@ void Send(Transmitter& tx, const std::vector<std::uint8_t>& bytes)
 std::size_t VisLength(const AirMode& mode)
 {
     std::vector<float> vis;
-    Encoder(mode, Rate).Vis(vis);
+    Encoder(mode, CardRate).Vis(vis);
     return vis.size();
 }
 
@@ -100,7 +100,7 @@ std::vector<float> RunTransmission(Transmitter& tx, Program& program)
 TEST(Transmitter, AirsTheVisThenTwoHundredFiftySixLinesWithTwoAlwaysWaiting)
 {
     const AirMode& m2 = *FindAirMode("m2");
-    Transmitter tx(Rate);
+    Transmitter tx(CardRate);
     Program program{m2};
     program.Begin(tx);
 
@@ -121,7 +121,7 @@ TEST(Transmitter, AirsTheVisThenTwoHundredFiftySixLinesWithTwoAlwaysWaiting)
 
     // The air is exactly the VIS and rows 3 … 258 as the program sent them.
     ASSERT_EQ(tx.AiredLines().size(), 256u);
-    Encoder reference(m2, Rate);
+    Encoder reference(m2, CardRate);
     std::vector<float> expected;
     reference.Vis(expected);
     for (int row = 3; row < 259; ++row) {
@@ -134,7 +134,7 @@ TEST(Transmitter, AirsTheVisThenTwoHundredFiftySixLinesWithTwoAlwaysWaiting)
 TEST(Transmitter, EndsOnlyOnceTheLastLineHasPlayed)
 {
     const AirMode& m2 = *FindAirMode("m2");
-    Transmitter tx(Rate);
+    Transmitter tx(CardRate);
     Program program{m2};
     program.Begin(tx);
     std::vector<float> audio;
@@ -154,7 +154,7 @@ TEST(Transmitter, EndsOnlyOnceTheLastLineHasPlayed)
 TEST(Transmitter, ALateLineAirsThePreviousOneAgainAndCountsIt)
 {
     const AirMode& m2 = *FindAirMode("m2");
-    Transmitter tx(Rate);
+    Transmitter tx(CardRate);
     // 12 turns of 512 samples: more than two Martin 2 lines.
     Program program{m2, 100, 12};
     program.Begin(tx);
@@ -172,7 +172,7 @@ TEST(Transmitter, ALateLineAirsThePreviousOneAgainAndCountsIt)
 TEST(Transmitter, KeepsOnlyWhatFitsThePictureAndTheLayout)
 {
     const AirMode& sdx = *FindAirMode("sdx");
-    Transmitter tx(Rate);
+    Transmitter tx(CardRate);
     tx.Start(sdx);
     // Wide340RGB lines carry 1022 samples; the first 1020 are the picture.
     for (int row = 0; row < 300; ++row)
@@ -190,7 +190,7 @@ TEST(Transmitter, KeepsOnlyWhatFitsThePictureAndTheLayout)
 TEST(Transmitter, StopEndsTheAudioAtOnceAndDiscardsLaterLines)
 {
     const AirMode& m1 = *FindAirMode("m1");
-    Transmitter tx(Rate);
+    Transmitter tx(CardRate);
     Program program{m1};
     program.Begin(tx);
     std::vector<float> audio;
