@@ -30,30 +30,26 @@ constexpr double kPictureTransitionHz = 1600;
 
 }  // namespace
 
-namespace {
-
-// A delay of whole samples.
-class Delay {
-public:
-    explicit Delay(std::size_t samples) : ring_(samples + 1) {}
-    std::complex<float> Pass(std::complex<float> x) {
-        ring_[at_] = x;
-        if (++at_ == ring_.size()) at_ = 0;
-        return ring_[at_];
-    }
-    void Reset() {
-        std::fill(ring_.begin(), ring_.end(), std::complex<float>{});
-        at_ = 0;
-    }
-
-private:
-    std::vector<std::complex<float>> ring_;
-    std::size_t at_ = 0;
-};
-
-}  // namespace
-
 struct Baseband::Filters {
+    // A delay of whole samples.
+    class Delay {
+    public:
+        explicit Delay(std::size_t samples) : ring_(samples + 1) {}
+        std::complex<float> Pass(std::complex<float> x) {
+            ring_[at_] = x;
+            if (++at_ == ring_.size()) at_ = 0;
+            return ring_[at_];
+        }
+        void Reset() {
+            std::fill(ring_.begin(), ring_.end(), std::complex<float>{});
+            at_ = 0;
+        }
+
+    private:
+        std::vector<std::complex<float>> ring_;
+        std::size_t at_ = 0;
+    };
+
     std::optional<ComplexFir> decimator;
     std::optional<ComplexFir> band;
     std::optional<ComplexFir> picture;
