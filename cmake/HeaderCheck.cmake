@@ -16,5 +16,8 @@ function(pelmar_check_headers)
         target_link_libraries(${library}_headers PRIVATE ${library})
         set_target_properties(${library}_headers PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
         pelmar_warnings(${library}_headers)
+        # Only whether it compiles counts, so no optimiser and no debug
+        # information: a third of the time.
+        target_compile_options(${library}_headers PRIVATE -O0 -g0)
     endforeach()
 endfunction()
