@@ -19,7 +19,7 @@ constexpr const char* kMartinSource =
     "JL Barber, Proposal for SSTV mode specifications (Dayton 2000); the OK2MNM SSTV handbook";
 constexpr const char* kScottieSource =
     "JL Barber, Proposal for SSTV mode specifications (Dayton 2000); hamnet.co.cc/sstv.html (Scottie timing)";
-constexpr const char* kTolvekSource = "the public SSTV handbooks and the agreement of the open decoders";
+constexpr const char* kTolvekSource = "the public SSTV handbooks";
 constexpr const char* kRobotSource =
     "JL Barber, Proposal for SSTV mode specifications (Dayton 2000); the OK2MNM SSTV handbook";
 constexpr const char* kPdSource =
