@@ -77,7 +77,7 @@ void PrintHelp()
 {
     std::printf("kt9modem: a software SSTV converter for Pelmar.\n\nUsage:\n%s\n%s\n"
                 "kt9modem --help\n  This text.\n",
-                ServeHelp, kt9::FileToolUsage().c_str());
+        ServeHelp, kt9::FileToolUsage().c_str());
 }
 
 int Run(const std::vector<std::string>& args)

@@ -28,8 +28,8 @@ inline void MakeFuzzApplication()
 }
 
 // A broken promise of the code under test: libFuzzer keeps the input.
-#define FUZZ_REQUIRE(condition) \
-    do {                        \
-        if (!(condition))       \
-            __builtin_trap();   \
+#define FUZZ_REQUIRE(condition)                                                                                        \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            __builtin_trap();                                                                                          \
     } while (false)

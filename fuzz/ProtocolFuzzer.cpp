@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.rxRate = Rate;
     config.demo = true;
     config.txRate = Rate;
-    kt9::Box box(config, [](const std::string&) {}, [](const std::string&) {});
+    kt9::Box box(
+        config, [](const std::string&) {}, [](const std::string&) {});
 
     double now = 0;
     int transmission = box.TransmissionNumber();

@@ -6,12 +6,12 @@
 #include "FuzzApplication.h"
 
 #include "BareMainWindow.h"
-#include "transfer/CommandMessages.h"
-#include "core/ConverterLink.h"
 #include "DialogRecorder.h"
-#include "core/Globals.h"
 #include "MemorySerialPort.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
 #include "core/ModeTable.h"
+#include "transfer/CommandMessages.h"
 #include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>
@@ -28,8 +28,8 @@ TScanDraw* Bystander = nullptr;
 const QImage* BystanderPicture = nullptr;
 
 // Mode ids with a layout, one without, and one out of range.
-constexpr std::array<std::int16_t, 10> ModeIds {1, 2, 3, 4, 5, 8, 9, 10, 6, 77};
-constexpr std::array<std::int16_t, 3> SizeCodes {100, 200, 300};
+constexpr std::array<std::int16_t, 10> ModeIds{1, 2, 3, 4, 5, 8, 9, 10, 6, 77};
+constexpr std::array<std::int16_t, 3> SizeCodes{100, 200, 300};
 
 QImage Pattern()
 {
@@ -91,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 2; at < size; at += perTick) {
         if (qrmHalfWay && at < size / 2 && at + perTick >= size / 2 && ReceiveWindow)
             SendPictureMessage(ReceiveWindow, Msg::Qrm);
-        port->feed(QByteArray(reinterpret_cast<const char*>(data + at),
-                              qsizetype(std::min(perTick, size - at))));
+        port->feed(QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(std::min(perTick, size - at))));
         // A picture that ends within a tick leaves the rest to the next window.
         for (int tick = 0; tick < 16 && port->waiting() > 0; ++tick) {
             FUZZ_REQUIRE(ReceiveWindow);

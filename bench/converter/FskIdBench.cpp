@@ -22,7 +22,8 @@ namespace {
 constexpr double kRate = 11025;
 
 // Call signs as they come: a prefix, a digit, a suffix, now and then a portable mark.
-std::string RandomCallSign(std::mt19937& random) {
+std::string RandomCallSign(std::mt19937& random)
+{
     const auto pick = [&](const char* set) {
         const std::string s(set);
         return s[std::uniform_int_distribution<std::size_t>(0, s.size() - 1)(random)];
@@ -31,44 +32,56 @@ std::string RandomCallSign(std::mt19937& random) {
     const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const char* digits = "0123456789";
     std::string call;
-    if (count(0, 9) == 0) call += std::string(1, pick(letters)) + pick(digits) + "/";
-    for (int i = count(1, 2); i > 0; --i) call += pick(letters);
+    if (count(0, 9) == 0)
+        call += std::string(1, pick(letters)) + pick(digits) + "/";
+    for (int i = count(1, 2); i > 0; --i)
+        call += pick(letters);
     call += pick(digits);
-    for (int i = count(1, 3); i > 0; --i) call += pick(letters);
+    for (int i = count(1, 3); i > 0; --i)
+        call += pick(letters);
     const int mark = count(0, 9);
-    if (mark == 0) call += "/P";
-    if (mark == 1) call += "/MM";
+    if (mark == 0)
+        call += "/P";
+    if (mark == 1)
+        call += "/MM";
     return call;
 }
 
-std::vector<std::string> Read(const std::vector<float>& audio) {
+std::vector<std::string> Read(const std::vector<float>& audio)
+{
     FskIdReader reader(kRate);
     std::vector<std::string> heard;
     constexpr std::size_t kBlock = 4096;
     for (std::size_t i = 0; i < audio.size(); i += kBlock) {
         reader.Push(audio.data() + i, std::min(kBlock, audio.size() - i));
-        while (auto id = reader.Poll()) heard.push_back(id->callSign);
+        while (auto id = reader.Poll())
+            heard.push_back(id->callSign);
     }
     reader.Finish();
-    while (auto id = reader.Poll()) heard.push_back(id->callSign);
+    while (auto id = reader.Poll())
+        heard.push_back(id->callSign);
     return heard;
 }
 
 // The last lines of a Martin 1 picture, the ID, two seconds of air after it.
-std::vector<float> PictureEndAndId(const std::string& callSign, std::uint32_t seed, const double* snrDb) {
+std::vector<float> PictureEndAndId(const std::string& callSign, std::uint32_t seed, const double* snrDb)
+{
     const AirMode& mode = *FindAirMode("m1");
     const QImage picture = TestPicture();
     Encoder encoder(mode, kRate);
     std::vector<float> audio;
     encoder.Vis(audio);
-    for (int row = 248; row < kLinesPerPicture; ++row) encoder.Line(PictureRowToProtocolLine(picture, row, mode), audio);
+    for (int row = 248; row < kLinesPerPicture; ++row)
+        encoder.Line(PictureRowToProtocolLine(picture, row, mode), audio);
     encoder.FskId(callSign, audio);
     audio.resize(audio.size() + static_cast<std::size_t>(2 * kRate), 0.0f);
-    if (snrDb) WhiteNoise(*snrDb, kRate, seed).Add(audio.data(), audio.size());
+    if (snrDb)
+        WhiteNoise(*snrDb, kRate, seed).Add(audio.data(), audio.size());
     return audio;
 }
 
-void ReadRates(int callSigns) {
+void ReadRates(int callSigns)
+{
     std::printf("IDs read right after a picture, %d call signs per ratio:\n", callSigns);
     std::printf("%10s %10s %10s %10s\n", "SNR (dB)", "right", "none", "wrong");
     const double ratios[] = {10, 5, 0, -5, -10};
@@ -79,17 +92,21 @@ void ReadRates(int callSigns) {
         for (int i = 0; i < callSigns; ++i) {
             const std::string call = RandomCallSign(random);
             const std::vector<std::string> heard = Read(PictureEndAndId(call, static_cast<std::uint32_t>(i + 1), snr));
-            if (heard == std::vector<std::string>{call}) ++right;
-            else if (heard.empty()) ++none;
-            else ++wrong;
+            if (heard == std::vector<std::string>{call})
+                ++right;
+            else if (heard.empty())
+                ++none;
+            else
+                ++wrong;
         }
         const std::string label = snr ? std::to_string(static_cast<int>(*snr)) : "clean";
         std::printf("%10s %9.0f%% %9.0f%% %9.0f%%\n", label.c_str(), 100.0 * right / callSigns,
-                    100.0 * none / callSigns, 100.0 * wrong / callSigns);
+            100.0 * none / callSigns, 100.0 * wrong / callSigns);
     }
 }
 
-void NoiseHours(double hours) {
+void NoiseHours(double hours)
+{
     FskIdReader reader(kRate);
     std::mt19937 random(7);
     std::normal_distribution<float> gauss(0.0f, 0.25f);
@@ -98,7 +115,8 @@ void NoiseHours(double hours) {
     int found = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (long s = 0; s < seconds; ++s) {
-        for (float& x : block) x = gauss(random);
+        for (float& x : block)
+            x = gauss(random);
         reader.Push(block.data(), block.size());
         while (auto id = reader.Poll()) {
             ++found;
@@ -106,13 +124,15 @@ void NoiseHours(double hours) {
         }
     }
     reader.Finish();
-    while (reader.Poll()) ++found;
+    while (reader.Poll())
+        ++found;
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("IDs found in %.1f hours of white noise: %d (read at %.0f times real time)\n", hours, found,
-                static_cast<double>(seconds) / took);
+        static_cast<double>(seconds) / took);
 }
 
-void PicturesWithoutId() {
+void PicturesWithoutId()
+{
     int found = 0;
     for (const double snr : {100.0, 10.0, 0.0}) {
         for (const AirMode& mode : AirModes()) {
@@ -128,7 +148,8 @@ void PicturesWithoutId() {
 }  // namespace
 }  // namespace kt9
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int callSigns = argc > 1 ? std::atoi(argv[1]) : 50;
     const double hours = argc > 2 ? std::atof(argv[2]) : 1.0;
     kt9::ReadRates(callSigns);

@@ -14,7 +14,8 @@ namespace {
 
 const AirMode& ModeOf(const benchmark::State& state) { return AllAirModes()[static_cast<std::size_t>(state.range(0))]; }
 
-void Encode(benchmark::State& state) {
+void Encode(benchmark::State& state)
+{
     const AirMode& mode = ModeOf(state);
     const auto rate = static_cast<double>(state.range(1));
     const QImage picture = TestPicture();
@@ -28,12 +29,14 @@ void Encode(benchmark::State& state) {
     state.SetLabel(mode.name);
 }
 
-void Decode(benchmark::State& state) {
+void Decode(benchmark::State& state)
+{
     const AirMode& mode = ModeOf(state);
     const auto rate = static_cast<double>(state.range(1));
     auto audio = EncodePicture(TestPicture(), mode, rate);
-    if (state.range(2)) WhiteNoise(10, rate, 1).Add(audio.data(), audio.size());
-    constexpr std::size_t kBlock = 1024;   // what a sound card hands over
+    if (state.range(2))
+        WhiteNoise(10, rate, 1).Add(audio.data(), audio.size());
+    constexpr std::size_t kBlock = 1024;  // what a sound card hands over
     double seconds = 0;
     for (auto _ : state) {
         Decoder decoder(rate);
@@ -41,11 +44,14 @@ void Decode(benchmark::State& state) {
         int lines = 0;
         for (std::size_t i = 0; i < audio.size(); i += kBlock) {
             decoder.Push(audio.data() + i, std::min(kBlock, audio.size() - i));
-            while (auto e = decoder.Poll()) lines += e->kind == DecoderEvent::Line;
+            while (auto e = decoder.Poll())
+                lines += e->kind == DecoderEvent::Line;
         }
         decoder.Finish();
-        while (auto e = decoder.Poll()) lines += e->kind == DecoderEvent::Line;
-        if (lines != mode.lines) state.SkipWithError("picture not decoded");
+        while (auto e = decoder.Poll())
+            lines += e->kind == DecoderEvent::Line;
+        if (lines != mode.lines)
+            state.SkipWithError("picture not decoded");
         seconds += static_cast<double>(audio.size()) / rate;
     }
     state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
@@ -53,7 +59,8 @@ void Decode(benchmark::State& state) {
 }
 
 // Noise alone: the sync search and the VIS search look at every stretch of it.
-void DecodeNoise(benchmark::State& state) {
+void DecodeNoise(benchmark::State& state)
+{
     const auto rate = static_cast<double>(state.range(0));
     const auto audio = NoiseSource(NoiseKind::Pink, -20, rate, 1).Take(static_cast<std::size_t>(60 * rate));
     constexpr std::size_t kBlock = 1024;
@@ -64,9 +71,11 @@ void DecodeNoise(benchmark::State& state) {
         int starts = 0;
         for (std::size_t i = 0; i < audio.size(); i += kBlock) {
             decoder.Push(audio.data() + i, std::min(kBlock, audio.size() - i));
-            while (auto e = decoder.Poll()) starts += e->kind == DecoderEvent::PictureStart;
+            while (auto e = decoder.Poll())
+                starts += e->kind == DecoderEvent::PictureStart;
         }
-        if (starts) state.SkipWithError("a picture in noise");
+        if (starts)
+            state.SkipWithError("a picture in noise");
         seconds += static_cast<double>(audio.size()) / rate;
     }
     state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
@@ -82,17 +91,20 @@ BENCHMARK(DecodeNoise)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kt9
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Every mode at both ends of the usual rates, clean and at 10 dB (registered here:
     // the table of modes is not there yet while static objects are made), and the
     // rate between.
     auto* decode = benchmark::RegisterBenchmark("Decode", kt9::Decode);
     for (std::size_t mode = 0; mode < kt9::AllAirModes().size(); ++mode)
         for (int rate : {11025, 48000})
-            for (int noisy : {0, 1}) decode->Args({static_cast<std::int64_t>(mode), rate, noisy});
+            for (int noisy : {0, 1})
+                decode->Args({static_cast<std::int64_t>(mode), rate, noisy});
     decode->Args({0, 44100, 0})->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

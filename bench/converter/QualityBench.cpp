@@ -6,12 +6,12 @@
 //
 //   bench_kt9quality [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail]
 
+#include "Corpus.h"
+#include "Fixtures.h"
 #include "modem/AirLines.h"
 #include "modem/Channel.h"
-#include "Corpus.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
-#include "Fixtures.h"
 #include "modem/Noise.h"
 #include "modem/TestPicture.h"
 
@@ -28,7 +28,7 @@
 namespace kt9 {
 namespace {
 
-constexpr double kClean = 99;   // the SNR that stands for no noise at all
+constexpr double kClean = 99;  // the SNR that stands for no noise at all
 const double kSnrs[] = {kClean, 20, 10, 5, 0};
 const double kFadingSnrs[] = {30, 15};
 const double kRates[] = {11025, 48000};
@@ -40,19 +40,24 @@ const QSize kSize(kPictureWidth, kPictureHeight);
 struct Picture {
     enum Kind { Photo, Card, Smooth };
     std::string name;
-    QImage image;   // 341 x 256
+    QImage image;  // 341 x 256
     Kind kind;
 };
 
 // The picture as sent in `mode`: 341 x 256 in the program's modes, else drawn anew
 // at the mode's own size.
-QImage SourceFor(const Picture& picture, const AirMode& mode) {
-    if (mode.programMode) return picture.image;
+QImage SourceFor(const Picture& picture, const AirMode& mode)
+{
+    if (mode.programMode)
+        return picture.image;
     const QSize size = PictureSize(mode);
     switch (picture.kind) {
-    case Picture::Photo: return corpus::Photo(QString::fromStdString(picture.name), size);
-    case Picture::Card: return corpus::ResolutionCard(size);
-    case Picture::Smooth: break;
+    case Picture::Photo:
+        return corpus::Photo(QString::fromStdString(picture.name), size);
+    case Picture::Card:
+        return corpus::ResolutionCard(size);
+    case Picture::Smooth:
+        break;
     }
     return TestPicture().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -62,11 +67,12 @@ struct Job {
     double rate;
     std::size_t picture;
     double snr;
-    const Fading* fading;   // null: white noise only
+    const Fading* fading;  // null: white noise only
     double psnr = 0;
 };
 
-double Measure(const Job& job, const Picture& picture, unsigned seed) {
+double Measure(const Job& job, const Picture& picture, unsigned seed)
+{
     const QImage source = SourceFor(picture, *job.mode);
     std::vector<float> audio = test::WithSilence(EncodePicture(source, *job.mode, job.rate), job.rate);
     if (job.fading) {
@@ -76,12 +82,14 @@ double Measure(const Job& job, const Picture& picture, unsigned seed) {
         test::AddNoise(audio, job.snr, job.rate, seed);
     }
     const auto got = DecodeSamples(audio, job.rate, nullptr);
-    if (!got) return 0;
+    if (!got)
+        return 0;
     return job.mode->programMode ? test::Psnr(got->grid, source, *job.mode)
                                  : test::PicturePsnr(got->picture, test::Carried(source, *job.mode));
 }
 
-void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int threads) {
+void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int threads)
+{
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
@@ -89,10 +97,12 @@ void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int th
             for (std::size_t i; (i = next++) < jobs.size();)
                 jobs[i].psnr = Measure(jobs[i], pictures[jobs[i].picture], static_cast<unsigned>(1000 + i % 97));
         });
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 }
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n == 0 ? 0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
@@ -102,23 +112,29 @@ std::string SnrLabel(double snr) { return snr >= kClean ? "clean" : std::to_stri
 
 // Rows by the key `row`, columns by SNR, each cell the median of its jobs' PSNR.
 template <typename RowOf>
-void PrintTable(const char* title, const std::vector<Job>& jobs, const std::vector<double>& snrs, RowOf row) {
+void PrintTable(const char* title, const std::vector<Job>& jobs, const std::vector<double>& snrs, RowOf row)
+{
     std::vector<std::string> order;
     std::map<std::string, std::map<double, std::vector<double>>> cells;
     for (const Job& j : jobs) {
         const std::string r = row(j);
-        if (r.empty()) continue;
-        if (!cells.count(r)) order.push_back(r);
+        if (r.empty())
+            continue;
+        if (!cells.count(r))
+            order.push_back(r);
         cells[r][j.snr].push_back(j.psnr);
     }
     std::printf("\n%s\n\n|  |", title);
-    for (double s : snrs) std::printf(" %s |", SnrLabel(s).c_str());
+    for (double s : snrs)
+        std::printf(" %s |", SnrLabel(s).c_str());
     std::printf("\n|---|");
-    for (std::size_t i = 0; i < snrs.size(); ++i) std::printf("---|");
+    for (std::size_t i = 0; i < snrs.size(); ++i)
+        std::printf("---|");
     std::printf("\n");
     for (const std::string& r : order) {
         std::printf("| %s |", r.c_str());
-        for (double s : snrs) std::printf(" %.1f |", Median(cells[r][s]));
+        for (double s : snrs)
+            std::printf(" %.1f |", Median(cells[r][s]));
         std::printf("\n");
     }
 }
@@ -126,7 +142,8 @@ void PrintTable(const char* title, const std::vector<Job>& jobs, const std::vect
 }  // namespace
 }  // namespace kt9
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace kt9;
     int threads = 6;
     std::string only;
@@ -134,13 +151,17 @@ int main(int argc, char** argv) {
     bool detail = false;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--threads") && more) threads = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--only") && more) only = argv[++i];
-        else if (!std::strcmp(argv[i], "--modes") && more) modes = QString(argv[++i]).split(',');
-        else if (!std::strcmp(argv[i], "--detail")) detail = true;
+        if (!std::strcmp(argv[i], "--threads") && more)
+            threads = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && more)
+            only = argv[++i];
+        else if (!std::strcmp(argv[i], "--modes") && more)
+            modes = QString(argv[++i]).split(',');
+        else if (!std::strcmp(argv[i], "--detail"))
+            detail = true;
         else {
             std::fprintf(stderr, "usage: %s [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail]\n",
-                         argv[0]);
+                argv[0]);
             return 2;
         }
     }
@@ -158,14 +179,16 @@ int main(int argc, char** argv) {
                 if (wanted(m.shortName))
                     for (std::size_t p = 0; p < pictures.size(); ++p)
                         if (pictures[p].kind != Picture::Card)
-                            for (double snr : kSnrs) jobs.push_back({&m, rate, p, snr, nullptr});
+                            for (double snr : kSnrs)
+                                jobs.push_back({&m, rate, p, snr, nullptr});
     const std::size_t noiseJobs = jobs.size();
     if (only.empty() || only == "native")
         for (double rate : kNativeRates)
             for (const AirMode& m : AllAirModes())
                 if (!m.programMode && wanted(m.shortName))
                     for (std::size_t p = 0; p < pictures.size(); ++p)
-                        for (double snr : kNativeSnrs) jobs.push_back({&m, rate, p, snr, nullptr});
+                        for (double snr : kNativeSnrs)
+                            jobs.push_back({&m, rate, p, snr, nullptr});
     const std::size_t nativeJobs = jobs.size();
     if (only.empty() || only == "fading")
         for (const char* name : kFadingModes)
@@ -173,12 +196,13 @@ int main(int argc, char** argv) {
                 for (const Fading& f : FadingPresets())
                     for (std::size_t p = 0; p < pictures.size(); ++p)
                         if (pictures[p].kind == Picture::Photo)
-                            for (double snr : kFadingSnrs) jobs.push_back({FindAirMode(name), 48000, p, snr, &f});
+                            for (double snr : kFadingSnrs)
+                                jobs.push_back({FindAirMode(name), 48000, p, snr, &f});
     RunAll(jobs, pictures, threads);
 
     const std::vector<Job> noise(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs));
-    const std::vector<Job> native(jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs),
-                                  jobs.begin() + static_cast<std::ptrdiff_t>(nativeJobs));
+    const std::vector<Job> native(
+        jobs.begin() + static_cast<std::ptrdiff_t>(noiseJobs), jobs.begin() + static_cast<std::ptrdiff_t>(nativeJobs));
     const std::vector<Job> fading(jobs.begin() + static_cast<std::ptrdiff_t>(nativeJobs), jobs.end());
     const std::vector<double> snrs(std::begin(kSnrs), std::end(kSnrs));
     auto byPicture = [&pictures](double rate) {
@@ -187,36 +211,41 @@ int main(int argc, char** argv) {
         };
     };
     for (double rate : kRates) {
-        if (noise.empty()) break;
+        if (noise.empty())
+            break;
         const std::string at = std::to_string(static_cast<int>(rate)) + " Hz";
         PrintTable(("PSNR (dB), median over the photographs, " + at).c_str(), noise, snrs, [&](const Job& j) {
-            return j.rate == rate && pictures[j.picture].kind == Picture::Photo ? std::string(j.mode->name) : std::string();
+            return j.rate == rate && pictures[j.picture].kind == Picture::Photo ? std::string(j.mode->name)
+                                                                                : std::string();
         });
         PrintTable(("PSNR (dB), the smooth picture, " + at).c_str(), noise, snrs, [&](const Job& j) {
-            return j.rate == rate && pictures[j.picture].kind == Picture::Smooth ? std::string(j.mode->name) : std::string();
+            return j.rate == rate && pictures[j.picture].kind == Picture::Smooth ? std::string(j.mode->name)
+                                                                                 : std::string();
         });
         if (detail)
             PrintTable(("PSNR (dB) by picture, " + at).c_str(), noise, snrs, byPicture(rate));
     }
     for (double rate : kNativeRates) {
-        if (native.empty()) break;
+        if (native.empty())
+            break;
         const std::string at = std::to_string(static_cast<int>(rate)) + " Hz";
         const std::vector<double> nativeSnrs(std::begin(kNativeSnrs), std::end(kNativeSnrs));
-        PrintTable(("PSNR (dB) at the mode's own size against what it carries, " + at +
-                    " (photographs: their median)").c_str(),
-                   native, nativeSnrs, [&](const Job& j) {
-                       if (j.rate != rate) return std::string();
-                       static const char* const kKind[] = {"photographs", "resolution card", "smooth picture"};
-                       return std::string(j.mode->name) + ", " + kKind[pictures[j.picture].kind];
-                   });
+        PrintTable(("PSNR (dB) at the mode's own size against what it carries, " + at + " (photographs: their median)")
+                       .c_str(),
+            native, nativeSnrs, [&](const Job& j) {
+                if (j.rate != rate)
+                    return std::string();
+                static const char* const kKind[] = {"photographs", "resolution card", "smooth picture"};
+                return std::string(j.mode->name) + ", " + kKind[pictures[j.picture].kind];
+            });
         if (detail)
-            PrintTable(("PSNR (dB) at the mode's own size by picture, " + at).c_str(), native, nativeSnrs,
-                       byPicture(rate));
+            PrintTable(
+                ("PSNR (dB) at the mode's own size by picture, " + at).c_str(), native, nativeSnrs, byPicture(rate));
     }
     if (!fading.empty()) {
         const std::vector<double> fadingSnrs(std::begin(kFadingSnrs), std::end(kFadingSnrs));
         PrintTable("PSNR (dB) through a fading path, median over the photographs, 48000 Hz", fading, fadingSnrs,
-                   [](const Job& j) { return std::string(j.mode->name) + ", " + j.fading->name; });
+            [](const Job& j) { return std::string(j.mode->name) + ", " + j.fading->name; });
         if (detail)
             PrintTable("PSNR (dB) through a fading path by picture, 48000 Hz", fading, fadingSnrs, [&](const Job& j) {
                 return std::string(j.mode->name) + ", " + j.fading->name + ", " + pictures[j.picture].name;

@@ -2,12 +2,12 @@
 // rows into the window surface, per line layout and window size, against
 // the 5,760 bytes per second of the converter's wire.
 #include "BareMainWindow.h"
-#include "transfer/CommandMessages.h"
+#include "MemorySerialPort.h"
 #include "core/ConverterLink.h"
 #include "core/Globals.h"
-#include "transfer/MainWindowLink.h"
-#include "MemorySerialPort.h"
 #include "core/ModeTable.h"
+#include "transfer/CommandMessages.h"
+#include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double WireBytesPerSecond = 57600.0 / 10.0;   // 8N1: ten bits a byte
+constexpr double WireBytesPerSecond = 57600.0 / 10.0;  // 8N1: ten bits a byte
 
 // A picture as the converter sends it: start byte, then 256 lines of even
 // samples, each closed by an end-of-line byte.
@@ -47,7 +47,7 @@ void ReceivePictures(benchmark::State& state)
     SetMainWindowLink(&main);
     MemorySerialPort* port = InstallMemoryLink();
     SelectMode(modeId);
-    MultiWindow = false;   // every picture goes into the same window
+    MultiWindow = false;  // every picture goes into the same window
     ApplyWindowSizeCode(sizeCode);
     WindowSizeCode = sizeCode;
     TScanDraw* window = TScanDraw::Create();

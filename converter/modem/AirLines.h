@@ -35,7 +35,7 @@ private:
 
     const AirMode& mode_;
     QImage picture_;
-    ProtocolLine evenLine_;   // Robot 36: the even line, waiting for its odd one
+    ProtocolLine evenLine_;  // Robot 36: the even line, waiting for its odd one
     int rowsDone_ = 0;
 };
 

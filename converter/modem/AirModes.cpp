@@ -26,21 +26,36 @@ constexpr const char* kPdSource =
     "JL Barber, Proposal for SSTV mode specifications (Dayton 2000); vk6fh.com/vk6fh/sstvdigital.html "
     "(PD pixel, line and VIS table); classicsstv.com/pd120.php (PD120 640 x 496)";
 
-constexpr LineSteps kMartinLine = {Sync(4.862), Gap(0.572), Scan(0), Gap(0.572), Scan(1), Gap(0.572), Scan(2),
-                                   Gap(0.572)};
+constexpr LineSteps kMartinLine = {
+    Sync(4.862), Gap(0.572), Scan(0), Gap(0.572), Scan(1), Gap(0.572), Scan(2), Gap(0.572)};
 // The sync between the blue and the red scan; green, blue, red on air while the
 // protocol layout is red, green, blue, hence the planes 1, 2, 0.
 constexpr LineSteps kScottieLine = {Gap(1.5), Scan(1), Gap(1.5), Scan(2), Sync(9.0), Gap(1.5), Scan(0)};
 
 // A PD line: one sync, then the luminance of two picture rows around their shared
 // colour differences, each scan one pixel time times the width.
-constexpr AirMode Pd(const char* name, const char* shortName, int vis, int width, int height, double pixelMs) {
+constexpr AirMode Pd(const char* name, const char* shortName, int vis, int width, int height, double pixelMs)
+{
     const double scan = width * pixelMs;
-    return {.name = name, .shortName = shortName, .vis = vis, .programMode = false, .layout = Layout::FullRGB,
-            .colour = ColourModel::Yuv, .width = width, .height = height, .lines = height / 2,
-            .samplesPerColour = width, .planes = 4, .scanMs = scan, .lineMs = 20.0 + 2.08 + 4 * scan,
-            .firstSyncMs = 0, .stepCount = 6, .steps = {Sync(20.0), Gap(2.08), Scan(Y), Scan(RY), Scan(BY), Scan(Y2)},
-            .oddStepCount = 0, .oddSteps = {}, .source = kPdSource};
+    return {.name = name,
+        .shortName = shortName,
+        .vis = vis,
+        .programMode = false,
+        .layout = Layout::FullRGB,
+        .colour = ColourModel::Yuv,
+        .width = width,
+        .height = height,
+        .lines = height / 2,
+        .samplesPerColour = width,
+        .planes = 4,
+        .scanMs = scan,
+        .lineMs = 20.0 + 2.08 + 4 * scan,
+        .firstSyncMs = 0,
+        .stepCount = 6,
+        .steps = {Sync(20.0), Gap(2.08), Scan(Y), Scan(RY), Scan(BY), Scan(Y2)},
+        .oddStepCount = 0,
+        .oddSteps = {},
+        .source = kPdSource};
 }
 
 // Times in milliseconds. The program's modes first, in the order of its mode dialog.
@@ -56,6 +71,7 @@ constexpr AirMode Pd(const char* name, const char* shortName, int vis, int width
 //   one follows (1500 Hz R-Y, 2300 Hz B-Y) and a 1900 Hz porch. Robot 36 sends R-Y on
 //   even and B-Y on odd lines, each shared by the line pair.
 // PD: see Pd() above.
+// clang-format off
 const AirMode kModes[] = {
     {.name = "Martin 1", .shortName = "m1", .vis = 44, .programMode = true, .layout = Layout::FullGBR,
      .colour = ColourModel::Rgb, .width = 341, .height = 256, .lines = 256, .samplesPerColour = 341, .planes = 3,
@@ -112,12 +128,14 @@ const AirMode kModes[] = {
     Pd("PD240", "pd240", 97, 640, 496, 0.382),
     Pd("PD290", "pd290", 94, 800, 616, 0.286),
 };
+// clang-format on
 
 constexpr std::size_t kProgramModes = 8;
 
 // The 2 : 4 : 2 split of the Tolvek 1 and 2 scans (red, green, blue) that some
 // senders use; the line time is the same.
-AirMode Split242(const AirMode& mode, double redMs) {
+AirMode Split242(const AirMode& mode, double redMs)
+{
     AirMode variant = mode;
     variant.steps[2].ms = redMs;
     variant.steps[3].ms = 2 * redMs;
@@ -126,30 +144,37 @@ AirMode Split242(const AirMode& mode, double redMs) {
 }
 const AirMode kVariants[] = {Split242(kModes[6], 117.375), Split242(kModes[7], 58.596)};
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameName(std::string_view a, std::string_view b)
+{
     auto next = [](std::string_view s, std::size_t& i) {
-        while (i < s.size() && s[i] == ' ') ++i;
+        while (i < s.size() && s[i] == ' ')
+            ++i;
         return i < s.size() ? std::tolower(static_cast<unsigned char>(s[i++])) : -1;
     };
     std::size_t i = 0, j = 0;
     for (;;) {
         const int x = next(a, i), y = next(b, j);
-        if (x != y) return false;
-        if (x < 0) return true;
+        if (x != y)
+            return false;
+        if (x < 0)
+            return true;
     }
 }
 
-double StepMs(const AirMode& mode, const LineStep& step) {
+double StepMs(const AirMode& mode, const LineStep& step)
+{
     return step.kind == LineStep::Scan && step.ms == 0 ? mode.scanMs : step.ms;
 }
 
 // The scan of `plane` in either step list (the even one first), and where it starts.
-const LineStep* FindScan(const AirMode& mode, int plane, double* start) {
+const LineStep* FindScan(const AirMode& mode, int plane, double* start)
+{
     for (const std::span<const LineStep> steps : {StepsOfLine(mode, 0), StepsOfLine(mode, 1)}) {
         double t = 0;
         for (const LineStep& s : steps) {
             if (s.kind == LineStep::Scan && s.plane == plane) {
-                if (start) *start = t;
+                if (start)
+                    *start = t;
                 return &s;
             }
             t += StepMs(mode, s);
@@ -163,20 +188,26 @@ const LineStep* FindScan(const AirMode& mode, int plane, double* start) {
 std::span<const AirMode> AirModes() { return std::span<const AirMode>(kModes, kProgramModes); }
 std::span<const AirMode> AllAirModes() { return kModes; }
 
-const AirMode* FindAirMode(std::string_view nameOrShort) {
-    if (nameOrShort.find_first_not_of(' ') == std::string_view::npos) return nullptr;
+const AirMode* FindAirMode(std::string_view nameOrShort)
+{
+    if (nameOrShort.find_first_not_of(' ') == std::string_view::npos)
+        return nullptr;
     for (const AirMode& m : kModes)
-        if (SameName(nameOrShort, m.name) || SameName(nameOrShort, m.shortName)) return &m;
+        if (SameName(nameOrShort, m.name) || SameName(nameOrShort, m.shortName))
+            return &m;
     return nullptr;
 }
 
-const AirMode* FindAirModeByVis(int vis) {
+const AirMode* FindAirModeByVis(int vis)
+{
     for (const AirMode& m : kModes)
-        if (m.vis == vis) return &m;
+        if (m.vis == vis)
+            return &m;
     return nullptr;
 }
 
-std::span<const LineStep> StepsOfLine(const AirMode& mode, int line) {
+std::span<const LineStep> StepsOfLine(const AirMode& mode, int line)
+{
     if (line % 2 == 1 && mode.oddStepCount > 0)
         return std::span<const LineStep>(mode.oddSteps.data(), static_cast<std::size_t>(mode.oddStepCount));
     return std::span<const LineStep>(mode.steps.data(), static_cast<std::size_t>(mode.stepCount));
@@ -185,58 +216,67 @@ std::span<const LineStep> StepsOfLine(const AirMode& mode, int line) {
 int ProtocolLineBytes(const AirMode& mode) { return 3 * mode.samplesPerColour; }
 int DecodedLineBytes(const AirMode& mode) { return mode.planes * mode.samplesPerColour; }
 
-Colour PlaneColour(Layout layout, int plane) {
+Colour PlaneColour(Layout layout, int plane)
+{
     static constexpr Colour kGbr[3] = {Colour::Green, Colour::Blue, Colour::Red};
     static constexpr Colour kRgb[3] = {Colour::Red, Colour::Green, Colour::Blue};
     const bool gbr = layout == Layout::FullGBR || layout == Layout::HalfGBR;
     return gbr ? kGbr[plane] : kRgb[plane];
 }
 
-int PixelsPerSample(Layout layout) {
-    return layout == Layout::HalfGBR || layout == Layout::HalfRGB ? 2 : 1;
-}
+int PixelsPerSample(Layout layout) { return layout == Layout::HalfGBR || layout == Layout::HalfRGB ? 2 : 1; }
 
 double TransmissionMs(const AirMode& mode) { return 910 + mode.firstSyncMs + mode.lines * mode.lineMs; }
 
-double SyncStartMs(const AirMode& mode) {
+double SyncStartMs(const AirMode& mode)
+{
     double t = 0;
     for (const LineStep& s : StepsOfLine(mode, 0)) {
-        if (s.kind == LineStep::Sync) return t;
+        if (s.kind == LineStep::Sync)
+            return t;
         t += StepMs(mode, s);
     }
     return 0;
 }
 
-double SyncMs(const AirMode& mode) {
+double SyncMs(const AirMode& mode)
+{
     for (const LineStep& s : StepsOfLine(mode, 0))
-        if (s.kind == LineStep::Sync) return s.ms;
+        if (s.kind == LineStep::Sync)
+            return s.ms;
     return 0;
 }
 
-double GapBeforeSyncMs(const AirMode& mode) {
+double GapBeforeSyncMs(const AirMode& mode)
+{
     const std::span<const LineStep> steps = StepsOfLine(mode, 0);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].kind != LineStep::Sync) continue;
+        if (steps[i].kind != LineStep::Sync)
+            continue;
         const LineStep& before = steps[(i + steps.size() - 1) % steps.size()];
         return before.kind == LineStep::Gap ? before.ms : 0;
     }
     return 0;
 }
 
-double ScanStartMs(const AirMode& mode, int plane) {
+double ScanStartMs(const AirMode& mode, int plane)
+{
     double start = 0;
     FindScan(mode, plane, &start);
     return start;
 }
 
-double ScanMs(const AirMode& mode, int plane) {
+double ScanMs(const AirMode& mode, int plane)
+{
     const LineStep* scan = FindScan(mode, plane, nullptr);
     return scan ? StepMs(mode, *scan) : 0;
 }
 
-const AirMode* ReceiveVariant(const AirMode& mode) {
+const AirMode* ReceiveVariant(const AirMode& mode)
+{
     for (const AirMode& v : kVariants)
-        if (v.vis == mode.vis) return &v;
+        if (v.vis == mode.vis)
+            return &v;
     return nullptr;
 }
 

@@ -23,34 +23,34 @@ enum class ColourModel { Rgb, Yuv };
 struct LineStep {
     enum Kind : std::uint8_t { Sync, Gap, Scan };
     Kind kind;
-    double ms;    // duration; a Scan of 0 lasts AirMode::scanMs. Sync 1200 Hz.
-    int plane;    // Scan: which plane of the decoded line it fills. Others: unused.
-    double hz;    // Gap: its tone (1500 Hz porches and separators, some 1900 or 2300 Hz)
+    double ms;  // duration; a Scan of 0 lasts AirMode::scanMs. Sync 1200 Hz.
+    int plane;  // Scan: which plane of the decoded line it fills. Others: unused.
+    double hz;  // Gap: its tone (1500 Hz porches and separators, some 1900 or 2300 Hz)
 };
 
 inline constexpr int kMaxSteps = 10;
 using LineSteps = std::array<LineStep, kMaxSteps>;
 
 struct AirMode {
-    const char* name;        // in kt9modem's messages: "Martin 1", "Scottie DX", "PD120", …
-    const char* shortName;   // m1 m2 s1 s2 sdx t180 t1 t2, r36 r72 pd50 … pd290
-    int vis;                 // 7-bit VIS code
-    bool programMode;        // one of the eight the program selects
-    Layout layout;           // the program's modes: how a line lies in the byte protocol
+    const char* name;       // in kt9modem's messages: "Martin 1", "Scottie DX", "PD120", …
+    const char* shortName;  // m1 m2 s1 s2 sdx t180 t1 t2, r36 r72 pd50 … pd290
+    int vis;                // 7-bit VIS code
+    bool programMode;       // one of the eight the program selects
+    Layout layout;          // the program's modes: how a line lies in the byte protocol
     ColourModel colour;
-    int width, height;       // the picture as received (the program's modes: 341 x 256)
-    int lines;               // lines on air, one sync each (PD: a line carries two rows)
-    int samplesPerColour;    // samples of one scan: the protocol grid's 341, 170 or 340 in
-                             // the program's modes, the picture width in the others
-    int planes;              // scans a decoded line holds: 3, or 4 in PD (Y, R-Y, B-Y, Y)
-    double scanMs;           // duration of a scan that gives no duration of its own
-    double lineMs;           // duration of one line: the sum of its steps
-    double firstSyncMs;      // an extra sync pulse sent once before the first line (0: none)
+    int width, height;     // the picture as received (the program's modes: 341 x 256)
+    int lines;             // lines on air, one sync each (PD: a line carries two rows)
+    int samplesPerColour;  // samples of one scan: the protocol grid's 341, 170 or 340 in
+                           // the program's modes, the picture width in the others
+    int planes;            // scans a decoded line holds: 3, or 4 in PD (Y, R-Y, B-Y, Y)
+    double scanMs;         // duration of a scan that gives no duration of its own
+    double lineMs;         // duration of one line: the sum of its steps
+    double firstSyncMs;    // an extra sync pulse sent once before the first line (0: none)
     int stepCount;
     LineSteps steps;
-    int oddStepCount;        // odd lines sent differently (Robot 36); 0: as the even ones
+    int oddStepCount;  // odd lines sent differently (Robot 36); 0: as the even ones
     LineSteps oddSteps;
-    const char* source;      // where the timings come from
+    const char* source;  // where the timings come from
 };
 
 // The lines the program's modes deliver.
@@ -83,9 +83,9 @@ int PixelsPerSample(Layout);
 double TransmissionMs(const AirMode&);
 
 // Timing derived from the steps, in milliseconds from the start of a line.
-double SyncStartMs(const AirMode&);   // start of the line's sync pulse
-double SyncMs(const AirMode&);        // its duration
-double GapBeforeSyncMs(const AirMode&); // the gap right before the sync (0: a scan)
+double SyncStartMs(const AirMode&);      // start of the line's sync pulse
+double SyncMs(const AirMode&);           // its duration
+double GapBeforeSyncMs(const AirMode&);  // the gap right before the sync (0: a scan)
 double ScanStartMs(const AirMode&, int plane);
 double ScanMs(const AirMode&, int plane);
 

@@ -11,35 +11,44 @@ namespace {
 std::uint32_t U32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-constexpr std::size_t kRiffHeader = 12;   // "RIFF", size, "WAVE"
-constexpr std::size_t kChunkHeader = 8;   // id, size
+constexpr std::size_t kRiffHeader = 12;  // "RIFF", size, "WAVE"
+constexpr std::size_t kChunkHeader = 8;  // id, size
 constexpr std::uint16_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
 
 }  // namespace
 
 AudioStream::AudioStream(double rawRate) : rawRate_(rawRate) {}
 
-std::optional<double> AudioStream::Rate() const {
-    if (state_ == State::Raw) return rawRate_;
-    if (state_ == State::WavData) return wavRate_;
+std::optional<double> AudioStream::Rate() const
+{
+    if (state_ == State::Raw)
+        return rawRate_;
+    if (state_ == State::WavData)
+        return wavRate_;
     return std::nullopt;
 }
 
-void AudioStream::Feed(const std::uint8_t* bytes, std::size_t count, std::vector<float>& out) {
-    if (state_ == State::Failed) return;
+void AudioStream::Feed(const std::uint8_t* bytes, std::size_t count, std::vector<float>& out)
+{
+    if (state_ == State::Failed)
+        return;
     pending_.insert(pending_.end(), bytes, bytes + count);
     if (state_ == State::Sniffing) {
-        if (pending_.size() < 4) return;
+        if (pending_.size() < 4)
+            return;
         state_ = std::memcmp(pending_.data(), "RIFF", 4) == 0 ? State::WavHeader : State::Raw;
     }
-    if (state_ == State::WavHeader && !ParseHeader()) return;
+    if (state_ == State::WavHeader && !ParseHeader())
+        return;
     Decode(out);
 }
 
-bool AudioStream::ParseHeader() {
+bool AudioStream::ParseHeader()
+{
     // Chunks up to "data" are read whole; the data chunk's length is ignored, as a
     // program writing to a pipe cannot know it.
-    if (pending_.size() < kRiffHeader) return false;
+    if (pending_.size() < kRiffHeader)
+        return false;
     if (std::memcmp(pending_.data() + 8, "WAVE", 4) != 0) {
         state_ = State::Failed;
         error_ = "a RIFF stream that is no WAV audio";
@@ -61,7 +70,8 @@ bool AudioStream::ParseHeader() {
             return true;
         }
         const std::size_t padded = size + (size & 1);
-        if (at + kChunkHeader + padded > pending_.size()) return false;   // the rest of it is still to come
+        if (at + kChunkHeader + padded > pending_.size())
+            return false;  // the rest of it is still to come
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
             const std::uint16_t format = U16(chunk + 8);
             channels_ = U16(chunk + 10);
@@ -82,7 +92,8 @@ bool AudioStream::ParseHeader() {
     return false;
 }
 
-void AudioStream::Decode(std::vector<float>& out) {
+void AudioStream::Decode(std::vector<float>& out)
+{
     const std::size_t frame = static_cast<std::size_t>(channels_ * bytesPerSample_);
     const std::size_t frames = pending_.size() / frame;
     out.reserve(out.size() + frames);
@@ -99,17 +110,20 @@ void AudioStream::Decode(std::vector<float>& out) {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(frames * frame));
 }
 
-std::optional<std::vector<float>> ReadAudioStream(int fd, AudioStream& stream, std::string* error) {
+std::optional<std::vector<float>> ReadAudioStream(int fd, AudioStream& stream, std::string* error)
+{
     std::vector<float> samples;
     std::uint8_t buffer[1 << 16];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             *error = std::strerror(errno);
             return std::nullopt;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         stream.Feed(buffer, static_cast<std::size_t>(n), samples);
         if (!stream.Error().empty()) {
             *error = stream.Error();

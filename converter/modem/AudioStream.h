@@ -32,7 +32,7 @@ private:
 
     double rawRate_;
     State state_ = State::Sniffing;
-    std::vector<std::uint8_t> pending_;   // bytes not turned into samples yet
+    std::vector<std::uint8_t> pending_;  // bytes not turned into samples yet
     double wavRate_ = 0;
     int channels_ = 1;
     int bytesPerSample_ = 2;

@@ -24,7 +24,7 @@ public:
     // Narrow: about 950..2550 Hz; wide: about 450..3050 Hz. Takes effect at once.
     void SetNarrow(bool narrow);
     void Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out,
-              std::vector<std::complex<float>>& picture);
+        std::vector<std::complex<float>>& picture);
     void Reset();
 
     double Rate() const { return rate_; }
@@ -50,7 +50,7 @@ private:
     std::complex<float> osc_{1, 0};
     std::complex<float> oscStep_;
     int sinceNormalise_ = 0;
-    int pending_ = 0;   // input samples since the last output
+    int pending_ = 0;  // input samples since the last output
 };
 
 }  // namespace kt9

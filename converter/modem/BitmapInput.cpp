@@ -13,7 +13,8 @@ namespace {
 constexpr qint64 kFileHeader = 14;
 constexpr qint64 kMostSide = 1 << 16;
 
-std::uint32_t Le(const QByteArray& bytes, qint64 at, int size) {
+std::uint32_t Le(const QByteArray& bytes, qint64 at, int size)
+{
     std::uint32_t value = 0;
     for (int i = 0; i < size; ++i)
         value |= std::uint32_t(static_cast<unsigned char>(bytes[qsizetype(at + i)])) << (8 * i);
@@ -22,7 +23,8 @@ std::uint32_t Le(const QByteArray& bytes, qint64 at, int size) {
 
 // The bytes an uncompressed bitmap needs by its headers; nothing when they make
 // no sense or promise a compression (whose runs could leave rows unwritten).
-std::optional<qint64> NeededBytes(const QByteArray& head, std::string* error) {
+std::optional<qint64> NeededBytes(const QByteArray& head, std::string* error)
+{
     if (head.size() < kFileHeader + 16 || head[0] != 'B' || head[1] != 'M') {
         *error = "not a BMP picture";
         return std::nullopt;
@@ -58,9 +60,11 @@ std::optional<qint64> NeededBytes(const QByteArray& head, std::string* error) {
 
 }  // namespace
 
-std::optional<QImage> DecodeBitmap(const QByteArray& bytes, std::string* error) {
+std::optional<QImage> DecodeBitmap(const QByteArray& bytes, std::string* error)
+{
     const std::optional<qint64> needed = NeededBytes(bytes.left(kFileHeader + 40), error);
-    if (!needed) return std::nullopt;
+    if (!needed)
+        return std::nullopt;
     if (bytes.size() < *needed) {
         *error = "a BMP picture cut short";
         return std::nullopt;
@@ -73,7 +77,8 @@ std::optional<QImage> DecodeBitmap(const QByteArray& bytes, std::string* error) 
     return image;
 }
 
-std::optional<QImage> ReadBitmapFile(const std::string& path, std::string* error) {
+std::optional<QImage> ReadBitmapFile(const std::string& path, std::string* error)
+{
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         *error = path + ": not a regular file";
@@ -86,7 +91,8 @@ std::optional<QImage> ReadBitmapFile(const std::string& path, std::string* error
     }
     const std::optional<qint64> needed = NeededBytes(file.peek(kFileHeader + 40), error);
     const std::optional<QImage> image = needed ? DecodeBitmap(file.read(*needed), error) : std::nullopt;
-    if (!image) *error = path + ": " + *error;
+    if (!image)
+        *error = path + ": " + *error;
     return image;
 }
 

@@ -12,7 +12,8 @@ namespace kt9 {
 namespace {
 
 // The analytic signal of `samples` (the Hilbert filter's delay taken out).
-std::vector<std::complex<float>> Analytic(const std::vector<float>& samples) {
+std::vector<std::complex<float>> Analytic(const std::vector<float>& samples)
+{
     constexpr unsigned kHalfLength = 40;
     firhilbf hilbert = firhilbf_create(kHalfLength, 60.0f);
     std::vector<std::complex<float>> out(samples.size());
@@ -20,7 +21,8 @@ std::vector<std::complex<float>> Analytic(const std::vector<float>& samples) {
     for (std::size_t n = 0; n < samples.size() + delay; ++n) {
         std::complex<float> a;
         firhilbf_r2c_execute(hilbert, n < samples.size() ? samples[n] : 0.0f, &a);
-        if (n >= delay) out[n - delay] = a;
+        if (n >= delay)
+            out[n - delay] = a;
     }
     firhilbf_destroy(hilbert);
     return out;
@@ -28,7 +30,8 @@ std::vector<std::complex<float>> Analytic(const std::vector<float>& samples) {
 
 // A complex Gaussian gain process of mean power 1/2 with a Gaussian Doppler spectrum of
 // standard deviation `sigmaHz`, at `rate` values a second, `count` of them.
-std::vector<std::complex<double>> FadingGain(double sigmaHz, double rate, std::size_t count, std::mt19937& rng) {
+std::vector<std::complex<double>> FadingGain(double sigmaHz, double rate, std::size_t count, std::mt19937& rng)
+{
     // A Gaussian impulse response of standard deviation 1 / (2 pi sigma) seconds has
     // a Gaussian spectrum of standard deviation sigma.
     const double widthSamples = rate / (2 * std::numbers::pi * sigmaHz);
@@ -39,19 +42,23 @@ std::vector<std::complex<double>> FadingGain(double sigmaHz, double rate, std::s
         h.push_back(std::exp(-0.5 * k * k / (widthSamples * widthSamples)));
         energy += h.back() * h.back();
     }
-    for (double& v : h) v /= std::sqrt(2 * energy);   // unit complex noise in, power 1/2 out
+    for (double& v : h)
+        v /= std::sqrt(2 * energy);  // unit complex noise in, power 1/2 out
     std::normal_distribution<double> gauss(0, std::sqrt(0.5));
     std::vector<std::complex<double>> white(count + h.size());
-    for (auto& w : white) w = {gauss(rng), gauss(rng)};
+    for (auto& w : white)
+        w = {gauss(rng), gauss(rng)};
     std::vector<std::complex<double>> gain(count);
     for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t k = 0; k < h.size(); ++k) gain[i] += h[k] * white[i + k];
+        for (std::size_t k = 0; k < h.size(); ++k)
+            gain[i] += h[k] * white[i + k];
     return gain;
 }
 
 }  // namespace
 
-std::vector<float> ShiftFrequency(const std::vector<float>& samples, double sampleRate, double hz) {
+std::vector<float> ShiftFrequency(const std::vector<float>& samples, double sampleRate, double hz)
+{
     const std::vector<std::complex<float>> a = Analytic(samples);
     std::vector<float> out(samples.size());
     const std::complex<double> step = std::polar(1.0, 2 * std::numbers::pi * hz / sampleRate);
@@ -59,22 +66,24 @@ std::vector<float> ShiftFrequency(const std::vector<float>& samples, double samp
     for (std::size_t n = 0; n < samples.size(); ++n) {
         out[n] = static_cast<float>((std::complex<double>(a[n]) * turn).real());
         turn *= step;
-        if ((n & 4095) == 0) turn /= std::abs(turn);
+        if ((n & 4095) == 0)
+            turn /= std::abs(turn);
     }
     return out;
 }
 
-const std::vector<Fading>& FadingPresets() {
+const std::vector<Fading>& FadingPresets()
+{
     static const std::vector<Fading> presets = {
         {"good", 0.1, 0.5}, {"moderate", 0.5, 1.0}, {"poor", 1.0, 2.0}, {"flutter", 10.0, 0.5}};
     return presets;
 }
 
-std::vector<float> FadingPath(const std::vector<float>& samples, double sampleRate, const Fading& fading,
-                              unsigned seed) {
+std::vector<float> FadingPath(const std::vector<float>& samples, double sampleRate, const Fading& fading, unsigned seed)
+{
     std::mt19937 rng(seed);
     const double sigma = fading.spreadHz / 2;
-    const double gainRate = std::max(20.0, 40 * sigma);   // gain values a second
+    const double gainRate = std::max(20.0, 40 * sigma);  // gain values a second
     const auto gains = static_cast<std::size_t>(static_cast<double>(samples.size()) / sampleRate * gainRate) + 2;
     const auto first = FadingGain(sigma, gainRate, gains, rng);
     const auto second = FadingGain(sigma, gainRate, gains, rng);

@@ -8,8 +8,8 @@
 
 namespace kt9 {
 
-template <typename Command>
-int RunGuarded(Command command) noexcept {
+template <typename Command> int RunGuarded(Command command) noexcept
+{
     try {
         return command();
     } catch (const std::exception& e) {

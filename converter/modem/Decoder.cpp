@@ -20,39 +20,45 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kKeepSeconds = 8;      // audio kept: a few lines of the longest mode and a VIS
-constexpr int kForgetAfter = 3;         // ... forgotten down to that once this many times as much is held
-constexpr int kSyncsForNarrowSearch = 8; // syncs found before the search narrows around the fit
-constexpr int kLockPulses = 4;          // sync pulses in a row that lock without a VIS
-constexpr int kLookBackMisses = 3;      // pulses missed in a row that end the look back before a lock
-constexpr double kLookBackToleranceMs = 1; // how far from its place by the line time, per line
-constexpr double kLookBackLeastLevel = 2;  // power over a line against its noise: as much signal as noise
-constexpr double kLookBackMarginMs = 70; // audio a pulse needs before it to be measured
-constexpr double kFirstWindowMs = 12;   // where sync 0 may lie around its place after the VIS
-constexpr double kMostStartWindow = 0.25;  // ... at most, in lines, while no sync has been found
-constexpr double kFlushMs = 20;         // silence that pushes the last audio through the filters
-constexpr double kMarginMs = 3;         // audio needed past a stretch before it is read
-constexpr int kLinesForTiming = 4;      // lines that decide between a mode's timings
-constexpr double kBoundarySideMs = 1.0; // the tone this long on either side of a scan boundary
-constexpr double kVariantMargin = 1.5;  // a variant's boundaries must stand out this much more ...
+constexpr double kKeepSeconds = 8;              // audio kept: a few lines of the longest mode and a VIS
+constexpr int kForgetAfter = 3;                 // ... forgotten down to that once this many times as much is held
+constexpr int kSyncsForNarrowSearch = 8;        // syncs found before the search narrows around the fit
+constexpr int kLockPulses = 4;                  // sync pulses in a row that lock without a VIS
+constexpr int kLookBackMisses = 3;              // pulses missed in a row that end the look back before a lock
+constexpr double kLookBackToleranceMs = 1;      // how far from its place by the line time, per line
+constexpr double kLookBackLeastLevel = 2;       // power over a line against its noise: as much signal as noise
+constexpr double kLookBackMarginMs = 70;        // audio a pulse needs before it to be measured
+constexpr double kFirstWindowMs = 12;           // where sync 0 may lie around its place after the VIS
+constexpr double kMostStartWindow = 0.25;       // ... at most, in lines, while no sync has been found
+constexpr double kFlushMs = 20;                 // silence that pushes the last audio through the filters
+constexpr double kMarginMs = 3;                 // audio needed past a stretch before it is read
+constexpr int kLinesForTiming = 4;              // lines that decide between a mode's timings
+constexpr double kBoundarySideMs = 1.0;         // the tone this long on either side of a scan boundary
+constexpr double kVariantMargin = 1.5;          // a variant's boundaries must stand out this much more ...
 constexpr double kVariantLeastSharpness = 1.5;  // ... and this much against the scans around them
-constexpr double kVariantLeastSnrDb = 10; // SNR in the band below which no variant is taken
+constexpr double kVariantLeastSnrDb = 10;       // SNR in the band below which no variant is taken
 
-bool CarriesPlane(const AirMode& mode, int line, int plane) {
+bool CarriesPlane(const AirMode& mode, int line, int plane)
+{
     const std::span<const LineStep> steps = StepsOfLine(mode, line);
-    return std::any_of(steps.begin(), steps.end(),
-                       [&](const LineStep& s) { return s.kind == LineStep::Scan && s.plane == plane; });
+    return std::any_of(
+        steps.begin(), steps.end(), [&](const LineStep& s) { return s.kind == LineStep::Scan && s.plane == plane; });
 }
 
-using LineRows = std::vector<ScanRow>;   // a line's scans as read, by plane; empty where it has none
+using LineRows = std::vector<ScanRow>;  // a line's scans as read, by plane; empty where it has none
 
 }  // namespace
 
 struct Decoder::Impl {
     explicit Impl(double rate)
-        : front(rate), history(front.Rate(), front.NoiseLag()), pictureHistory(front.Rate(), front.PictureNoiseLag()),
-          vis(history), syncs(history), scans(history, pictureHistory),
-          fullScalePower(FullScaleTonePower(rate, true)) {
+        : front(rate),
+          history(front.Rate(), front.NoiseLag()),
+          pictureHistory(front.Rate(), front.PictureNoiseLag()),
+          vis(history),
+          syncs(history),
+          scans(history, pictureHistory),
+          fullScalePower(FullScaleTonePower(rate, true))
+    {
         // What is held before forgetting, and a picture's line or two beyond.
         const auto most = static_cast<std::size_t>((kForgetAfter * kKeepSeconds + 2) * history.Rate());
         history.Reserve(most);
@@ -63,16 +69,16 @@ struct Decoder::Impl {
         const AirMode* mode;
         double mistuningHz;
         LineClock clock;
-        double firstWindow;   // search window until the first syncs are found, samples
+        double firstWindow;             // search window until the first syncs are found, samples
         const AirMode* timing = mode;   // the line as this sender times it (mode or its variant)
-        int nextSync = 0;     // next sync to look for
-        int missed = 0;       // syncs not found since the last one found
-        std::optional<double> snrDb{};   // over the last line read
-        int nextLine = 0;     // next line to read
+        int nextSync = 0;               // next sync to look for
+        int missed = 0;                 // syncs not found since the last one found
+        std::optional<double> snrDb{};  // over the last line read
+        int nextLine = 0;               // next line to read
         // Each line waits until kRowsAround more have been read, to be smoothed with
         // the lines on both sides of it. The lines read last, the newest last.
         std::deque<LineRows> recent = {};
-        int delivered = 0;    // next line to deliver
+        int delivered = 0;  // next line to deliver
     };
 
     Baseband front;
@@ -81,7 +87,7 @@ struct Decoder::Impl {
     VisDetector vis;
     SyncFinder syncs;
     ScanDemodulator scans;
-    double fullScalePower;   // of the band in use
+    double fullScalePower;  // of the band in use
     const AirMode* current = &AirModes().front();
     bool anyVis = false;
     bool filterOn = true;
@@ -94,18 +100,18 @@ struct Decoder::Impl {
 
     double MsToSamples(double ms) const { return history.Samples(ms); }
     double Scale() const { return picture->clock.Period() / picture->clock.Nominal(); }
-    double LineStart(int line) const {
+    double LineStart(int line) const
+    {
         return picture->clock.SyncAt(line) - MsToSamples(SyncStartMs(*picture->timing)) * Scale();
     }
     double LineEnd(int line) const { return LineStart(line) + MsToSamples(picture->mode->lineMs) * Scale(); }
 
     void Process();
     struct EarlierSync {
-        int linesBack;     // lines before the chain's first pulse
+        int linesBack;  // lines before the chain's first pulse
         double position;
     };
-    std::vector<EarlierSync> SyncsBefore(const std::vector<double>& chain, const AirMode& mode,
-                                         double mistuning) const;
+    std::vector<EarlierSync> SyncsBefore(const std::vector<double>& chain, const AirMode& mode, double mistuning) const;
     void StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync, double window);
     void Advance(double usableEnd, bool final);
     void EndPicture();
@@ -120,15 +126,17 @@ struct Decoder::Impl {
     void Trim();
 };
 
-void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync,
-                                 double window) {
-    if (mode.programMode) current = &mode;   // sync lock stays with the program's modes
+void Decoder::Impl::StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync, double window)
+{
+    if (mode.programMode)
+        current = &mode;  // sync lock stays with the program's modes
     picture.emplace(Picture{&mode, mistuning, LineClock(MsToSamples(mode.lineMs), firstSync), window});
     events.push_back({DecoderEvent::PictureStart, &mode, viaVis, mistuning, 0, {}});
 }
 
-std::vector<Decoder::Impl::EarlierSync> Decoder::Impl::SyncsBefore(const std::vector<double>& chain,
-                                                                    const AirMode& mode, double mistuning) const {
+std::vector<Decoder::Impl::EarlierSync> Decoder::Impl::SyncsBefore(
+    const std::vector<double>& chain, const AirMode& mode, double mistuning) const
+{
     // Back line by line from the chain by its own line time, as long as the pulses
     // go on (a few lost in a row to a fade allowed) and the audio is still held. A
     // pulse counts only where the line time puts it, only if it is whole and only
@@ -143,14 +151,16 @@ std::vector<Decoder::Impl::EarlierSync> Decoder::Impl::SyncsBefore(const std::ve
     int lastBack = 0;
     for (int back = 1; back - lastBack <= kLookBackMisses && back <= most; ++back) {
         const double guess = last - (back - lastBack) * period;
-        if (guess - window - reach < static_cast<double>(history.Begin())) break;
+        if (guess - window - reach < static_cast<double>(history.Begin()))
+            break;
         const auto at = syncs.Measure(guess, window, SyncMs(mode), GapBeforeSyncMs(mode), mistuning);
         if (!at || std::abs(*at - guess) > MsToSamples(kLookBackToleranceMs) * (back - lastBack) ||
             !syncs.HoldsWholePulse(*at, SyncMs(mode), mistuning))
             continue;
         // ... and a line of signal after it, not noise alone.
         const Powers line = history.PowersOver(*at, *at + period);
-        if (line.signal + line.noise < kLookBackLeastLevel * history.SteadyNoise(*at, *at + period)) continue;
+        if (line.signal + line.noise < kLookBackLeastLevel * history.SteadyNoise(*at, *at + period))
+            continue;
         found.push_back({back, *at});
         last = *at;
         lastBack = back;
@@ -158,8 +168,10 @@ std::vector<Decoder::Impl::EarlierSync> Decoder::Impl::SyncsBefore(const std::ve
     return found;
 }
 
-void Decoder::Impl::EndPicture() {
-    while (picture->delivered < picture->nextLine) Deliver();
+void Decoder::Impl::EndPicture()
+{
+    while (picture->delivered < picture->nextLine)
+        Deliver();
     lastSyncsFound = picture->clock.Found();
     events.push_back({DecoderEvent::PictureEnd, picture->mode, false, picture->mistuningHz, picture->nextLine, {}});
     const double end = picture->nextLine > 0 ? LineEnd(picture->nextLine - 1) : static_cast<double>(history.End());
@@ -167,7 +179,8 @@ void Decoder::Impl::EndPicture() {
     syncs.SkipTo(end);
 }
 
-double Decoder::Impl::SyncWindow() const {
+double Decoder::Impl::SyncWindow() const
+{
     const Picture& p = *picture;
     // Wide until enough syncs agree, so that false pulses early on cannot pull the
     // search away from the true ones; widening again while syncs go missing, so that
@@ -176,13 +189,16 @@ double Decoder::Impl::SyncWindow() const {
     const double wide = std::max(p.firstWindow, 0.012 * line);
     // While no sync at all has been found, the start itself may be off (a VIS whose
     // edges a fade moved): the search widens with each line missed.
-    if (p.clock.Found() == 0) return std::min(wide * (1 + p.missed), kMostStartWindow * line);
-    if (p.clock.Found() < kSyncsForNarrowSearch) return wide;
+    if (p.clock.Found() == 0)
+        return std::min(wide * (1 + p.missed), kMostStartWindow * line);
+    if (p.clock.Found() < kSyncsForNarrowSearch)
+        return wide;
     const double narrow = std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
-double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const {
+double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const
+{
     // Where one scan ends and the next begins, the tone jumps from the right edge of
     // one colour to the left edge of the next, against how much it moves over the
     // same span a few milliseconds to either side, inside the scans: a texture moves
@@ -197,41 +213,50 @@ double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const 
         const double noise = history.PowersOver(start, LineEnd(line)).noise;
         const std::span<const LineStep> steps = StepsOfLine(timing, line);
         for (std::size_t i = 1; i < steps.size(); ++i) {
-            if (steps[i].kind != LineStep::Scan || steps[i - 1].kind != LineStep::Scan) continue;
+            if (steps[i].kind != LineStep::Scan || steps[i - 1].kind != LineStep::Scan)
+                continue;
             const double b = start + MsToSamples(ScanStartMs(timing, steps[i].plane)) * Scale();
             at += jump(b, noise);
-            for (int k : {-2, -1, 1, 2}) around += jump(b + 2 * k * side, noise) / 4;
+            for (int k : {-2, -1, 1, 2})
+                around += jump(b + 2 * k * side, noise) / 4;
         }
     }
     return around > 0 ? at / around : 0;
 }
 
-void Decoder::Impl::ChooseTiming(int lines) {
+void Decoder::Impl::ChooseTiming(int lines)
+{
     // Some senders split the scans of this mode differently: the split whose scan
     // boundaries stand out as jumps of the tone is the one on air. In strong noise
     // they cannot be told from the noise, and the usual split stays.
     const AirMode* variant = ReceiveVariant(*picture->mode);
-    if (!variant || lines <= 0) return;
-    if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb) return;
+    if (!variant || lines <= 0)
+        return;
+    if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb)
+        return;
     const double usual = BoundarySharpness(*picture->mode, lines), other = BoundarySharpness(*variant, lines);
-    if (other > kVariantLeastSharpness && other > kVariantMargin * usual) picture->timing = variant;
+    if (other > kVariantLeastSharpness && other > kVariantMargin * usual)
+        picture->timing = variant;
 }
 
-LineRows Decoder::Impl::ReadLine(int line) {
+LineRows Decoder::Impl::ReadLine(int line)
+{
     const AirMode& mode = *picture->timing;
     const double scale = Scale();
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
     LineRows rows(static_cast<std::size_t>(mode.planes));
     for (const LineStep& s : StepsOfLine(mode, line)) {
-        if (s.kind != LineStep::Scan) continue;
+        if (s.kind != LineStep::Scan)
+            continue;
         const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
         rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour);
     }
     return rows;
 }
 
-const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const {
+const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const
+{
     const Picture& p = *picture;
     if (p.mode->planes == 4 && (plane == 0 || plane == 3)) {
         // PD: planes 0 and 3 are the luminance of two picture rows, so the rows
@@ -244,16 +269,19 @@ const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const {
     } else {
         // Robot 36: a colour difference every other line, so its neighbours are two
         // lines away; those four away are not kept.
-        if (std::abs(2 * d) > kRowsAround) return nullptr;
+        if (std::abs(2 * d) > kRowsAround)
+            return nullptr;
         line += 2 * d;
     }
-    const int k = line - (p.nextLine - static_cast<int>(p.recent.size()));   // recent.front() is the oldest
-    if (line < 0 || k < 0 || k >= static_cast<int>(p.recent.size())) return nullptr;
+    const int k = line - (p.nextLine - static_cast<int>(p.recent.size()));  // recent.front() is the oldest
+    if (line < 0 || k < 0 || k >= static_cast<int>(p.recent.size()))
+        return nullptr;
     const ScanRow& row = p.recent[static_cast<std::size_t>(k)][static_cast<std::size_t>(plane)];
     return row.empty() ? nullptr : &row;
 }
 
-void Decoder::Impl::Deliver() {
+void Decoder::Impl::Deliver()
+{
     Picture& p = *picture;
     const int line = p.delivered++;
     const AirMode& mode = *p.mode;
@@ -266,26 +294,30 @@ void Decoder::Impl::Deliver() {
         // stays at its middle. Only rows that carry the same plane smooth it, so in
         // Robot 36 a colour difference has neighbours two lines away and none next
         // to it.
-        if (!RowNear(line, plane, 0)) continue;
+        if (!RowNear(line, plane, 0))
+            continue;
         RowsAround rows{};
-        for (int d = -kRowsAround; d <= kRowsAround; ++d) rows[d + kRowsAround] = RowNear(line, plane, d);
+        for (int d = -kRowsAround; d <= kRowsAround; ++d)
+            rows[d + kRowsAround] = RowNear(line, plane, d);
         const std::vector<float> hz = SmoothRow(rows);
         for (int i = 0; i < n; ++i) {
             const double v = (kCentreHz + hz[i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
-            out[plane * n + i] = static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & keep);
+            out[plane * n + i] =
+                static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & keep);
         }
     }
     events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, line, std::move(out)});
 }
 
-void Decoder::Impl::Advance(double usableEnd, bool final) {
+void Decoder::Impl::Advance(double usableEnd, bool final)
+{
     Picture& p = *picture;
     const int lines = p.mode->lines;
     const double syncMs = SyncMs(*p.mode);
     const double reach = MsToSamples(SyncFinder::LookAheadMs(syncMs));
     for (;;) {
         bool progress = false;
-        const int lead = p.clock.Found() >= 3 ? 2 : 4;   // syncs wanted past a line before it is read
+        const int lead = p.clock.Found() >= 3 ? 2 : 4;  // syncs wanted past a line before it is read
         // No further: a line is then read with the same syncs however the audio
         // arrives, in one piece or in many.
         if (p.nextSync < lines && p.nextSync < p.nextLine + lead) {
@@ -293,7 +325,8 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
-                    p.clock.Add(p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz).value_or(*at));
+                    p.clock.Add(
+                        p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz).value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;
@@ -301,7 +334,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
                 ++p.nextSync;
                 progress = true;
             } else if (final) {
-                ++p.nextSync;   // no audio there: the fit runs on
+                ++p.nextSync;  // no audio there: the fit runs on
                 progress = true;
             }
         }
@@ -311,31 +344,39 @@ void Decoder::Impl::Advance(double usableEnd, bool final) {
             const double margin = final ? 0 : MsToSamples(kMarginMs);
             if (timed && LineEnd(p.nextLine) + margin <= usableEnd + 1) {
                 if (p.nextLine == 0) {
-                    int heard = 1;   // lines whose audio is all there, to judge the timing by
-                    while (heard < kLinesForTiming && LineEnd(heard) + margin <= usableEnd + 1) ++heard;
+                    int heard = 1;  // lines whose audio is all there, to judge the timing by
+                    while (heard < kLinesForTiming && LineEnd(heard) + margin <= usableEnd + 1)
+                        ++heard;
                     ChooseTiming(heard);
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
-                if (p.recent.size() > 2 * kRowsAround + 1) p.recent.pop_front();
+                if (p.recent.size() > 2 * kRowsAround + 1)
+                    p.recent.pop_front();
                 p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
                 ++p.nextLine;
-                if (p.nextLine - p.delivered > kRowsAround) Deliver();
+                if (p.nextLine - p.delivered > kRowsAround)
+                    Deliver();
                 progress = true;
             } else if (timed && final && p.nextSync >= lines) {
-                break;   // the audio ended inside this line
+                break;  // the audio ended inside this line
             }
         }
-        if (p.nextLine >= lines || !progress) break;
+        if (p.nextLine >= lines || !progress)
+            break;
     }
-    if (p.nextLine >= lines || final) EndPicture();
+    if (p.nextLine >= lines || final)
+        EndPicture();
 }
 
-void Decoder::Impl::Process() {
+void Decoder::Impl::Process()
+{
     for (;;) {
         const auto hit = vis.Scan(anyVis ? nullptr : current, !onlyCurrentVis);
         if (picture) {
-            if (hit) Advance(hit->end - MsToSamples(910), true);
-            else Advance(static_cast<double>(history.End()), finished);
+            if (hit)
+                Advance(hit->end - MsToSamples(910), true);
+            else
+                Advance(static_cast<double>(history.End()), finished);
         }
         if (hit && !hit->mode) {
             events.push_back({DecoderEvent::UnknownVis, nullptr, true, hit->mistuningHz, hit->code, {}});
@@ -349,29 +390,34 @@ void Decoder::Impl::Process() {
             const double window = MsToSamples(kFirstWindowMs + mode.firstSyncMs / 2);
             StartPicture(mode, true, hit->mistuningHz, guess, window);
             // A sync right after the stop bit has no leading edge of its own.
-            if (mode.firstSyncMs == 0 && SyncStartMs(mode) == 0) picture->nextSync = 1;
+            if (mode.firstSyncMs == 0 && SyncStartMs(mode) == 0)
+                picture->nextSync = 1;
             continue;
         }
         if (!picture && !finished) {
             const AirMode& mode = *current;
             const double period = MsToSamples(mode.lineMs);
-            if (auto chain = syncs.ScanForLock(SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses,
-                                               LockEvidence::MostPulses(mode.lineMs))) {
+            if (auto chain = syncs.ScanForLock(
+                    SyncMs(mode), GapBeforeSyncMs(mode), period, kLockPulses, LockEvidence::MostPulses(mode.lineMs))) {
                 const double mistuning = syncs.MistuningOf(*chain, SyncMs(mode));
                 const LockEvidence evidence =
                     WeighLock(history, *chain, SyncMs(mode), period, mistuning, fullScalePower);
-                if (!evidence.IsPicture()) continue;   // the pulses stay for the next chain
+                if (!evidence.IsPicture())
+                    continue;  // the pulses stay for the next chain
                 // The first line's sync may have merged with a stop bit before it.
                 const double before = chain->front() - (*chain)[1] + chain->front();
-                if (syncs.HoldsSyncTone(before, SyncMs(mode), mistuning)) chain->insert(chain->begin(), before);
+                if (syncs.HoldsSyncTone(before, SyncMs(mode), mistuning))
+                    chain->insert(chain->begin(), before);
                 // A lock comes a few lines late where a fade took the first pulses (and
                 // the VIS): the lines before it that the kept audio still holds count.
                 const std::vector<EarlierSync> earlier = SyncsBefore(*chain, mode, mistuning);
                 const int back = earlier.empty() ? 0 : earlier.back().linesBack;
                 StartPicture(mode, false, mistuning, chain->front() - back * period, 0);
-                for (const EarlierSync& e : earlier) picture->clock.Add(back - e.linesBack, e.position);
+                for (const EarlierSync& e : earlier)
+                    picture->clock.Add(back - e.linesBack, e.position);
                 const int found = static_cast<int>(chain->size());
-                for (int k = 0; k < found; ++k) picture->clock.Add(back + k, (*chain)[k]);
+                for (int k = 0; k < found; ++k)
+                    picture->clock.Add(back + k, (*chain)[k]);
                 picture->nextSync = back + found;
                 continue;
             }
@@ -381,13 +427,16 @@ void Decoder::Impl::Process() {
     Trim();
 }
 
-void Decoder::Impl::Trim() {
+void Decoder::Impl::Trim()
+{
     // Forgetting moves what is kept: with twice the kept audio between, each sample
     // moves half a time.
     const auto keep = static_cast<std::int64_t>(kKeepSeconds * history.Rate());
-    if (history.End() - history.Begin() < kForgetAfter * keep) return;
+    if (history.End() - history.Begin() < kForgetAfter * keep)
+        return;
     double from = static_cast<double>(history.End() - keep);
-    if (picture) from = std::min(from, LineStart(picture->nextLine) - MsToSamples(100));
+    if (picture)
+        from = std::min(from, LineStart(picture->nextLine) - MsToSamples(100));
     history.Forget(static_cast<std::int64_t>(from));
     pictureHistory.Forget(static_cast<std::int64_t>(from));
 }
@@ -395,9 +444,12 @@ void Decoder::Impl::Trim() {
 Decoder::Decoder(double sampleRate) : impl_(std::make_unique<Impl>(sampleRate)) {}
 Decoder::~Decoder() = default;
 
-void Decoder::SetCurrentMode(const AirMode& mode) {
-    if (impl_->current == &mode) return;
-    if (impl_->picture && impl_->picture->mode != &mode) impl_->EndPicture();
+void Decoder::SetCurrentMode(const AirMode& mode)
+{
+    if (impl_->current == &mode)
+        return;
+    if (impl_->picture && impl_->picture->mode != &mode)
+        impl_->EndPicture();
     impl_->current = &mode;
     impl_->syncs.SkipTo(static_cast<double>(impl_->history.End()));
 }
@@ -405,8 +457,10 @@ void Decoder::SetCurrentMode(const AirMode& mode) {
 void Decoder::SetAnyVis(bool on) { impl_->anyVis = on; }
 void Decoder::SetOnlyCurrentVis(bool on) { impl_->onlyCurrentVis = on; }
 
-void Decoder::SetFilter(bool on) {
-    if (on == impl_->filterOn) return;
+void Decoder::SetFilter(bool on)
+{
+    if (on == impl_->filterOn)
+        return;
     impl_->filterOn = on;
     impl_->front.SetNarrow(on);
     impl_->fullScalePower = FullScaleTonePower(SampleRate(), on);
@@ -414,8 +468,10 @@ void Decoder::SetFilter(bool on) {
     impl_->pictureHistory.SetNoiseLag(impl_->front.PictureNoiseLag());
 }
 
-void Decoder::Push(const float* samples, std::size_t count) {
-    if (impl_->finished) return;
+void Decoder::Push(const float* samples, std::size_t count)
+{
+    if (impl_->finished)
+        return;
     impl_->scratch.clear();
     impl_->pictureScratch.clear();
     impl_->front.Push(samples, count, impl_->scratch, impl_->pictureScratch);
@@ -424,8 +480,10 @@ void Decoder::Push(const float* samples, std::size_t count) {
     impl_->Process();
 }
 
-void Decoder::Finish() {
-    if (impl_->finished) return;
+void Decoder::Finish()
+{
+    if (impl_->finished)
+        return;
     // Flush what the front end's filters still hold.
     const std::vector<float> tail(static_cast<std::size_t>(kFlushMs / 1000 * SampleRate()), 0.0f);
     Push(tail.data(), tail.size());
@@ -433,14 +491,17 @@ void Decoder::Finish() {
     impl_->Process();
 }
 
-std::optional<DecoderEvent> Decoder::Poll() {
-    if (impl_->events.empty()) return std::nullopt;
+std::optional<DecoderEvent> Decoder::Poll()
+{
+    if (impl_->events.empty())
+        return std::nullopt;
     DecoderEvent e = std::move(impl_->events.front());
     impl_->events.pop_front();
     return e;
 }
 
-void Decoder::Reset() {
+void Decoder::Reset()
+{
     Impl& d = *impl_;
     d.front.Reset();
     d.history.Clear();
@@ -455,12 +516,8 @@ void Decoder::Reset() {
 
 double Decoder::SampleRate() const { return impl_->front.InputRate(); }
 
-std::optional<double> Decoder::PictureSnrDb() const {
-    return impl_->picture ? impl_->picture->snrDb : std::nullopt;
-}
+std::optional<double> Decoder::PictureSnrDb() const { return impl_->picture ? impl_->picture->snrDb : std::nullopt; }
 
-int Decoder::SyncsFound() const {
-    return impl_->picture ? impl_->picture->clock.Found() : impl_->lastSyncsFound;
-}
+int Decoder::SyncsFound() const { return impl_->picture ? impl_->picture->clock.Found() : impl_->lastSyncsFound; }
 
 }  // namespace kt9

@@ -56,7 +56,7 @@ public:
     // The input has ended: a picture in progress runs on to its last line by its line
     // clock as far as audio exists, then ends.
     void Finish();
-    std::optional<DecoderEvent> Poll();   // events in order
+    std::optional<DecoderEvent> Poll();  // events in order
     // Forgets the signal heard so far; mode, filter and VIS setting stay.
     void Reset();
 
@@ -79,14 +79,13 @@ private:
 struct DecodedPicture {
     const AirMode* mode;
     QImage picture;
-    int lines;                         // lines that had audio (mode->lines for a whole picture)
-    std::vector<ProtocolLine> grid;    // the lines as decoded, in plane order
-    bool viaVis = false;               // the VIS announced it
-    std::string callSign;              // from the FSK ID after it; empty when none was heard
+    int lines;                       // lines that had audio (mode->lines for a whole picture)
+    std::vector<ProtocolLine> grid;  // the lines as decoded, in plane order
+    bool viaVis = false;             // the VIS announced it
+    std::string callSign;            // from the FSK ID after it; empty when none was heard
 };
 // `progress`, when given, hears the share of the work done (0..1) now and then.
-std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate,
-                                            const AirMode* forced,
-                                            const std::function<void(double)>& progress = {});
+std::optional<DecodedPicture> DecodeSamples(const std::vector<float>& samples, double sampleRate, const AirMode* forced,
+    const std::function<void(double)>& progress = {});
 
 }  // namespace kt9

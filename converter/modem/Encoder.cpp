@@ -12,9 +12,10 @@ namespace kt9 {
 
 ToneWriter::ToneWriter(double sampleRate, float level) : rate_(sampleRate), level_(level) {}
 
-void ToneWriter::Tone(double hz, double ms, std::vector<float>& out) {
+void ToneWriter::Tone(double hz, double ms, std::vector<float>& out)
+{
     const double end = time_ + ms * rate_ / 1000.0;
-    const double step = hz / rate_;   // cycles per sample
+    const double step = hz / rate_;  // cycles per sample
     const std::int64_t count = static_cast<std::int64_t>(std::ceil(end)) - next_;
     if (count > 0) {
         // One exact phase per tone, then a rotation per sample: cheap and drift-free
@@ -37,34 +38,42 @@ double LevelHz(int value) { return kBlackHz + (kWhiteHz - kBlackHz) * value / 25
 
 Encoder::Encoder(const AirMode& mode, double sampleRate) : mode_(mode), tone_(sampleRate) {}
 
-void Encoder::Vis(std::vector<float>& out) {
+void Encoder::Vis(std::vector<float>& out)
+{
     constexpr double kBitMs = 30;
     tone_.Tone(kLeaderHz, 300, out);
     tone_.Tone(kSyncHz, 10, out);
     tone_.Tone(kLeaderHz, 300, out);
-    tone_.Tone(kSyncHz, kBitMs, out);   // start bit
+    tone_.Tone(kSyncHz, kBitMs, out);  // start bit
     int ones = 0;
     for (int bit = 0; bit < 7; ++bit) {
         const bool one = (mode_.vis >> bit) & 1;
         ones += one;
         tone_.Tone(one ? kVisOneHz : kVisZeroHz, kBitMs, out);
     }
-    tone_.Tone(ones % 2 ? kVisOneHz : kVisZeroHz, kBitMs, out);   // even parity
-    tone_.Tone(kSyncHz, kBitMs, out);   // stop bit
-    if (mode_.firstSyncMs > 0) tone_.Tone(kSyncHz, mode_.firstSyncMs, out);
+    tone_.Tone(ones % 2 ? kVisOneHz : kVisZeroHz, kBitMs, out);  // even parity
+    tone_.Tone(kSyncHz, kBitMs, out);                            // stop bit
+    if (mode_.firstSyncMs > 0)
+        tone_.Tone(kSyncHz, mode_.firstSyncMs, out);
 }
 
-void Encoder::Line(const ProtocolLine& line, std::vector<float>& out) {
+void Encoder::Line(const ProtocolLine& line, std::vector<float>& out)
+{
     const int n = mode_.samplesPerColour;
     if (static_cast<int>(line.size()) < DecodedLineBytes(mode_))
         throw std::invalid_argument("line too short for the mode");
     for (const LineStep& step : StepsOfLine(mode_, lineNumber_++)) {
         switch (step.kind) {
-        case LineStep::Sync: tone_.Tone(kSyncHz, step.ms, out); break;
-        case LineStep::Gap: tone_.Tone(step.hz, step.ms, out); break;
+        case LineStep::Sync:
+            tone_.Tone(kSyncHz, step.ms, out);
+            break;
+        case LineStep::Gap:
+            tone_.Tone(step.hz, step.ms, out);
+            break;
         case LineStep::Scan: {
             const double sampleMs = ScanMs(mode_, step.plane) / n;
-            for (int i = 0; i < n; ++i) tone_.Tone(LevelHz(line[step.plane * n + i]), sampleMs, out);
+            for (int i = 0; i < n; ++i)
+                tone_.Tone(LevelHz(line[step.plane * n + i]), sampleMs, out);
             break;
         }
         }
@@ -73,14 +82,16 @@ void Encoder::Line(const ProtocolLine& line, std::vector<float>& out) {
 
 void Encoder::FskId(std::string_view callSign, std::vector<float>& out) { WriteFskId(tone_, callSign, out); }
 
-std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate,
-                                 std::string_view fskId) {
+std::vector<float> EncodePicture(const QImage& picture, const AirMode& mode, double sampleRate, std::string_view fskId)
+{
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(TransmissionMs(mode) / 1000.0 * sampleRate) + 16);
     Encoder encoder(mode, sampleRate);
     encoder.Vis(out);
-    for (const ProtocolLine& line : PictureToLines(picture, mode)) encoder.Line(line, out);
-    if (!fskId.empty()) encoder.FskId(fskId, out);
+    for (const ProtocolLine& line : PictureToLines(picture, mode))
+        encoder.Line(line, out);
+    if (!fskId.empty())
+        encoder.FskId(fskId, out);
     return out;
 }
 

@@ -26,9 +26,9 @@ public:
 private:
     double rate_;
     float level_;
-    double cycles_ = 0;     // phase at time_, in cycles, kept in [0, 1)
-    double time_ = 0;       // end of what is scheduled, in samples (fractional)
-    std::int64_t next_ = 0; // index of the next sample to write
+    double cycles_ = 0;      // phase at time_, in cycles, kept in [0, 1)
+    double time_ = 0;        // end of what is scheduled, in samples (fractional)
+    std::int64_t next_ = 0;  // index of the next sample to write
 };
 
 class Encoder {
@@ -47,7 +47,7 @@ public:
 private:
     const AirMode& mode_;
     ToneWriter tone_;
-    int lineNumber_ = 0;   // lines sent: even and odd lines differ in some modes
+    int lineNumber_ = 0;  // lines sent: even and odd lines differ in some modes
 };
 
 // Tone frequencies.
@@ -57,11 +57,10 @@ inline constexpr double kWhiteHz = 2300;
 inline constexpr double kLeaderHz = 1900;
 inline constexpr double kVisOneHz = 1100;
 inline constexpr double kVisZeroHz = 1300;
-double LevelHz(int value);   // 0..255 -> 1500..2300 Hz
+double LevelHz(int value);  // 0..255 -> 1500..2300 Hz
 
 // The whole transmission of a picture: VIS, all lines and, when `fskId` is given, the
 // FSK ID. A picture of another size than the mode's is stretched to it first.
-std::vector<float> EncodePicture(const QImage& picture, const AirMode&, double sampleRate,
-                                 std::string_view fskId = {});
+std::vector<float> EncodePicture(const QImage& picture, const AirMode&, double sampleRate, std::string_view fskId = {});
 
 }  // namespace kt9

@@ -13,16 +13,19 @@ namespace {
 constexpr std::size_t kRealTapBlock = 16;
 constexpr std::size_t kComplexTapBlock = 8;
 
-bool HasComplexTaps(const std::vector<std::complex<float>>& taps) {
+bool HasComplexTaps(const std::vector<std::complex<float>>& taps)
+{
     return std::any_of(taps.begin(), taps.end(), [](std::complex<float> t) { return t.imag() != 0; });
 }
 
-std::size_t Padded(std::size_t taps, bool complexTaps) {
+std::size_t Padded(std::size_t taps, bool complexTaps)
+{
     const std::size_t block = complexTaps ? kComplexTapBlock : kRealTapBlock;
     return (taps + block - 1) / block * block;
 }
 
-KT9_VECTOR_CLONES std::complex<float> RealDot(const float* w, const float* re, std::size_t floats) {
+KT9_VECTOR_CLONES std::complex<float> RealDot(const float* w, const float* re, std::size_t floats)
+{
     Eight r0 = {}, r1 = {}, r2 = {}, r3 = {}, a, b;
     for (std::size_t i = 0; i < floats; i += 32) {
         Load(a, w + i), Load(b, re + i), r0 += a * b;
@@ -35,8 +38,8 @@ KT9_VECTOR_CLONES std::complex<float> RealDot(const float* w, const float* re, s
     return {(r[0] + r[2]) + (r[4] + r[6]), (r[1] + r[3]) + (r[5] + r[7])};
 }
 
-KT9_VECTOR_CLONES std::complex<float> ComplexDot(const float* w, const float* re, const float* im,
-                                                 std::size_t floats) {
+KT9_VECTOR_CLONES std::complex<float> ComplexDot(const float* w, const float* re, const float* im, std::size_t floats)
+{
     Eight r0 = {}, r1 = {}, i0 = {}, i1 = {}, a, b, t;
     for (std::size_t i = 0; i < floats; i += 16) {
         Load(a, w + i), Load(b, w + i + 8);
@@ -47,13 +50,14 @@ KT9_VECTOR_CLONES std::complex<float> ComplexDot(const float* w, const float* re
     }
     const Eight byReal = r0 + r1, byImag = i0 + i1;
     return {(byReal[0] + byReal[2]) + (byReal[4] + byReal[6]) - ((byImag[1] + byImag[3]) + (byImag[5] + byImag[7])),
-            (byReal[1] + byReal[3]) + (byReal[5] + byReal[7]) + ((byImag[0] + byImag[2]) + (byImag[4] + byImag[6]))};
+        (byReal[1] + byReal[3]) + (byReal[5] + byReal[7]) + ((byImag[0] + byImag[2]) + (byImag[4] + byImag[6]))};
 }
 
 }  // namespace
 
 ComplexFir::ComplexFir(const std::vector<std::complex<float>>& taps)
-    : length_(Padded(taps.size(), HasComplexTaps(taps))), complexTaps_(HasComplexTaps(taps)) {
+    : length_(Padded(taps.size(), HasComplexTaps(taps))), complexTaps_(HasComplexTaps(taps))
+{
     real_.assign(2 * length_, 0.0f);
     imag_.assign(2 * length_, 0.0f);
     // Oldest first; the padding is zero taps at the old end.
@@ -66,16 +70,20 @@ ComplexFir::ComplexFir(const std::vector<std::complex<float>>& taps)
 }
 
 ComplexFir::ComplexFir(const std::vector<float>& taps)
-    : ComplexFir(std::vector<std::complex<float>>(taps.begin(), taps.end())) {}
+    : ComplexFir(std::vector<std::complex<float>>(taps.begin(), taps.end()))
+{}
 
-void ComplexFir::Reset() {
+void ComplexFir::Reset()
+{
     window_.assign(4 * length_, 0.0f);
     newest_ = length_ - 1;
 }
 
-std::complex<float> ComplexFir::Output() const {
+std::complex<float> ComplexFir::Output() const
+{
     const float* w = window_.data() + 2 * (newest_ + 1);
-    return complexTaps_ ? ComplexDot(w, real_.data(), imag_.data(), 2 * length_) : RealDot(w, real_.data(), 2 * length_);
+    return complexTaps_ ? ComplexDot(w, real_.data(), imag_.data(), 2 * length_)
+                        : RealDot(w, real_.data(), 2 * length_);
 }
 
 }  // namespace kt9

@@ -15,8 +15,10 @@ public:
     explicit ComplexFir(const std::vector<std::complex<float>>& taps);
     explicit ComplexFir(const std::vector<float>& taps);
 
-    void Push(std::complex<float> x) {
-        if (++newest_ == length_) newest_ = 0;
+    void Push(std::complex<float> x)
+    {
+        if (++newest_ == length_)
+            newest_ = 0;
         float* at = window_.data() + 2 * newest_;
         at[0] = at[2 * length_] = x.real();
         at[1] = at[2 * length_ + 1] = x.imag();
@@ -26,12 +28,12 @@ public:
     void Reset();
 
 private:
-    std::size_t length_;        // taps, padded with zeros to a multiple of kTapBlock
+    std::size_t length_;  // taps, padded with zeros to a multiple of kTapBlock
     bool complexTaps_;
-    std::vector<float> real_;   // taps oldest first, each twice (for a sample's two parts)
+    std::vector<float> real_;  // taps oldest first, each twice (for a sample's two parts)
     std::vector<float> imag_;
-    std::vector<float> window_; // the last length_ samples twice over, so that they always
-                                // lie in one piece: oldest first from 2 * (newest_ + 1)
+    std::vector<float> window_;  // the last length_ samples twice over, so that they always
+                                 // lie in one piece: oldest first from 2 * (newest_ + 1)
     std::size_t newest_ = 0;
 };
 

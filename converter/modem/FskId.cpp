@@ -21,16 +21,14 @@ constexpr int kEndValue = 0x01;
 constexpr std::size_t kMostCharacters = 12;
 
 // Reading.
-constexpr int kLeadWindows = 10;          // bit-long windows of the lead looked at (220 of its 300 ms)
-constexpr double kLeadShare = 0.3;        // of the power, the lead's tone must hold at least this
-constexpr double kBitShare = 0.2;         // and each bit's stronger tone at least this
-constexpr double kMistuningHz = 90;       // tried from -90 to +90 Hz
+constexpr int kLeadWindows = 10;     // bit-long windows of the lead looked at (220 of its 300 ms)
+constexpr double kLeadShare = 0.3;   // of the power, the lead's tone must hold at least this
+constexpr double kBitShare = 0.2;    // and each bit's stronger tone at least this
+constexpr double kMistuningHz = 90;  // tried from -90 to +90 Hz
 constexpr double kMistuningStepHz = 15;
-constexpr double kIdFlushMs = 20;           // silence that pushes the last audio through the filters
+constexpr double kIdFlushMs = 20;  // silence that pushes the last audio through the filters
 
-bool IsCallSignCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/';
-}
+bool IsCallSignCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'; }
 
 bool HeaderBit(int k) { return (kHeader[k / kBitsPerValue] >> (k % kBitsPerValue)) & 1; }
 
@@ -38,17 +36,20 @@ double MistuningOf(std::size_t index) { return -kMistuningHz + kMistuningStepHz 
 
 }  // namespace
 
-bool IsFskIdCallSign(std::string_view callSign) {
+bool IsFskIdCallSign(std::string_view callSign)
+{
     return !callSign.empty() && callSign.size() <= kMostCharacters &&
            std::all_of(callSign.begin(), callSign.end(), IsCallSignCharacter);
 }
 
-std::string FskIdRefusal(std::string_view option, std::string_view callSign) {
+std::string FskIdRefusal(std::string_view option, std::string_view callSign)
+{
     return std::string(option) + " wants a call sign of 1 to 12 characters A-Z, 0-9 and /, not \"" +
            std::string(callSign) + "\"";
 }
 
-std::vector<int> FskIdValues(std::string_view callSign) {
+std::vector<int> FskIdValues(std::string_view callSign)
+{
     std::vector<int> values(std::begin(kHeader), std::end(kHeader));
     int checksum = 0;
     for (const char c : callSign) {
@@ -61,13 +62,16 @@ std::vector<int> FskIdValues(std::string_view callSign) {
     return values;
 }
 
-void WriteFskIdValues(ToneWriter& tone, const std::vector<int>& values, std::vector<float>& out) {
+void WriteFskIdValues(ToneWriter& tone, const std::vector<int>& values, std::vector<float>& out)
+{
     tone.Tone(kLeadHz, kLeadMs, out);
     for (const int value : values)
-        for (int bit = 0; bit < kBitsPerValue; ++bit) tone.Tone((value >> bit) & 1 ? kOneHz : kZeroHz, kBitMs, out);
+        for (int bit = 0; bit < kBitsPerValue; ++bit)
+            tone.Tone((value >> bit) & 1 ? kOneHz : kZeroHz, kBitMs, out);
 }
 
-void WriteFskId(ToneWriter& tone, std::string_view callSign, std::vector<float>& out) {
+void WriteFskId(ToneWriter& tone, std::string_view callSign, std::vector<float>& out)
+{
     WriteFskIdValues(tone, FskIdValues(callSign), out);
 }
 
@@ -77,7 +81,8 @@ FskIdReader::FskIdReader(double sampleRate)
       decimation_(sampleRate / front_.Rate()),
       bitSamples_(kBitMs / 1000 * front_.Rate()),
       grid_(std::max(1, static_cast<int>(std::lround(front_.Rate() / 1000)))),
-      window_(std::max(1, static_cast<int>(std::lround(bitSamples_ / grid_)))) {
+      window_(std::max(1, static_cast<int>(std::lround(bitSamples_ / grid_))))
+{
     // The lead is mixed down to 0 Hz and summed per grid block; each mistuning
     // tried turns the block sums on by its own step.
     leadMixStep_ = std::polar(1.0, -2 * std::numbers::pi * (kLeadHz - kCentreHz) / front_.Rate());
@@ -87,7 +92,8 @@ FskIdReader::FskIdReader(double sampleRate)
     Reset();
 }
 
-void FskIdReader::Reset() {
+void FskIdReader::Reset()
+{
     front_.Reset();
     leadMix_ = 1.0;
     leadBlock_ = 0.0;
@@ -107,8 +113,10 @@ void FskIdReader::Reset() {
     heard_.clear();
 }
 
-void FskIdReader::Push(const float* samples, std::size_t count) {
-    if (finished_) return;
+void FskIdReader::Push(const float* samples, std::size_t count)
+{
+    if (finished_)
+        return;
     scratch_.clear();
     pictureScratch_.clear();
     front_.Push(samples, count, scratch_, pictureScratch_);
@@ -130,13 +138,15 @@ void FskIdReader::Push(const float* samples, std::size_t count) {
         powerSum_ += std::norm(z);
         if (++count_ % 4096 == 0) {
             leadMix_ /= std::abs(leadMix_);
-            for (std::complex<double>& r : leadRotation_) r /= std::abs(r);
+            for (std::complex<double>& r : leadRotation_)
+                r /= std::abs(r);
         }
     }
     Process();
 }
 
-void FskIdReader::StoreGridPoint() {
+void FskIdReader::StoreGridPoint()
+{
     // The lead's energy in the window of one bit that ends here, for every mistuning.
     const std::size_t tries = leadSums_.size();
     const std::size_t stored = gridPower_.size();
@@ -148,28 +158,35 @@ void FskIdReader::StoreGridPoint() {
     gridPower_.push_back(powerSum_);
 }
 
-void FskIdReader::Finish() {
-    if (finished_) return;
+void FskIdReader::Finish()
+{
+    if (finished_)
+        return;
     const std::vector<float> tail(static_cast<std::size_t>(kIdFlushMs / 1000 * inputRate_), 0.0f);
     Push(tail.data(), tail.size());
     finished_ = true;
     Process();
 }
 
-std::optional<HeardFskId> FskIdReader::Poll() {
-    if (heard_.empty()) return std::nullopt;
+std::optional<HeardFskId> FskIdReader::Poll()
+{
+    if (heard_.empty())
+        return std::nullopt;
     HeardFskId id = std::move(heard_.front());
     heard_.pop_front();
     return id;
 }
 
-std::int64_t FskIdReader::DecidedUntil() const {
-    if (finished_) return std::numeric_limits<std::int64_t>::max();
+std::int64_t FskIdReader::DecidedUntil() const
+{
+    if (finished_)
+        return std::numeric_limits<std::int64_t>::max();
     const std::int64_t grid = frame_ ? frame_->firstGrid : next_;
     return static_cast<std::int64_t>(static_cast<double>(grid * grid_) * decimation_);
 }
 
-std::optional<double> FskIdReader::LeadMistuning(std::int64_t grid) const {
+std::optional<double> FskIdReader::LeadMistuning(std::int64_t grid) const
+{
     // The lead is one steady tone: over the windows before the values, nearly all of
     // the power lies in it (summed coherently per window, so a small mistuning left
     // over costs little), while noise spreads its power over the whole band.
@@ -178,25 +195,31 @@ std::optional<double> FskIdReader::LeadMistuning(std::int64_t grid) const {
     const double* energy = gridEnergy_.data() + (first - gridBase_) * static_cast<std::int64_t>(tries);
     const double* power = gridPower_.data() + (first - gridBase_);
     const double total = power[grid - first] - power[0];
-    if (total <= 0) return std::nullopt;
+    if (total <= 0)
+        return std::nullopt;
     const auto step = static_cast<std::size_t>(window_) * tries;
     double best = 0;
     std::size_t bestIndex = 0;
     for (std::size_t k = 0; k < tries; ++k) {
         double sum = 0;
-        for (int w = 1; w <= kLeadWindows; ++w) sum += energy[w * step + k];
-        if (sum > best) best = sum, bestIndex = k;
+        for (int w = 1; w <= kLeadWindows; ++w)
+            sum += energy[w * step + k];
+        if (sum > best)
+            best = sum, bestIndex = k;
     }
     const double share = best / (total * window_ * grid_);
-    if (share < kLeadShare) return std::nullopt;
+    if (share < kLeadShare)
+        return std::nullopt;
     return MistuningOf(bestIndex);
 }
 
-FskIdReader::Bit FskIdReader::ReadBit(double start, double mistuningHz) const {
+FskIdReader::Bit FskIdReader::ReadBit(double start, double mistuningHz) const
+{
     const auto a = static_cast<std::int64_t>(std::llround(start)) - zBase_;
     const auto b = static_cast<std::int64_t>(std::llround(start + bitSamples_)) - zBase_;
     const double rate = front_.Rate();
-    const std::complex<double> stepOne = std::polar(1.0, -2 * std::numbers::pi * (kOneHz - kCentreHz + mistuningHz) / rate);
+    const std::complex<double> stepOne =
+        std::polar(1.0, -2 * std::numbers::pi * (kOneHz - kCentreHz + mistuningHz) / rate);
     const std::complex<double> stepZero =
         std::polar(1.0, -2 * std::numbers::pi * (kZeroHz - kCentreHz + mistuningHz) / rate);
     std::complex<double> one = 0, zero = 0, turnOne = 1, turnZero = 1;
@@ -210,20 +233,24 @@ FskIdReader::Bit FskIdReader::ReadBit(double start, double mistuningHz) const {
         power += std::norm(z);
     }
     const double scale = power * static_cast<double>(b - a);
-    if (scale <= 0) return {false, 0, 0};
+    if (scale <= 0)
+        return {false, 0, 0};
     const double e1 = std::norm(one), e0 = std::norm(zero);
     return {e1 > e0, std::max(e1, e0) / scale, (e1 - e0) / scale};
 }
 
-bool FskIdReader::HeaderMatches(double start, double mistuningHz) const {
+bool FskIdReader::HeaderMatches(double start, double mistuningHz) const
+{
     for (int k = 0; k < kHeaderBits; ++k) {
         const Bit bit = ReadBit(start + k * bitSamples_, mistuningHz);
-        if (bit.one != HeaderBit(k) || bit.clarity < kBitShare) return false;
+        if (bit.one != HeaderBit(k) || bit.clarity < kBitShare)
+            return false;
     }
     return true;
 }
 
-double FskIdReader::HeaderScore(double start, double mistuningHz, bool* valid) const {
+double FskIdReader::HeaderScore(double start, double mistuningHz, bool* valid) const
+{
     double score = 0;
     *valid = true;
     for (int k = 0; k < kHeaderBits; ++k) {
@@ -235,14 +262,16 @@ double FskIdReader::HeaderScore(double start, double mistuningHz, bool* valid) c
     return score;
 }
 
-bool FskIdReader::AdvanceFrame() {
+bool FskIdReader::AdvanceFrame()
+{
     Frame& f = *frame_;
     const auto done = [&](bool heard) {
-        const std::size_t values = f.characters.size() + 2;   // with the end value and the checksum
+        const std::size_t values = f.characters.size() + 2;  // with the end value and the checksum
         const double end = f.start + (kHeaderBits + kBitsPerValue * static_cast<double>(values)) * bitSamples_;
         if (heard) {
             std::string callSign;
-            for (const int c : f.characters) callSign.push_back(static_cast<char>(c + 0x20));
+            for (const int c : f.characters)
+                callSign.push_back(static_cast<char>(c + 0x20));
             heard_.push_back({callSign, std::llround(f.start * decimation_), std::llround(end * decimation_)});
             next_ = static_cast<std::int64_t>(std::ceil(end / grid_));
         } else {
@@ -254,16 +283,19 @@ bool FskIdReader::AdvanceFrame() {
     for (;;) {
         const std::size_t index = f.characters.size() + (f.endSeen ? 1 : 0);
         const double start = f.start + (kHeaderBits + kBitsPerValue * static_cast<double>(index)) * bitSamples_;
-        if (start + kBitsPerValue * bitSamples_ + 2 > static_cast<double>(count_)) return finished_ ? done(false) : false;
+        if (start + kBitsPerValue * bitSamples_ + 2 > static_cast<double>(count_))
+            return finished_ ? done(false) : false;
         int value = 0;
         for (int k = 0; k < kBitsPerValue; ++k) {
             const Bit bit = ReadBit(start + k * bitSamples_, f.mistuningHz);
-            if (bit.clarity < kBitShare) return done(false);
+            if (bit.clarity < kBitShare)
+                return done(false);
             value |= bit.one << k;
         }
         if (f.endSeen) {
             int checksum = 0;
-            for (const int c : f.characters) checksum ^= c;
+            for (const int c : f.characters)
+                checksum ^= c;
             return done(value == checksum);
         }
         if (value == kEndValue && !f.characters.empty()) {
@@ -276,15 +308,18 @@ bool FskIdReader::AdvanceFrame() {
     }
 }
 
-void FskIdReader::Process() {
+void FskIdReader::Process()
+{
     for (;;) {
         if (frame_) {
-            if (!AdvanceFrame()) break;
+            if (!AdvanceFrame())
+                break;
             continue;
         }
         // The header, and a lead window more to find its best timing, must be there.
         const double start = static_cast<double>(next_ * grid_);
-        if (start + window_ * grid_ + kHeaderBits * bitSamples_ + 2 > static_cast<double>(count_)) break;
+        if (start + window_ * grid_ + kHeaderBits * bitSamples_ + 2 > static_cast<double>(count_))
+            break;
         if (const auto mistuning = LeadMistuning(next_)) {
             if (HeaderMatches(start, *mistuning)) {
                 double best = start, bestScore = -std::numeric_limits<double>::infinity();
@@ -292,7 +327,8 @@ void FskIdReader::Process() {
                     const double s = start + j * grid_;
                     bool ok = false;
                     const double score = HeaderScore(s, *mistuning, &ok);
-                    if (ok && score > bestScore) best = s, bestScore = score;
+                    if (ok && score > bestScore)
+                        best = s, bestScore = score;
                 }
                 frame_ = Frame{next_, best, *mistuning, {}, false};
                 continue;
@@ -303,7 +339,8 @@ void FskIdReader::Process() {
     Trim();
 }
 
-void FskIdReader::Trim() {
+void FskIdReader::Trim()
+{
     const std::int64_t from = (frame_ ? frame_->firstGrid : next_) - static_cast<std::int64_t>(kLeadWindows) * window_;
     // Dropped in large steps: the sums stay contiguous for LeadMistuning.
     if (from - gridBase_ > (1 << 12)) {

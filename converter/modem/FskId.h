@@ -37,8 +37,8 @@ void WriteFskId(ToneWriter& tone, std::string_view callSign, std::vector<float>&
 
 struct HeardFskId {
     std::string callSign;
-    std::int64_t start;   // input sample where its values begin (the lead lies before)
-    std::int64_t end;     // input sample where it ends
+    std::int64_t start;  // input sample where its values begin (the lead lies before)
+    std::int64_t end;    // input sample where it ends
 };
 
 // Finds whole, valid IDs in a stream of audio: the lead tone, the header, 1 to 12
@@ -61,13 +61,13 @@ public:
 private:
     struct Bit {
         bool one;
-        double clarity;   // share of the power in the stronger tone
-        double margin;    // (one - zero energy) over the power, for timing
+        double clarity;  // share of the power in the stronger tone
+        double margin;   // (one - zero energy) over the power, for timing
     };
     // An ID whose header was found: its values are read as their audio comes.
     struct Frame {
-        std::int64_t firstGrid;   // where the search found it
-        double start;             // baseband sample where the values begin
+        std::int64_t firstGrid;  // where the search found it
+        double start;            // baseband sample where the values begin
         double mistuningHz;
         std::vector<int> characters;
         bool endSeen = false;
@@ -87,28 +87,28 @@ private:
 
     double inputRate_;
     Baseband front_;
-    double decimation_;           // input samples per baseband sample
-    double bitSamples_;           // baseband samples in one bit
-    int grid_;                    // baseband samples between stored sums (about 1 ms)
-    int window_;                  // grid points in one lead window (about one bit)
-    std::complex<double> leadMix_, leadMixStep_;                  // the lead's tone to 0 Hz
-    std::complex<double> leadBlock_;                              // the mixed samples of this grid block
-    std::vector<std::complex<double>> leadRotation_, leadStep_;   // per block, one per mistuning tried
-    std::vector<std::complex<double>> leadSums_;                  // running, one per mistuning
+    double decimation_;                                          // input samples per baseband sample
+    double bitSamples_;                                          // baseband samples in one bit
+    int grid_;                                                   // baseband samples between stored sums (about 1 ms)
+    int window_;                                                 // grid points in one lead window (about one bit)
+    std::complex<double> leadMix_, leadMixStep_;                 // the lead's tone to 0 Hz
+    std::complex<double> leadBlock_;                             // the mixed samples of this grid block
+    std::vector<std::complex<double>> leadRotation_, leadStep_;  // per block, one per mistuning tried
+    std::vector<std::complex<double>> leadSums_;                 // running, one per mistuning
     double powerSum_ = 0;
-    std::int64_t count_ = 0;      // baseband samples taken
+    std::int64_t count_ = 0;  // baseband samples taken
     std::vector<std::complex<float>> z_;
-    std::int64_t zBase_ = 0;      // baseband index of z_[0]
-    std::vector<std::complex<double>> gridLead_;   // leadSums_ at each grid point, one after the other
-    std::vector<double> gridEnergy_;   // the lead windows' energies ending at each grid point, likewise
+    std::int64_t zBase_ = 0;                      // baseband index of z_[0]
+    std::vector<std::complex<double>> gridLead_;  // leadSums_ at each grid point, one after the other
+    std::vector<double> gridEnergy_;              // the lead windows' energies ending at each grid point, likewise
     std::vector<double> gridPower_;
-    std::int64_t gridBase_ = 0;   // grid index of the fronts of the two above
-    std::int64_t next_;           // next grid point to try as the start of the values
+    std::int64_t gridBase_ = 0;  // grid index of the fronts of the two above
+    std::int64_t next_;          // next grid point to try as the start of the values
     std::optional<Frame> frame_;
     bool finished_ = false;
     std::deque<HeardFskId> heard_;
     std::vector<std::complex<float>> scratch_;
-    std::vector<std::complex<float>> pictureScratch_;   // the front end's picture band: not needed here
+    std::vector<std::complex<float>> pictureScratch_;  // the front end's picture band: not needed here
 };
 
 }  // namespace kt9

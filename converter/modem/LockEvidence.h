@@ -30,7 +30,7 @@ struct LockEvidence {
 double FullScaleTonePower(double inputRate, bool narrow);
 
 // `starts`: leading edges of pulses one line time apart, `mistuningHz` as they show it.
-LockEvidence WeighLock(const SignalHistory& history, const std::vector<double>& starts, double syncMs,
-                       double period, double mistuningHz, double fullScalePower);
+LockEvidence WeighLock(const SignalHistory& history, const std::vector<double>& starts, double syncMs, double period,
+    double mistuningHz, double fullScalePower);
 
 }  // namespace kt9

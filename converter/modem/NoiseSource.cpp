@@ -19,42 +19,53 @@ struct Coefficients {
     double b0, b1, b2, a1, a2;
 };
 
-Coefficients Section(double cornerHz, double rate, bool highPass) {
+Coefficients Section(double cornerHz, double rate, bool highPass)
+{
     const double k = std::tan(std::numbers::pi * cornerHz / rate);
     const double q = std::numbers::sqrt2 / 2;
     const double norm = 1 / (1 + k / q + k * k);
     const double a1 = 2 * (k * k - 1) * norm, a2 = (1 - k / q + k * k) * norm;
-    if (highPass) return {norm, -2 * norm, norm, a1, a2};
+    if (highPass)
+        return {norm, -2 * norm, norm, a1, a2};
     const double b0 = k * k * norm;
     return {b0, 2 * b0, b0, a1, a2};
 }
 
 }  // namespace
 
-std::string NoiseKindName(NoiseKind kind) {
+std::string NoiseKindName(NoiseKind kind)
+{
     switch (kind) {
-    case NoiseKind::Silence: return "silence";
-    case NoiseKind::Lsb: return "lsb hiss";
-    case NoiseKind::White: return "white";
-    case NoiseKind::Pink: return "pink";
-    case NoiseKind::Band: return "band 300-2700";
+    case NoiseKind::Silence:
+        return "silence";
+    case NoiseKind::Lsb:
+        return "lsb hiss";
+    case NoiseKind::White:
+        return "white";
+    case NoiseKind::Pink:
+        return "pink";
+    case NoiseKind::Band:
+        return "band 300-2700";
     }
     return "";
 }
 
-double NoiseSource::Biquad::Run(double x) {
+double NoiseSource::Biquad::Run(double x)
+{
     const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
     x2 = x1, x1 = x, y2 = y1, y1 = y;
     return y;
 }
 
 NoiseSource::NoiseSource(NoiseKind kind, double dbfs, double sampleRate, std::uint32_t seed)
-    : kind_(kind), rng_(seed), pink_(7, 0.0) {
+    : kind_(kind), rng_(seed), pink_(7, 0.0)
+{
     for (const bool highPass : {true, true, false, false}) {
         const Coefficients c = Section(highPass ? kBandLowHz : kBandHighHz, sampleRate, highPass);
         band_.push_back({c.b0, c.b1, c.b2, c.a1, c.a2});
     }
-    if (kind_ == NoiseKind::Silence || kind_ == NoiseKind::Lsb) return;
+    if (kind_ == NoiseKind::Silence || kind_ == NoiseKind::Lsb)
+        return;
     // The shaped spectra have no simple gain: measure it once.
     double power = 0;
     for (int i = 0; i < kCalibrationSamples; ++i) {
@@ -64,7 +75,8 @@ NoiseSource::NoiseSource(NoiseKind kind, double dbfs, double sampleRate, std::ui
     gain_ = std::pow(10.0, dbfs / 20) / std::sqrt(power / kCalibrationSamples);
 }
 
-double NoiseSource::Shaped() {
+double NoiseSource::Shaped()
+{
     const double w = gauss_(rng_);
     switch (kind_) {
     case NoiseKind::Pink: {
@@ -83,14 +95,17 @@ double NoiseSource::Shaped() {
     }
     case NoiseKind::Band: {
         double v = w;
-        for (Biquad& s : band_) v = s.Run(v);
+        for (Biquad& s : band_)
+            v = s.Run(v);
         return v;
     }
-    default: return w;
+    default:
+        return w;
     }
 }
 
-void NoiseSource::Fill(float* samples, std::size_t count) {
+void NoiseSource::Fill(float* samples, std::size_t count)
+{
     if (kind_ == NoiseKind::Silence) {
         std::fill(samples, samples + count, 0.0f);
         return;
@@ -102,7 +117,8 @@ void NoiseSource::Fill(float* samples, std::size_t count) {
     }
 }
 
-std::vector<float> NoiseSource::Take(std::size_t count) {
+std::vector<float> NoiseSource::Take(std::size_t count)
+{
     std::vector<float> out(count);
     Fill(out.data(), count);
     return out;

@@ -30,14 +30,14 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         double Run(double x);
     };
-    double Shaped();   // one sample of the kind's spectrum at about unit RMS before `gain_`
+    double Shaped();  // one sample of the kind's spectrum at about unit RMS before `gain_`
 
     NoiseKind kind_;
     double gain_ = 1;
     std::mt19937 rng_;
     std::normal_distribution<double> gauss_{0.0, 1.0};
-    std::vector<double> pink_;      // the pink filter's state
-    std::vector<Biquad> band_;      // high-pass then low-pass sections
+    std::vector<double> pink_;  // the pink filter's state
+    std::vector<Biquad> band_;  // high-pass then low-pass sections
 };
 
 }  // namespace kt9

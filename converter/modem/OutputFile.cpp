@@ -13,15 +13,18 @@ namespace kt9 {
 
 namespace {
 
-std::string Folder(const std::string& path) {
+std::string Folder(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
 
-std::optional<OutputTarget> ResolveOutput(const std::string& path, std::string* error) {
+std::optional<OutputTarget> ResolveOutput(const std::string& path, std::string* error)
+{
     OutputTarget target{path, std::nullopt, {}};
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {
@@ -50,9 +53,10 @@ std::optional<OutputTarget> ResolveOutput(const std::string& path, std::string* 
     return target;
 }
 
-bool CommitOutput(const OutputTarget& target, std::string* error) {
-    if ((target.mode && ::chmod(target.temporary.c_str(), *target.mode) != 0)
-        || ::rename(target.temporary.c_str(), target.path.c_str()) != 0) {
+bool CommitOutput(const OutputTarget& target, std::string* error)
+{
+    if ((target.mode && ::chmod(target.temporary.c_str(), *target.mode) != 0) ||
+        ::rename(target.temporary.c_str(), target.path.c_str()) != 0) {
         *error = target.path + ": " + std::strerror(errno);
         ::unlink(target.temporary.c_str());
         return false;

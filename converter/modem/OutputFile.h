@@ -11,9 +11,9 @@
 namespace kt9 {
 
 struct OutputTarget {
-    std::string path;             // the file itself, links resolved
-    std::optional<mode_t> mode;   // the permissions of an existing file
-    std::string temporary;        // beside it, short enough for any name the folder takes
+    std::string path;            // the file itself, links resolved
+    std::optional<mode_t> mode;  // the permissions of an existing file
+    std::string temporary;       // beside it, short enough for any name the folder takes
 };
 
 // Nothing, with a one-line `error`, for a device, a FIFO, a directory or a

@@ -5,45 +5,55 @@
 namespace kt9 {
 
 PictureCallSign::PictureCallSign(double sampleRate)
-    : reader_(sampleRate), within_(std::llround(WithinSeconds * sampleRate)) {}
+    : reader_(sampleRate), within_(std::llround(WithinSeconds * sampleRate))
+{}
 
-void PictureCallSign::Push(const float* samples, std::size_t count) {
+void PictureCallSign::Push(const float* samples, std::size_t count)
+{
     reader_.Push(samples, count);
     position_ += static_cast<std::int64_t>(count);
     Collect();
 }
 
-void PictureCallSign::Handle(const DecoderEvent& event) {
-    if (event.kind == DecoderEvent::PictureStart) PictureStarted();
-    if (event.kind == DecoderEvent::PictureEnd) PictureEnded();
+void PictureCallSign::Handle(const DecoderEvent& event)
+{
+    if (event.kind == DecoderEvent::PictureStart)
+        PictureStarted();
+    if (event.kind == DecoderEvent::PictureEnd)
+        PictureEnded();
 }
 
-void PictureCallSign::PictureStarted() {
+void PictureCallSign::PictureStarted()
+{
     pictureStart_ = position_;
     pictureCallSign_.reset();
 }
 
-void PictureCallSign::PictureEnded() {
+void PictureCallSign::PictureEnded()
+{
     ended_.push_back({pictureStart_.value_or(position_), position_, pictureCallSign_});
     pictureStart_.reset();
     pictureCallSign_.reset();
     Collect();
 }
 
-void PictureCallSign::Finish() {
+void PictureCallSign::Finish()
+{
     reader_.Finish();
     Collect();
 }
 
-void PictureCallSign::Reset() {
-    Finish();   // decides every picture ended
+void PictureCallSign::Reset()
+{
+    Finish();  // decides every picture ended
     reader_.Reset();
     position_ = 0;
     pictureStart_.reset();
     pictureCallSign_.reset();
 }
 
-void PictureCallSign::Collect() {
+void PictureCallSign::Collect()
+{
     while (const std::optional<HeardFskId> id = reader_.Poll()) {
         bool taken = false;
         for (Ended& e : ended_) {
@@ -63,8 +73,10 @@ void PictureCallSign::Collect() {
     }
 }
 
-std::optional<std::string> PictureCallSign::Poll() {
-    if (decided_.empty()) return std::nullopt;
+std::optional<std::string> PictureCallSign::Poll()
+{
+    if (decided_.empty())
+        return std::nullopt;
     std::string callSign = std::move(decided_.front());
     decided_.pop_front();
     return callSign;

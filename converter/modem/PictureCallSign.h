@@ -51,7 +51,7 @@ private:
     std::int64_t within_;
     std::int64_t position_ = 0;
     std::optional<std::int64_t> pictureStart_;
-    std::optional<std::string> pictureCallSign_;   // heard while the picture still runs
+    std::optional<std::string> pictureCallSign_;  // heard while the picture still runs
     std::deque<Ended> ended_;
     std::deque<std::string> decided_;
 };

@@ -12,32 +12,38 @@ namespace {
 struct Span {
     double from, to;
 };
-Span Covered(int i, int start, int length, int size) {
+Span Covered(int i, int start, int length, int size)
+{
     const double scale = static_cast<double>(size) / length;
     return {(i - start) * scale, (i - start + 1) * scale};
 }
 
 }  // namespace
 
-QRect FitArea(QSize picture, QSize box) {
-    const double scale = std::min(static_cast<double>(box.width()) / picture.width(),
-                                  static_cast<double>(box.height()) / picture.height());
+QRect FitArea(QSize picture, QSize box)
+{
+    const double scale = std::min(
+        static_cast<double>(box.width()) / picture.width(), static_cast<double>(box.height()) / picture.height());
     const int w = std::clamp(static_cast<int>(std::lround(picture.width() * scale)), 1, box.width());
     const int h = std::clamp(static_cast<int>(std::lround(picture.height() * scale)), 1, box.height());
     return {(box.width() - w) / 2, (box.height() - h) / 2, w, h};
 }
 
-int SourceRowsFor(QSize picture, QSize box, int row) {
+int SourceRowsFor(QSize picture, QSize box, int row)
+{
     const QRect area = FitArea(picture, box);
-    if (row < area.top() || row > area.bottom()) return 0;
+    if (row < area.top() || row > area.bottom())
+        return 0;
     const Span span = Covered(row, area.top(), area.height(), picture.height());
     return std::min(picture.height(), static_cast<int>(std::ceil(span.to - 1e-9)));
 }
 
-void FitRow(const QImage& picture, QSize box, int row, QRgb* out) {
+void FitRow(const QImage& picture, QSize box, int row, QRgb* out)
+{
     const QRect area = FitArea(picture.size(), box);
     std::fill(out, out + box.width(), qRgb(0, 0, 0));
-    if (row < area.top() || row > area.bottom()) return;
+    if (row < area.top() || row > area.bottom())
+        return;
     const Span rows = Covered(row, area.top(), area.height(), picture.height());
     for (int x = area.left(); x <= area.right(); ++x) {
         const Span cols = Covered(x, area.left(), area.width(), picture.width());
@@ -55,14 +61,16 @@ void FitRow(const QImage& picture, QSize box, int row, QRgb* out) {
         }
         if (weight > 0)
             out[x] = qRgb(static_cast<int>(std::lround(r / weight)), static_cast<int>(std::lround(g / weight)),
-                          static_cast<int>(std::lround(b / weight)));
+                static_cast<int>(std::lround(b / weight)));
     }
 }
 
-QImage FitInto(const QImage& picture, QSize box) {
+QImage FitInto(const QImage& picture, QSize box)
+{
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
     QImage out(box, QImage::Format_RGB32);
-    for (int row = 0; row < box.height(); ++row) FitRow(source, box, row, reinterpret_cast<QRgb*>(out.scanLine(row)));
+    for (int row = 0; row < box.height(); ++row)
+        FitRow(source, box, row, reinterpret_cast<QRgb*>(out.scanLine(row)));
     return out;
 }
 

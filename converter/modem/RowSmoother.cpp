@@ -12,20 +12,21 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kAgreement = 2.5;        // neighbours within about this many noise deviations count
-constexpr double kFloorHz2 = 1.5 * 1.5;   // below this the noise does not matter (half a level)
-constexpr double kHzPerReach = 10;        // the row's noise deviation per sample of reach
-constexpr int kMostReach = 16;            // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
-constexpr int kReachAcross = 2;           // ... and in the other rows (the cost grows with the area)
+constexpr double kAgreement = 2.5;       // neighbours within about this many noise deviations count
+constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter (half a level)
+constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
+constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
+constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
 // weight of 1: 2^-t as a power of two made in the exponent bits times a short series
 // for the rest (relative error below 3e-6).
 constexpr float kNothing = 16;
 
-inline void NegativeExp(Eight& x) {
+inline void NegativeExp(Eight& x)
+{
     const Eight t = x * std::numbers::log2e_v<float>;
-    const Eight bounded = t < 30 ? t : Eight{} + 30;   // 2^-30: nothing either
+    const Eight bounded = t < 30 ? t : Eight{} + 30;  // 2^-30: nothing either
     const EightInts whole = __builtin_convertvector(bounded, EightInts);
     // 2^-rest = 2^-1/2 * exp(u), u = (1/2 - rest) ln 2 lying within 0.35 of 0.
     const Eight u = (bounded - __builtin_convertvector(whole, Eight) - 0.5f) * -std::numbers::ln2_v<float>;
@@ -41,11 +42,14 @@ inline void NegativeExp(Eight& x) {
 }
 
 // How far along the row to look: more the noisier the row.
-int Reach(const ScanRow& row) {
+int Reach(const ScanRow& row)
+{
     std::vector<float> v;
     v.reserve(row.size());
-    for (const ScanSample& s : row) v.push_back(s.variance);
-    if (v.empty()) return 1;
+    for (const ScanSample& s : row)
+        v.push_back(s.variance);
+    if (v.empty())
+        return 1;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     const double deviation = std::sqrt(v[v.size() / 2]);
     return std::clamp(1 + static_cast<int>(deviation / kHzPerReach), 1, kMostReach);
@@ -62,9 +66,10 @@ struct Lane {
     std::vector<float> hz, variance, weight;
 };
 
-Lane LaneOf(const ScanRow& row, int width, double across) {
+Lane LaneOf(const ScanRow& row, int width, double across)
+{
     Lane lane{std::vector<float>(static_cast<std::size_t>(width)), std::vector<float>(static_cast<std::size_t>(width)),
-              std::vector<float>(static_cast<std::size_t>(width))};
+        std::vector<float>(static_cast<std::size_t>(width))};
     for (std::size_t j = 0; j < row.size(); ++j) {
         lane.hz[kMostReach + j] = row[j].hz;
         lane.variance[kMostReach + j] = row[j].variance;
@@ -77,8 +82,8 @@ Lane LaneOf(const ScanRow& row, int width, double across) {
 // One neighbour's offset over the whole row: its pairs' weights and weighted
 // frequencies added to the sums.
 KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const float* trust, const float* ownHz,
-                                const float* ownScale, float along, float agree, int count, float* sums,
-                                float* weights) {
+    const float* ownScale, float along, float agree, int count, float* sums, float* weights)
+{
     Eight h, own, scale, v, w, sum, weight;
     for (int i = 0; i < count; i += 8) {
         Load(h, hz + i), Load(own, ownHz + i), Load(scale, ownScale + i), Load(v, variance + i);
@@ -95,7 +100,8 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
 
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows) {
+std::vector<float> SmoothRow(const RowsAround& rows)
+{
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
     const int reach = Reach(row);
@@ -107,25 +113,28 @@ std::vector<float> SmoothRow(const RowsAround& rows) {
     const int width = eights + 2 * kMostReach;
     std::array<Lane, 2 * kRowsAround + 1> lanes;
     for (std::size_t k = 0; k < rows.size(); ++k)
-        if (rows[k]) lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
+        if (rows[k])
+            lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
     const float* ownHz = lanes[kRowsAround].hz.data() + kMostReach;
-    std::vector<float> ownScale(static_cast<std::size_t>(eights));   // the sample's own part of a pair's scale
+    std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
         ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
 
     std::vector<float> sums(static_cast<std::size_t>(eights)), weights(static_cast<std::size_t>(eights));
     for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
-        if (!rows[k]) continue;
+        if (!rows[k])
+            continue;
         const Lane& other = lanes[k];
         const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
         for (int d = -r; d <= r; ++d) {
             const int at = kMostReach + d;
-            AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz,
-                     ownScale.data(), static_cast<float>(gauss(d)), agree, eights, sums.data(), weights.data());
+            AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz, ownScale.data(),
+                static_cast<float>(gauss(d)), agree, eights, sums.data(), weights.data());
         }
     }
     std::vector<float> out(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out[i] = sums[i] / weights[i];
+    for (int i = 0; i < n; ++i)
+        out[i] = sums[i] / weights[i];
     return out;
 }
 

@@ -7,14 +7,15 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kWideAboveDb = 19;     // SNR in the wide stream above which it is read (white
-                                        // noise: 25 dB in the receive band)
-constexpr double kLongLagBelowDb = 14;  // SNR in the receive band below which its long-lag products are
-constexpr double kMostVarianceHz2 = 800.0 * 800.0;   // a sample that says nothing
+constexpr double kWideAboveDb = 19;                 // SNR in the wide stream above which it is read (white
+                                                    // noise: 25 dB in the receive band)
+constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
+constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
 
 }  // namespace
 
-void ScanDemodulator::MeasureNoise(double a, double b) {
+void ScanDemodulator::MeasureNoise(double a, double b)
+{
     snrDb_ = narrow_.PowersOver(a, b).SnrDb();
     // By the wide stream's own measure: whatever else it lets in, beside the noise,
     // counts against it.
@@ -23,7 +24,8 @@ void ScanDemodulator::MeasureNoise(double a, double b) {
     noise_ = source_->SteadyNoise(a, b);
 }
 
-ScanRow ScanDemodulator::Read(double t0, double t1, int count) const {
+ScanRow ScanDemodulator::Read(double t0, double t1, int count) const
+{
     ScanRow row(static_cast<std::size_t>(count));
     const double step = (t1 - t0) / count;
     // The long-lag products of a sample reach half a lag beyond it on either side:

@@ -13,8 +13,8 @@ namespace kt9 {
 
 // One picture sample as read.
 struct ScanSample {
-    float hz;         // mean frequency from the band centre
-    float variance;   // expected squared error of hz from the noise, in Hz squared
+    float hz;        // mean frequency from the band centre
+    float variance;  // expected squared error of hz from the noise, in Hz squared
 };
 using ScanRow = std::vector<ScanSample>;
 
@@ -36,7 +36,7 @@ private:
     const SignalHistory& wide_;
     const SignalHistory* source_ = &wide_;
     bool longLag_ = false;
-    double noise_ = 0;    // noise power in the source stream
+    double noise_ = 0;  // noise power in the source stream
     double snrDb_ = 99;
 };
 

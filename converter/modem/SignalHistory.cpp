@@ -9,24 +9,30 @@ namespace kt9 {
 namespace {
 
 // a * conj(b), written out: the library's product checks for infinities on every call.
-std::complex<double> TimesConjugate(std::complex<float> a, std::complex<float> b) {
+std::complex<double> TimesConjugate(std::complex<float> a, std::complex<float> b)
+{
     const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
     return {ar * br + ai * bi, ai * br - ar * bi};
 }
 
 }  // namespace
 
-double Powers::SnrDb() const {
-    if (noise <= 0) return 99;
-    if (signal <= 0) return -99;
+double Powers::SnrDb() const
+{
+    if (noise <= 0)
+        return 99;
+    if (signal <= 0)
+        return -99;
     return 10 * std::log10(signal / noise);
 }
 
-SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag) : rate_(rate), lagNoise_(std::move(noiseLag)) {
+SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag) : rate_(rate), lagNoise_(std::move(noiseLag))
+{
     Clear();
 }
 
-void SignalHistory::Clear() {
+void SignalHistory::Clear()
+{
     base_ = 0;
     q_.assign(1, {});
     qLong_.assign(1, {});
@@ -37,31 +43,37 @@ void SignalHistory::Clear() {
     oldest_ = 0;
 }
 
-void SignalHistory::Reserve(std::size_t samples) {
+void SignalHistory::Reserve(std::size_t samples)
+{
     q_.reserve(samples + 1);
-    if (Lag() > 1) qLong_.reserve(samples + 1);
+    if (Lag() > 1)
+        qLong_.reserve(samples + 1);
     p2_.reserve(samples + 1);
     p4_.reserve(samples + 1);
     z_.reserve(samples);
 }
 
-void SignalHistory::Append(const std::complex<float>* z, std::size_t count) {
+void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
+{
     const std::size_t from = q_.size(), lag = recent_.size();
     // With no lag beyond one, the long-lag products are the lag-1 ones and not kept twice.
     const bool longLag = Lag() > 1;
     q_.resize(from + count);
-    if (longLag) qLong_.resize(from + count);
+    if (longLag)
+        qLong_.resize(from + count);
     p2_.resize(from + count);
     p4_.resize(from + count);
     z_.insert(z_.end(), z, z + count);
     for (std::size_t i = 0, at = from; i < count; ++i, ++at) {
         const double m = std::norm(std::complex<double>(z[i]));
         q_[at] = q_[at - 1] + TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
-        if (longLag) qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
+        if (longLag)
+            qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
         p2_[at] = p2_[at - 1] + m;
         p4_[at] = p4_[at - 1] + m * m;
         recent_[oldest_] = z[i];
-        if (++oldest_ == lag) oldest_ = 0;
+        if (++oldest_ == lag)
+            oldest_ = 0;
     }
 }
 
@@ -69,38 +81,43 @@ namespace {
 
 // Drops the first `cut` running sums and takes the new first one from the rest, in
 // one pass over them: the sums stay small over hours of audio.
-template <typename T>
-void Rebase(std::vector<T>& sums, std::size_t cut) {
+template <typename T> void Rebase(std::vector<T>& sums, std::size_t cut)
+{
     const T base = sums[cut];
     std::transform(sums.begin() + static_cast<std::ptrdiff_t>(cut), sums.end(), sums.begin(),
-                   [base](const T& v) { return v - base; });
+        [base](const T& v) { return v - base; });
     sums.resize(sums.size() - cut);
 }
 
 }  // namespace
 
-void SignalHistory::Forget(std::int64_t position) {
+void SignalHistory::Forget(std::int64_t position)
+{
     const std::int64_t cut = std::clamp<std::int64_t>(position - base_, 0, static_cast<std::int64_t>(q_.size()) - 1);
-    if (cut == 0) return;
+    if (cut == 0)
+        return;
     const auto n = static_cast<std::size_t>(cut);
     Rebase(q_, n);
-    if (Lag() > 1) Rebase(qLong_, n);
+    if (Lag() > 1)
+        Rebase(qLong_, n);
     Rebase(p2_, n);
     Rebase(p4_, n);
     z_.erase(z_.begin(), z_.begin() + cut);
     base_ += cut;
 }
 
-template <typename T>
-T SignalHistory::At(const std::vector<T>& sums, double x) const {
+template <typename T> T SignalHistory::At(const std::vector<T>& sums, double x) const
+{
     const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums.size() - 1));
     const auto i = static_cast<std::size_t>(rel);
-    if (i + 1 >= sums.size()) return sums.back();
+    if (i + 1 >= sums.size())
+        return sums.back();
     const double f = rel - static_cast<double>(i);
     return sums[i] + (sums[i + 1] - sums[i]) * f;
 }
 
-Powers SignalHistory::PowersOver(double a, double b) const {
+Powers SignalHistory::PowersOver(double a, double b) const
+{
     const double n = std::max(1e-9, b - a);
     const double m2 = (At(p2_, b) - At(p2_, a)) / n;
     const double m4 = (At(p4_, b) - At(p4_, a)) / n;
@@ -108,21 +125,26 @@ Powers SignalHistory::PowersOver(double a, double b) const {
     return {signal, std::max(0.0, m2 - signal)};
 }
 
-double SignalHistory::SteadyNoise(double a, double b) const {
-    constexpr double kBlockMs = 8;   // short against a fade, long enough for the moments
+double SignalHistory::SteadyNoise(double a, double b) const
+{
+    constexpr double kBlockMs = 8;  // short against a fade, long enough for the moments
     const double block = Samples(kBlockMs);
     std::vector<double> noise;
-    for (double t = a; t + block <= b; t += block) noise.push_back(PowersOver(t, t + block).noise);
-    if (noise.empty()) return PowersOver(a, b).noise;
+    for (double t = a; t + block <= b; t += block)
+        noise.push_back(PowersOver(t, t + block).noise);
+    if (noise.empty())
+        return PowersOver(a, b).noise;
     std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());
     return noise[noise.size() / 2];
 }
 
-double SignalHistory::ToneEnergy(double a, double b, double offsetHz) const {
+double SignalHistory::ToneEnergy(double a, double b, double offsetHz) const
+{
     return std::norm(ToneSum(a, b, offsetHz, a));
 }
 
-std::complex<double> SignalHistory::ToneSum(double a, double b, double offsetHz, double origin) const {
+std::complex<double> SignalHistory::ToneSum(double a, double b, double offsetHz, double origin) const
+{
     const auto from = static_cast<std::int64_t>(std::ceil(std::max(a, static_cast<double>(base_))));
     const auto to = static_cast<std::int64_t>(std::min(b, static_cast<double>(base_) + static_cast<double>(z_.size())));
     const double w = -2 * std::numbers::pi * offsetHz / rate_;
@@ -135,7 +157,8 @@ std::complex<double> SignalHistory::ToneSum(double a, double b, double offsetHz,
     return sum;
 }
 
-double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) const {
+double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) const
+{
     if (!longLag || Lag() <= 1) {
         const std::complex<double> sum = At(q_, b) - At(q_, a) - (b - a) * noise * lagNoise_[1];
         return std::arg(sum) * rate_ / (2 * std::numbers::pi);
@@ -146,16 +169,19 @@ double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) c
     return std::arg(sum) * rate_ / (2 * std::numbers::pi * Lag());
 }
 
-std::complex<double> SignalHistory::CentredProducts(double a, double b, double noise, bool longLag) const {
+std::complex<double> SignalHistory::CentredProducts(double a, double b, double noise, bool longLag) const
+{
     // The product of z[n] and z[n - lag] sits lag / 2 samples before n, and a running
     // sum at x has taken in the product of sample floor(x) as far as x's fraction:
     // the product whose middle lies at m is taken in around m + (lag + 1) / 2.
-    if (!longLag || Lag() <= 1) return At(q_, b + 1) - At(q_, a + 1) - (b - a) * noise * lagNoise_[1];
+    if (!longLag || Lag() <= 1)
+        return At(q_, b + 1) - At(q_, a + 1) - (b - a) * noise * lagNoise_[1];
     const double shift = 0.5 * (Lag() + 1);
     return At(qLong_, b + shift) - At(qLong_, a + shift) - (b - a) * noise * lagNoise_.back();
 }
 
-double SignalHistory::HzPerRadian(bool longLag) const {
+double SignalHistory::HzPerRadian(bool longLag) const
+{
     return rate_ / (2 * std::numbers::pi * (longLag ? std::max(1, Lag()) : 1));
 }
 

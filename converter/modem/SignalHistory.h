@@ -65,18 +65,17 @@ public:
     double HzPerRadian(bool longLag) const;
 
 private:
-    template <typename T>
-    T At(const std::vector<T>& sums, double x) const;
+    template <typename T> T At(const std::vector<T>& sums, double x) const;
 
     double rate_;
     std::vector<double> lagNoise_;
-    std::int64_t base_ = 0;                   // position of q_[0]
-    std::vector<std::complex<double>> q_;     // running sums of z[n] * conj(z[n-1])
-    std::vector<std::complex<double>> qLong_; // running sums of z[n] * conj(z[n-Lag()]) (Lag() > 1)
-    std::vector<std::complex<float>> recent_; // the last Lag() samples, a ring ...
-    std::size_t oldest_ = 0;                  // ... whose oldest sits here
-    std::vector<std::complex<float>> z_;      // the samples themselves, z_[0] at base_
-    std::vector<double> p2_, p4_;             // running sums of |z|^2 and |z|^4
+    std::int64_t base_ = 0;                    // position of q_[0]
+    std::vector<std::complex<double>> q_;      // running sums of z[n] * conj(z[n-1])
+    std::vector<std::complex<double>> qLong_;  // running sums of z[n] * conj(z[n-Lag()]) (Lag() > 1)
+    std::vector<std::complex<float>> recent_;  // the last Lag() samples, a ring ...
+    std::size_t oldest_ = 0;                   // ... whose oldest sits here
+    std::vector<std::complex<float>> z_;       // the samples themselves, z_[0] at base_
+    std::vector<double> p2_, p4_;              // running sums of |z|^2 and |z|^4
 };
 
 }  // namespace kt9

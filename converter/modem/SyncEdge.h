@@ -15,7 +15,7 @@ namespace kt9 {
 // `leadingEdge`: the sync's leading edge as found; `timing`: the line as the sender
 // times it. Nothing where the mode has no such edge, the signal is too weak, or the
 // edge is not near where it was expected.
-std::optional<double> RefineSyncEdge(const SignalHistory& wide, const AirMode& timing, double leadingEdge,
-                                     double mistuningHz);
+std::optional<double> RefineSyncEdge(
+    const SignalHistory& wide, const AirMode& timing, double leadingEdge, double mistuningHz);
 
 }  // namespace kt9

@@ -17,15 +17,15 @@ public:
     // The leading edge of a sync pulse within `guess` +- `window`, or nothing when no
     // pulse of about `syncMs` starts there. `gapBeforeMs`: the 1500 Hz gap the mode
     // sends right before its sync (0: a scan runs up to it).
-    std::optional<double> Measure(double guess, double window, double syncMs, double gapBeforeMs,
-                                  double mistuningHz) const;
+    std::optional<double> Measure(
+        double guess, double window, double syncMs, double gapBeforeMs, double mistuningHz) const;
 
     // Scans the audio not looked at yet for pulses of about `syncMs`. Once at least
     // `least` of them follow each other at `period` (+-1 %), returns the leading edges
     // of the chain back from the newest, `most` at most. The pulses stay remembered: a
     // chain turned down grows by the next pulse.
-    std::optional<std::vector<double>> ScanForLock(double syncMs, double gapBeforeMs, double period, int least,
-                                                   int most);
+    std::optional<std::vector<double>> ScanForLock(
+        double syncMs, double gapBeforeMs, double period, int least, int most);
     // Starts the scan afresh at `position`, forgetting the pulses seen.
     void SkipTo(double position);
 

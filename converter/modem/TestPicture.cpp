@@ -14,7 +14,8 @@ struct Rgb {
 Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 // 0 below edge - width / 2, 1 above edge + width / 2, smooth in between.
-double Soft(double x, double edge, double width) {
+double Soft(double x, double edge, double width)
+{
     const double t = std::clamp((x - edge) / width + 0.5, 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
@@ -24,7 +25,8 @@ double Soft(double x, double edge, double width) {
 // A landscape at dusk: a sky from deep blue to warm orange, a soft sun with its
 // glow, two rolling hills, a lake that mirrors the sky, and a few soft bushes.
 // Every edge is blurred over eight pixels or more.
-QImage TestPicture() {
+QImage TestPicture()
+{
     constexpr int W = 341, H = 256;
     QImage picture(W, H, QImage::Format_RGB32);
     const Rgb zenith{30, 50, 140}, horizon{250, 170, 90}, sun{255, 240, 200};

@@ -10,20 +10,21 @@ namespace kt9 {
 namespace {
 
 constexpr double kBitMs = 30;
-constexpr double kEdgeMs = 4;            // left out at both ends of every bit
+constexpr double kEdgeMs = 4;  // left out at both ends of every bit
 constexpr double kLeaderMs = 300;
 constexpr double kMaxMistuningHz = 250;
-constexpr double kSyncToleranceHz = 150; // start and stop bit against leader - 700 Hz
-constexpr double kLeastSteadiness = 0.25; // share of the leader's power in one steady tone
-constexpr double kSyncOverBlack = 3;      // start and stop bits: sync tone energy against black
-constexpr double kScorePerBitHz = 100;   // a bit with both tones alike scores like this deviation
-constexpr double kStepMs = 2;            // coarse grid of candidates
-constexpr double kFineStepMs = 0.125;     // fine grid around a coarse hit
-constexpr double kNoiseEveryMs = 32;     // the noise around the header measured anew this often
+constexpr double kSyncToleranceHz = 150;   // start and stop bit against leader - 700 Hz
+constexpr double kLeastSteadiness = 0.25;  // share of the leader's power in one steady tone
+constexpr double kSyncOverBlack = 3;       // start and stop bits: sync tone energy against black
+constexpr double kScorePerBitHz = 100;     // a bit with both tones alike scores like this deviation
+constexpr double kStepMs = 2;              // coarse grid of candidates
+constexpr double kFineStepMs = 0.125;      // fine grid around a coarse hit
+constexpr double kNoiseEveryMs = 32;       // the noise around the header measured anew this often
 
 }  // namespace
 
-double VisDetector::NoiseNear(double startBit) {
+double VisDetector::NoiseNear(double startBit)
+{
     const SignalHistory& h = history_;
     if (std::abs(startBit - noiseAt_) >= h.Samples(kNoiseEveryMs)) {
         const double from = startBit - h.Samples(kLeaderMs) + 2 * h.Samples(kEdgeMs);
@@ -33,7 +34,8 @@ double VisDetector::NoiseNear(double startBit) {
     return noise_;
 }
 
-std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coarse, double noise) const {
+std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coarse, double noise) const
+{
     const SignalHistory& h = history_;
     const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
     const double leadA = startBit - h.Samples(kLeaderMs) + 2 * edge, leadB = startBit - edge;
@@ -43,12 +45,14 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
 
     const double leader = hz(leadA, leadB);
     const double mistuning = leader - kLeaderHz;
-    if (std::abs(mistuning) > kMaxMistuningHz) return std::nullopt;
+    if (std::abs(mistuning) > kMaxMistuningHz)
+        return std::nullopt;
     const double syncHz = kSyncHz + mistuning;
     if (std::abs(start - syncHz) > kSyncToleranceHz || std::abs(stop - syncHz) > kSyncToleranceHz)
         return std::nullopt;
     double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
-    if (coarse) return Reading{0, score, mistuning};
+    if (coarse)
+        return Reading{0, score, mistuning};
 
     // In strong noise frequencies wander; the tones must also hold the energy: the
     // leader a steady tone throughout, the start and stop bits the sync tone rather
@@ -60,10 +64,12 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         const Powers p = h.PowersOver(a, b);
         steady += h.ToneEnergy(a, b, leader - kCentreHz) / std::max(1e-30, (p.signal + p.noise) * piece * piece);
     }
-    if (steady / pieces < kLeastSteadiness) return std::nullopt;
+    if (steady / pieces < kLeastSteadiness)
+        return std::nullopt;
     for (int k : {0, 9}) {
         const double a = startBit + k * bit + edge, b = startBit + (k + 1) * bit - edge;
-        if (h.ToneEnergy(a, b, syncHz - kCentreHz) < kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz))
+        if (h.ToneEnergy(a, b, syncHz - kCentreHz) <
+            kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz))
             return std::nullopt;
     }
 
@@ -76,13 +82,16 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         const bool isOne = one > zero;
         score += kScorePerBitHz * kScorePerBitHz * std::min(one, zero) / std::max({one, zero, 1e-30});
         ones += isOne;
-        if (isOne && k < 7) code |= 1 << k;
+        if (isOne && k < 7)
+            code |= 1 << k;
     }
-    if (ones % 2) return std::nullopt;   // even parity over data and parity bit
+    if (ones % 2)
+        return std::nullopt;  // even parity over data and parity bit
     return Reading{code, score, mistuning};
 }
 
-double VisDetector::StartEdge(double near) const {
+double VisDetector::StartEdge(double near) const
+{
     // The bits are read away from their edges, so the reading places the header only
     // roughly; the step from the leader down to the start bit places it exactly.
     const SignalHistory& h = history_;
@@ -91,22 +100,26 @@ double VisDetector::StartEdge(double near) const {
     double best = near, bestStep = -1e9;
     for (double x = near - reach; x <= near + reach; x += 1) {
         const double step = h.OffsetHz(x - side, x, noise) - h.OffsetHz(x, x + side, noise);
-        if (step > bestStep) bestStep = step, best = x;
+        if (step > bestStep)
+            bestStep = step, best = x;
     }
     return best;
 }
 
-std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo) {
+std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo)
+{
     const SignalHistory& h = history_;
     const double span = h.Samples(10 * kBitMs);
     const double earliest = static_cast<double>(h.Begin()) + h.Samples(kLeaderMs);
     const double step = h.Samples(kStepMs);
-    if (next_ < earliest) next_ = earliest;
+    if (next_ < earliest)
+        next_ = earliest;
     // The fine search reaches 2 steps past the coarse candidate.
     while (next_ + 2 * step + span <= static_cast<double>(h.End())) {
         const double t = next_;
         next_ += step;
-        if (!Read(t, true, NoiseNear(t))) continue;
+        if (!Read(t, true, NoiseNear(t)))
+            continue;
         // A coarse hit: read around it on a finer grid and keep the best reading (the
         // leader's edge places the header exactly afterwards). The candidates read
         // here are not looked at again.
@@ -121,9 +134,11 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
                 bestAt = x;
             }
         }
-        if (!best) continue;
+        if (!best)
+            continue;
         const AirMode* mode = FindAirModeByVis(best->code);
-        if (mode && only && mode != only && (mode->programMode || !receiveOnlyToo)) continue;
+        if (mode && only && mode != only && (mode->programMode || !receiveOnlyToo))
+            continue;
         const double startBit = StartEdge(bestAt);
         next_ = startBit + span;
         return VisHit{mode, best->code, startBit + span, best->mistuningHz};

@@ -14,7 +14,7 @@ namespace kt9 {
 struct VisHit {
     const AirMode* mode;  // null: a code no mode has
     int code;
-    double end;           // position just after the stop bit
+    double end;  // position just after the stop bit
     double mistuningHz;
 };
 
@@ -26,7 +26,8 @@ public:
     // select, and of a code no mode has (for the caller to report).
     std::optional<VisHit> Scan(const AirMode* only, bool receiveOnlyToo = true);
     // Continues scanning at `position` (after a hit, a reset or a picture).
-    void SkipTo(double position) {
+    void SkipTo(double position)
+    {
         next_ = position;
         noiseAt_ = -1e18;
     }
@@ -34,7 +35,7 @@ public:
 private:
     struct Reading {
         int code;
-        double score;   // squared deviations from the ideal tones, lower is better
+        double score;  // squared deviations from the ideal tones, lower is better
         double mistuningHz;
     };
     // `noise`: of the band around the header (NoiseNear).

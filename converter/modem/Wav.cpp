@@ -15,30 +15,35 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kLeastRate = 5000;     // below this the SSTV tones do not fit
-constexpr double kHighestRate = 384000; // above this no sound card records
+constexpr double kLeastRate = 5000;      // below this the SSTV tones do not fit
+constexpr double kHighestRate = 384000;  // above this no sound card records
 constexpr int kMostChannels = 64;
 constexpr sf_count_t kChunkFrames = 65536;
 
-void SetError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
+void SetError(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
 }
 
 // The audio library's message as one clean line after the path: it may repeat the
 // path itself, put "System error : " before the system's text and end in a full stop.
-std::string LibraryMessage(const std::string& path, std::string text) {
+std::string LibraryMessage(const std::string& path, std::string text)
+{
     for (const std::string& noise : {path + ": ", std::string("System error : ")})
-        for (std::size_t at; (at = text.find(noise)) != std::string::npos;) text.erase(at, noise.size());
+        for (std::size_t at; (at = text.find(noise)) != std::string::npos;)
+            text.erase(at, noise.size());
     std::replace(text.begin(), text.end(), '\n', ' ');
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
     return path + ": " + (text.empty() ? "cannot read the audio" : text);
 }
 
 // Share of a channel's power that lies in the SSTV band (1000 .. 2500 Hz).
-double BandShare(const std::vector<float>& frames, int channels, int channel, double rate) {
-    iirfilt_rrrf band = iirfilt_rrrf_create_prototype(LIQUID_IIRDES_BUTTER, LIQUID_IIRDES_BANDPASS,
-                                                      LIQUID_IIRDES_SOS, 4, static_cast<float>(2500 / rate),
-                                                      static_cast<float>(1750 / rate), 1.0f, 40.0f);
+double BandShare(const std::vector<float>& frames, int channels, int channel, double rate)
+{
+    iirfilt_rrrf band = iirfilt_rrrf_create_prototype(LIQUID_IIRDES_BUTTER, LIQUID_IIRDES_BANDPASS, LIQUID_IIRDES_SOS,
+        4, static_cast<float>(2500 / rate), static_cast<float>(1750 / rate), 1.0f, 40.0f);
     double inBand = 0, total = 0;
     for (std::size_t i = channel; i < frames.size(); i += channels) {
         float y;
@@ -52,7 +57,8 @@ double BandShare(const std::vector<float>& frames, int channels, int channel, do
 
 }  // namespace
 
-std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) {
+std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error)
+{
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -75,7 +81,8 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) 
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * info.channels);
     for (;;) {
         const sf_count_t got = sf_readf_float(file, chunk.data(), kChunkFrames);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         frames.insert(frames.end(), chunk.begin(), chunk.begin() + got * info.channels);
     }
     sf_close(file);
@@ -90,21 +97,25 @@ std::optional<Audio> ReadAudioFile(const std::string& path, std::string* error) 
         double best = -1;
         for (int c = 0; c < info.channels; ++c) {
             const double share = BandShare(frames, info.channels, c, rate);
-            if (share > best) best = share, channel = c;
+            if (share > best)
+                best = share, channel = c;
         }
     }
     Audio audio{{}, rate};
     audio.samples.reserve(frames.size() / info.channels);
-    for (std::size_t i = channel; i < frames.size(); i += info.channels) audio.samples.push_back(frames[i]);
+    for (std::size_t i = channel; i < frames.size(); i += info.channels)
+        audio.samples.push_back(frames[i]);
     return audio;
 }
 
-void MakeFiniteAudio(float* samples, std::size_t count) {
+void MakeFiniteAudio(float* samples, std::size_t count)
+{
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
 }
 
-bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate, std::string* error) {
+bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate, std::string* error)
+{
     std::string problem;
     const std::optional<OutputTarget> target = ResolveOutput(path, &problem);
     if (!target) {

@@ -23,7 +23,6 @@ void MakeFiniteAudio(float* samples, std::size_t count);
 
 // 16-bit PCM mono, clipped to full scale; written to a temporary file and
 // renamed over the target (see OutputFile.h for which targets are taken).
-bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate,
-                std::string* error);
+bool WriteWav16(const std::string& path, const std::vector<float>& samples, double sampleRate, std::string* error);
 
 }  // namespace kt9

@@ -8,8 +8,8 @@ namespace kt9 {
 
 struct Yuv {
     double y;
-    double ry;   // R-Y (Cr)
-    double by;   // B-Y (Cb)
+    double ry;  // R-Y (Cr)
+    double by;  // B-Y (Cb)
 };
 
 Yuv RgbToYuv(QRgb rgb);

@@ -23,14 +23,14 @@ std::size_t FftSize(double rate)
 constexpr double LeastRate = 11025;
 
 AirSpectrum::AirSpectrum(double sampleRate)
-    : decimation_(std::max(1, static_cast<int>(sampleRate / LeastRate)))
-    , rate_(sampleRate / decimation_)
+    : decimation_(std::max(1, static_cast<int>(sampleRate / LeastRate))), rate_(sampleRate / decimation_)
 {
     const std::size_t n = FftSize(rate_);
     window_.resize(n);
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
+        window_[i] = static_cast<float>(
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
         sum += window_[i];
     }
     // A full-scale sine then peaks at 1.
@@ -39,7 +39,8 @@ AirSpectrum::AirSpectrum(double sampleRate)
     data_.resize(n);
     twiddles_.resize(n / 2);
     for (std::size_t k = 0; k < n / 2; ++k)
-        twiddles_[k] = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n)));
+        twiddles_[k] = std::polar(
+            1.0f, static_cast<float>(-2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n)));
     int bits = 0;
     while ((std::size_t{1} << bits) < n)
         ++bits;
@@ -98,8 +99,8 @@ PanelRow AirSpectrum::Row()
         float power = 0;
         for (std::size_t k = first; k <= last; ++k)
             power = std::max(power, std::norm(data_[k]));
-        row[static_cast<std::size_t>(bin)]
-            = std::max(kPanelFloorDb, 10 * std::log10(std::max(power * scale_ * scale_, 1e-24f)));
+        row[static_cast<std::size_t>(bin)] =
+            std::max(kPanelFloorDb, 10 * std::log10(std::max(power * scale_ * scale_, 1e-24f)));
     }
     return row;
 }

@@ -24,9 +24,9 @@ private:
     int decimation_;
     int summed_ = 0;
     float sum_ = 0;
-    double rate_;               // after the decimation
-    std::vector<float> window_;            // Hann, one FFT long
-    std::vector<float> recent_;            // ring of the last FFT-length samples
+    double rate_;                // after the decimation
+    std::vector<float> window_;  // Hann, one FFT long
+    std::vector<float> recent_;  // ring of the last FFT-length samples
     std::size_t next_ = 0;
     std::vector<std::complex<float>> data_;
     std::vector<std::complex<float>> twiddles_;

@@ -14,8 +14,7 @@ constexpr int ClipMarkWidth = 3;
 
 }  // namespace
 
-LevelMeter::LevelMeter(QWidget* parent)
-    : QWidget(parent)
+LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(200, 14);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -47,7 +46,7 @@ void LevelMeter::paintEvent(QPaintEvent*)
         p.fillRect(QRect(warn, area.top(), peak - warn, area.height()), QColor(220, 200, 40));
     // The mean level as a darker core inside the peak bar.
     p.fillRect(QRect(area.left(), area.top() + area.height() / 3, x(rmsDb_) - area.left(), area.height() / 3),
-               QColor(20, 90, 30));
+        QColor(20, 90, 30));
     if (holdDb_ > LowDb)
         p.fillRect(QRect(x(holdDb_) - 1, area.top(), 2, area.height()), Qt::white);
     // Ticks every 10 dB and the clipping point.

@@ -13,8 +13,7 @@ constexpr float ClipLevel = 0.999f;
 }  // namespace
 
 PanelFeed::PanelFeed(double rxRate, double txRate, double framesPerSecond)
-    : period_(1 / framesPerSecond)
-    , ring_(RingFrames)
+    : period_(1 / framesPerSecond), ring_(RingFrames)
 {
     if (rxRate > 0)
         heardSpectrum_.emplace(rxRate);
@@ -63,7 +62,8 @@ void PanelFeed::Publish(const PanelState& state)
     PanelFrame frame;
     frame.state = state;
     frame.inputPeak = inputPeak_;
-    frame.inputRms = inputCount_ > 0 ? static_cast<float>(std::sqrt(inputSquares_ / static_cast<double>(inputCount_))) : 0.0f;
+    frame.inputRms =
+        inputCount_ > 0 ? static_cast<float>(std::sqrt(inputSquares_ / static_cast<double>(inputCount_))) : 0.0f;
     frame.outputPeak = outputPeak_;
     frame.clips = clips_;
     if (sentSpectrum_ && sent_)

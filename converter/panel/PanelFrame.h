@@ -26,24 +26,24 @@ enum class BoxActivity : std::uint8_t { Idle, Waiting, Receiving, Transmitting }
 struct PanelState {
     bool programConnected = false;
     BoxActivity activity = BoxActivity::Idle;
-    const char* mode = "";                 // receiving: the picture's; else the mode selected
-    int line = 0;                          // lines received or aired so far
+    const char* mode = "";  // receiving: the picture's; else the mode selected
+    int line = 0;           // lines received or aired so far
     bool pttOn = false;
-    std::optional<double> mistuningHz;     // of the picture now or last heard
-    std::optional<double> snrDb;           // of the picture now heard
-    const char* lastPictureMode = nullptr; // the last picture that ended
-    std::time_t lastPictureTime = 0;       // its end, UTC
+    std::optional<double> mistuningHz;      // of the picture now or last heard
+    std::optional<double> snrDb;            // of the picture now heard
+    const char* lastPictureMode = nullptr;  // the last picture that ended
+    std::time_t lastPictureTime = 0;        // its end, UTC
 };
 
 using PanelRow = std::array<float, kPanelBins>;
 
 struct PanelFrame {
     PanelState state;
-    float inputPeak = 0;       // since the frame before, full scale is 1
+    float inputPeak = 0;  // since the frame before, full scale is 1
     float inputRms = 0;
     float outputPeak = 0;
-    std::uint64_t clips = 0;   // input clippings so far
-    PanelRow spectrumDb{};     // of the latest air; all kPanelFloorDb when none came
+    std::uint64_t clips = 0;  // input clippings so far
+    PanelRow spectrumDb{};    // of the latest air; all kPanelFloorDb when none came
 };
 
 }  // namespace kt9

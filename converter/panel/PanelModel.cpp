@@ -27,16 +27,11 @@ std::string Lines(const PanelState& s)
 
 }  // namespace
 
-float LevelDb(float level)
-{
-    return level > 0 ? std::max(kPanelFloorDb, 20 * std::log10(level)) : kPanelFloorDb;
-}
+float LevelDb(float level) { return level > 0 ? std::max(kPanelFloorDb, 20 * std::log10(level)) : kPanelFloorDb; }
 
 PanelModel::PanelModel(int rows, std::string saveDir)
-    : maxRows_(static_cast<std::size_t>(std::max(rows, 1)))
-    , saveDir_(std::move(saveDir))
-{
-}
+    : maxRows_(static_cast<std::size_t>(std::max(rows, 1))), saveDir_(std::move(saveDir))
+{}
 
 void PanelModel::Take(const PanelFrame& frame)
 {
@@ -56,20 +51,11 @@ void PanelModel::Take(const PanelFrame& frame)
     }
 }
 
-float PanelModel::InputPeakDb() const
-{
-    return LevelDb(frame_.inputPeak);
-}
+float PanelModel::InputPeakDb() const { return LevelDb(frame_.inputPeak); }
 
-float PanelModel::InputRmsDb() const
-{
-    return LevelDb(frame_.inputRms);
-}
+float PanelModel::InputRmsDb() const { return LevelDb(frame_.inputRms); }
 
-float PanelModel::OutputPeakDb() const
-{
-    return LevelDb(frame_.outputPeak);
-}
+float PanelModel::OutputPeakDb() const { return LevelDb(frame_.outputPeak); }
 
 std::string PanelModel::ActivityText() const
 {
@@ -87,10 +73,7 @@ std::string PanelModel::ActivityText() const
     return {};
 }
 
-std::string PanelModel::PttText() const
-{
-    return State().pttOn ? "PTT an" : "PTT aus";
-}
+std::string PanelModel::PttText() const { return State().pttOn ? "PTT an" : "PTT aus"; }
 
 std::string PanelModel::ProgramText() const
 {
@@ -109,10 +92,7 @@ std::string PanelModel::SnrText() const
     return "Rauschabstand " + (db ? std::to_string(std::lround(*db)) + " dB" : std::string(Dash));
 }
 
-std::string PanelModel::ClipText() const
-{
-    return "\u00dcbersteuert: " + std::to_string(Clips());
-}
+std::string PanelModel::ClipText() const { return "\u00dcbersteuert: " + std::to_string(Clips()); }
 
 std::string PanelModel::LastPictureText() const
 {

@@ -19,10 +19,7 @@ constexpr int PollMs = static_cast<int>(1000 / PanelFeed::DefaultFramesPerSecond
 // The figures beside the meters change a few times a second, to be read.
 constexpr int FramesPerReading = 4;
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QString Db(float db)
 {
@@ -32,21 +29,21 @@ QString Db(float db)
 }  // namespace
 
 PanelWindow::PanelWindow(PanelFeed& feed, const std::string& saveDir)
-    : feed_(feed)
-    , model_(WaterfallView::Rows, saveDir)
-    , input_(new LevelMeter)
-    , output_(new LevelMeter)
-    , waterfall_(new WaterfallView(model_))
-    , activity_(new QLabel)
-    , ptt_(new QLabel)
-    , program_(new QLabel)
-    , inputDb_(new QLabel)
-    , outputDb_(new QLabel)
-    , clips_(new QLabel)
-    , tuning_(new QLabel)
-    , snr_(new QLabel)
-    , lastPicture_(new QLabel)
-    , save_(new QLabel)
+    : feed_(feed),
+      model_(WaterfallView::Rows, saveDir),
+      input_(new LevelMeter),
+      output_(new LevelMeter),
+      waterfall_(new WaterfallView(model_)),
+      activity_(new QLabel),
+      ptt_(new QLabel),
+      program_(new QLabel),
+      inputDb_(new QLabel),
+      outputDb_(new QLabel),
+      clips_(new QLabel),
+      tuning_(new QLabel),
+      snr_(new QLabel),
+      lastPicture_(new QLabel),
+      save_(new QLabel)
 {
     setWindowTitle(QStringLiteral("KT9"));
     QFont bold = activity_->font();

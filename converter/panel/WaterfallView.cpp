@@ -27,16 +27,15 @@ QRgb WaterfallColour(float db)
 {
     static const std::array<QRgb, 256> table = [] {
         std::array<QRgb, 256> t{};
-        const std::array<QColor, 5> stops{QColor(0, 0, 0), QColor(0, 0, 160), QColor(0, 190, 220),
-                                          QColor(250, 230, 0), QColor(255, 255, 255)};
+        const std::array<QColor, 5> stops{
+            QColor(0, 0, 0), QColor(0, 0, 160), QColor(0, 190, 220), QColor(250, 230, 0), QColor(255, 255, 255)};
         for (int i = 0; i < 256; ++i) {
             const double at = i / 255.0 * (stops.size() - 1);
             const auto k = std::min(static_cast<std::size_t>(at), stops.size() - 2);
             const double f = at - static_cast<double>(k);
             auto mix = [&](int a, int b) { return static_cast<int>(a + (b - a) * f); };
             t[static_cast<std::size_t>(i)] = qRgb(mix(stops[k].red(), stops[k + 1].red()),
-                                                  mix(stops[k].green(), stops[k + 1].green()),
-                                                  mix(stops[k].blue(), stops[k + 1].blue()));
+                mix(stops[k].green(), stops[k + 1].green()), mix(stops[k].blue(), stops[k + 1].blue()));
         }
         return t;
     }();
@@ -47,9 +46,7 @@ QRgb WaterfallColour(float db)
 }  // namespace
 
 WaterfallView::WaterfallView(const PanelModel& model, QWidget* parent)
-    : QWidget(parent)
-    , model_(model)
-    , image_(kPanelBins * PixelsPerBin, Rows, QImage::Format_RGB32)
+    : QWidget(parent), model_(model), image_(kPanelBins * PixelsPerBin, Rows, QImage::Format_RGB32)
 {
     image_.fill(WaterfallColour(kPanelFloorDb));
     setFixedSize(kPanelBins * PixelsPerBin, Rows + ScaleHeight());
@@ -58,15 +55,12 @@ WaterfallView::WaterfallView(const PanelModel& model, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-int WaterfallView::ScaleHeight() const
-{
-    return fontMetrics().height() + 4;
-}
+int WaterfallView::ScaleHeight() const { return fontMetrics().height() + 4; }
 
 void WaterfallView::Refresh()
 {
-    const auto fresh = static_cast<int>(
-        std::min<std::uint64_t>({model_.FramesTaken() - framesShown_, Rows, model_.Rows().size()}));
+    const auto fresh =
+        static_cast<int>(std::min<std::uint64_t>({model_.FramesTaken() - framesShown_, Rows, model_.Rows().size()}));
     framesShown_ = model_.FramesTaken();
     if (fresh == 0)
         return;
@@ -89,8 +83,8 @@ void WaterfallView::paintEvent(QPaintEvent*)
     p.fillRect(QRect(0, 0, width(), top), palette().window());
     p.drawImage(0, top, image_);
     for (const Mark& mark : Marks) {
-        const int x = static_cast<int>(std::lround((mark.hz - kPanelLowHz) / kPanelBinHz * PixelsPerBin))
-            + PixelsPerBin / 2;
+        const int x =
+            static_cast<int>(std::lround((mark.hz - kPanelLowHz) / kPanelBinHz * PixelsPerBin)) + PixelsPerBin / 2;
         // Solid: the rows move down under it, and a dash would not line up.
         p.setPen(QPen(QColor(255, 80, 80, 160), 1));
         p.drawLine(x, top, x, height());

@@ -1,7 +1,7 @@
 #include "serve/Box.h"
 
-#include "serve/SettingsCallSign.h"
 #include "modem/TestPicture.h"
+#include "serve/SettingsCallSign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +37,9 @@ std::string Printable(const std::string& text)
     return out;
 }
 
-const AirMode& MartinOne()
-{
-    return *FindAirMode("m1");
-}
+const AirMode& MartinOne() { return *FindAirMode("m1"); }
 
-std::size_t Samples(double seconds, double rate)
-{
-    return static_cast<std::size_t>(std::lround(seconds * rate));
-}
+std::size_t Samples(double seconds, double rate) { return static_cast<std::size_t>(std::lround(seconds * rate)); }
 
 // Up to `count` of the `left` samples of silence.
 std::size_t PullSilence(std::size_t& left, std::size_t count, std::vector<float>& out)
@@ -66,11 +60,11 @@ std::string Hex(std::uint8_t byte)
 }  // namespace
 
 Box::Box(BoxConfig config, Log verbose, Log warning)
-    : config_(std::move(config))
-    , verbose_(std::move(verbose))
-    , warning_(std::move(warning))
-    , mode_(&MartinOne())
-    , transmitter_(config_.txRate)
+    : config_(std::move(config)),
+      verbose_(std::move(verbose)),
+      warning_(std::move(warning)),
+      mode_(&MartinOne()),
+      transmitter_(config_.txRate)
 {
     if (config_.rxRate > 0.0) {
         decoder_.emplace(config_.rxRate);
@@ -287,8 +281,8 @@ void Box::ProduceReceive(std::size_t count, double now)
         return;
     ExpireReceiveSession(now);
     // Long after the last content, silence teaches the demodulator nothing.
-    if (!contentPlaying_ && !contentAt_
-        && rxPosition_ - contentEnd_ > static_cast<std::uint64_t>(IdleAirSeconds * config_.rxRate))
+    if (!contentPlaying_ && !contentAt_ &&
+        rxPosition_ - contentEnd_ > static_cast<std::uint64_t>(IdleAirSeconds * config_.rxRate))
         return;
     std::vector<float> air;
     air.reserve(count);
@@ -298,7 +292,7 @@ void Box::ProduceReceive(std::size_t count, double now)
         if (contentPlaying_) {
             const std::size_t n = std::min(room, content_.size() - contentPos_);
             air.insert(air.end(), content_.begin() + static_cast<std::ptrdiff_t>(contentPos_),
-                       content_.begin() + static_cast<std::ptrdiff_t>(contentPos_ + n));
+                content_.begin() + static_cast<std::ptrdiff_t>(contentPos_ + n));
             contentPos_ += n;
             if (contentPos_ == content_.size()) {
                 contentPlaying_ = false;
@@ -435,8 +429,7 @@ void Box::TransmitPlayed(std::uint64_t played)
     // The transmitter counts its own audio: the lead's silence comes before it,
     // and the transmission ends only once the tail's silence has played too.
     const std::uint64_t lead = Samples(config_.txLeadSeconds, config_.txRate);
-    if (played < lead
-        || !transmitter_.Played(played - lead, output_, Samples(config_.txTailSeconds, config_.txRate)))
+    if (played < lead || !transmitter_.Played(played - lead, output_, Samples(config_.txTailSeconds, config_.txRate)))
         return;
     EndTransmission(true);
     ResumeAfterId();
@@ -466,8 +459,8 @@ std::string Box::TransmitCallSign() const
     else if (callSign->empty())
         warning_(config_.fskIdFrom + " holds no call sign; this picture goes out without an FSK ID");
     else if (!IsFskIdCallSign(*callSign))
-        warning_("the call sign \"" + Printable(*callSign) + "\" in " + config_.fskIdFrom
-                 + " cannot be an FSK ID (1 to 12 of A-Z, 0-9 and /); this picture goes out without one");
+        warning_("the call sign \"" + Printable(*callSign) + "\" in " + config_.fskIdFrom +
+                 " cannot be an FSK ID (1 to 12 of A-Z, 0-9 and /); this picture goes out without one");
     else
         return *callSign;
     return {};
@@ -500,10 +493,10 @@ void Box::RefuseTransmission()
 
 void Box::EndTransmission(bool complete)
 {
-    Report(std::string(complete ? "transmission complete: " : "transmission stopped after ")
-           + std::to_string(transmitter_.LinesAired()) + " lines"
-           + (transmitter_.LinesRepeated() ? ", " + std::to_string(transmitter_.LinesRepeated()) + " aired again (late)"
-                                           : std::string()));
+    Report(std::string(complete ? "transmission complete: " : "transmission stopped after ") +
+           std::to_string(transmitter_.LinesAired()) + " lines" +
+           (transmitter_.LinesRepeated() ? ", " + std::to_string(transmitter_.LinesRepeated()) + " aired again (late)"
+                                         : std::string()));
     WriteTransmission();
     // The demo echoes what went on air, also of a transmission cut short.
     if (config_.demo && config_.rxRate > 0.0 && !transmitter_.AiredLines().empty()) {

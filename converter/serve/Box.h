@@ -4,16 +4,16 @@
 // tests drive it sample by sample.
 #pragma once
 
-#include "serve/CommandParser.h"
 #include "modem/Decoder.h"
-#include "serve/Handover.h"
 #include "modem/Noise.h"
 #include "modem/PictureCallSign.h"
+#include "modem/Wav.h"
+#include "serve/CommandParser.h"
+#include "serve/Handover.h"
 #include "serve/PictureSaver.h"
 #include "serve/ReceiveGate.h"
 #include "serve/ReceptionWatch.h"
 #include "serve/Transmitter.h"
-#include "modem/Wav.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,23 +25,23 @@
 namespace kt9 {
 
 struct BoxConfig {
-    double rxRate = 0.0;             // 0: the box receives nothing at all
-    bool demo = false;               // test picture and echoes as reception
-    std::optional<Audio> rxFile;     // plays from its start at each receive start
-    std::optional<double> snrDb;     // white noise on what is received
+    double rxRate = 0.0;          // 0: the box receives nothing at all
+    bool demo = false;            // test picture and echoes as reception
+    std::optional<Audio> rxFile;  // plays from its start at each receive start
+    std::optional<double> snrDb;  // white noise on what is received
     double txRate = 48000.0;
-    std::string txWavPrefix;         // every transmission to PREFIX-0001.wav, …
+    std::string txWavPrefix;  // every transmission to PREFIX-0001.wav, …
     // Silence on air before and after each transmission's audio, while the
     // transmitter is keyed: the rig's time to switch, and to send the last
     // of the audio on its way to it.
     double txLeadSeconds = 0.0;
     double txTailSeconds = 0.0;
-    std::string saveDir;             // every received picture as a BMP
+    std::string saveDir;  // every received picture as a BMP
     // The air as the demodulator hears it and as it goes out (front panel).
     std::function<void(const float*, std::size_t)> heard;
     std::function<void(const float*, std::size_t)> sent;
-    std::string fskId;               // sent after every picture
-    std::string fskIdFrom;           // or the call sign of this settings file, read for each one
+    std::string fskId;      // sent after every picture
+    std::string fskIdFrom;  // or the call sign of this settings file, read for each one
 };
 
 class Box {

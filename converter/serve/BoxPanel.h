@@ -1,8 +1,8 @@
 // The box's state as the front panel shows it.
 #pragma once
 
-#include "serve/Box.h"
 #include "panel/PanelFrame.h"
+#include "serve/Box.h"
 
 namespace kt9 {
 

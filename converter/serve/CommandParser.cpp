@@ -9,10 +9,7 @@ namespace {
 constexpr std::uint8_t CommandStart = 0xFF;
 constexpr std::uint8_t RecordEnd = 0x08;
 
-bool TakesParameters(std::uint8_t command)
-{
-    return command >= 0x21 && command <= 0x25;
-}
+bool TakesParameters(std::uint8_t command) { return command >= 0x21 && command <= 0x25; }
 
 }  // namespace
 

@@ -13,8 +13,8 @@ namespace kt9 {
 struct LinkItem {
     enum class Kind { Nothing, Command, Record, Data };
     Kind kind = Kind::Nothing;
-    std::uint8_t value = 0;               // Command: the second byte; Data: the byte itself
-    const ModeRecord* record = nullptr;   // Record (ends with FF 08): the match, nullptr if none
+    std::uint8_t value = 0;              // Command: the second byte; Data: the byte itself
+    const ModeRecord* record = nullptr;  // Record (ends with FF 08): the match, nullptr if none
 };
 
 class CommandParser {

@@ -21,27 +21,23 @@ bool SetConf(RIG* rig, const char* name, const std::string& value)
 
 }  // namespace
 
-HamlibPtt::HamlibPtt(s_rig* rig, std::string name)
-    : rig_(rig)
-    , name_(std::move(name))
-{
-}
+HamlibPtt::HamlibPtt(s_rig* rig, std::string name) : rig_(rig), name_(std::move(name)) {}
 
 std::unique_ptr<HamlibPtt> HamlibPtt::Open(int model, const std::string& device, int baud, std::string* error)
 {
     rig_set_debug(RIG_DEBUG_NONE);
     const std::string name = model == RIG_MODEL_NETRIGCTL
-        ? "PTT rigctld at " + device
-        : "PTT rig model " + std::to_string(model) + (device.empty() ? "" : " on " + device);
+                                 ? "PTT rigctld at " + device
+                                 : "PTT rig model " + std::to_string(model) + (device.empty() ? "" : " on " + device);
     RIG* rig = rig_init(static_cast<rig_model_t>(model));
     if (!rig) {
         *error = "PTT: no rig model " + std::to_string(model) + " (rigctl -l lists them)";
         return nullptr;
     }
     // A model without a PTT of its own (the dummy rig) is keyed by command.
-    if ((rig->caps->ptt_type == RIG_PTT_NONE && !SetConf(rig, "ptt_type", "RIG"))
-        || (!device.empty() && !SetConf(rig, "rig_pathname", device))
-        || (baud > 0 && !SetConf(rig, "serial_speed", std::to_string(baud)))) {
+    if ((rig->caps->ptt_type == RIG_PTT_NONE && !SetConf(rig, "ptt_type", "RIG")) ||
+        (!device.empty() && !SetConf(rig, "rig_pathname", device)) ||
+        (baud > 0 && !SetConf(rig, "serial_speed", std::to_string(baud)))) {
         rig_cleanup(rig);
         *error = name + ": the device or baud rate is not accepted";
         return nullptr;

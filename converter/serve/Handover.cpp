@@ -14,10 +14,10 @@ void Handover::Handle(const DecoderEvent& event, const AirMode& programMode, std
     switch (event.kind) {
     case DecoderEvent::PictureStart:
         picture_.emplace(Picture{event.mode, &programMode, RowAssembler(*event.mode),
-                                 QImage(kPictureWidth, kPictureHeight, QImage::Format_RGB32), 0, event.mistuningHz});
+            QImage(kPictureWidth, kPictureHeight, QImage::Format_RGB32), 0, event.mistuningHz});
         picture_->fitted.fill(Qt::black);
         out.push_back({DecoderEvent::PictureStart, &programMode, event.viaVis, event.mistuningHz, 0, {}});
-        SendReadyLines(out);   // the top bar needs nothing
+        SendReadyLines(out);  // the top bar needs nothing
         return;
     case DecoderEvent::Line:
         if (!picture_ || picture_->source != event.mode)

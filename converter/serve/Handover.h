@@ -28,7 +28,7 @@ private:
         const AirMode* source;
         const AirMode* target;
         RowAssembler rows;
-        QImage fitted;   // 341 x 256, filled as lines go out
+        QImage fitted;  // 341 x 256, filled as lines go out
         int sent = 0;
         double mistuningHz = 0;
     };

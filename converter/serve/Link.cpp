@@ -22,10 +22,7 @@ namespace {
 // beyond this much waiting output, new bytes are dropped and counted.
 constexpr std::size_t MaxPending = 1 << 20;
 
-std::string ErrnoText(int error)
-{
-    return std::strerror(error);
-}
+std::string ErrnoText(int error) { return std::strerror(error); }
 
 void MakeRaw(int fd)
 {
@@ -53,12 +50,12 @@ bool SetNonBlocking(int fd)
 // anything else at the path belongs to someone else.
 bool PathFreeForSymlink(const std::string& path, std::string* error)
 {
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return true;
     char target[256] = {};
-    if (S_ISLNK(st.st_mode) && readlink(path.c_str(), target, sizeof target - 1) > 0
-        && std::string(target).rfind("/dev/pts/", 0) == 0)
+    if (S_ISLNK(st.st_mode) && readlink(path.c_str(), target, sizeof target - 1) > 0 &&
+        std::string(target).rfind("/dev/pts/", 0) == 0)
         return true;
     *error = path + ": exists and is not a link to a pseudo-terminal";
     return false;
@@ -230,7 +227,7 @@ void Link::Flush()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return;   // full (EAGAIN) or no reader: try again later
+        return;  // full (EAGAIN) or no reader: try again later
     }
 }
 

@@ -51,7 +51,7 @@ private:
     std::string symlinkPath_;
     std::string pending_;
     std::size_t dropped_ = 0;
-    std::unique_ptr<QLockFile> deviceLock_;   // a serial device's lock file, while open
+    std::unique_ptr<QLockFile> deviceLock_;  // a serial device's lock file, while open
 };
 
 }  // namespace kt9

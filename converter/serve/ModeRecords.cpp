@@ -7,12 +7,11 @@ namespace kt9 {
 namespace {
 
 // FF 21 a b, FF 22 c d, FF 23 e f, FF 24 g h, FF 25 i j, FF 06, FF 08.
-constexpr ModeRecordBytes Record(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d,
-                                 std::uint8_t e, std::uint8_t f, std::uint8_t g, std::uint8_t h,
-                                 std::uint8_t i, std::uint8_t j)
+constexpr ModeRecordBytes Record(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d, std::uint8_t e,
+    std::uint8_t f, std::uint8_t g, std::uint8_t h, std::uint8_t i, std::uint8_t j)
 {
-    return {0xFF, 0x21, a, b, 0xFF, 0x22, c, d, 0xFF, 0x23, e, f,
-            0xFF, 0x24, g, h, 0xFF, 0x25, i, j, 0xFF, 0x06, 0xFF, 0x08};
+    return {0xFF, 0x21, a, b, 0xFF, 0x22, c, d, 0xFF, 0x23, e, f, 0xFF, 0x24, g, h, 0xFF, 0x25, i, j, 0xFF, 0x06, 0xFF,
+        0x08};
 }
 
 }  // namespace
@@ -35,8 +34,7 @@ const std::array<ModeRecord, 8>& ModeRecords()
 const ModeRecord* MatchModeRecord(const ModeRecordBytes& bytes)
 {
     const auto& records = ModeRecords();
-    const auto it = std::find_if(records.begin(), records.end(),
-                                 [&](const ModeRecord& r) { return r.bytes == bytes; });
+    const auto it = std::find_if(records.begin(), records.end(), [&](const ModeRecord& r) { return r.bytes == bytes; });
     return it == records.end() ? nullptr : &*it;
 }
 

@@ -10,7 +10,7 @@ namespace kt9 {
 using ModeRecordBytes = std::array<std::uint8_t, 24>;
 
 struct ModeRecord {
-    const char* mode;       // short name as FindAirMode knows it
+    const char* mode;  // short name as FindAirMode knows it
     ModeRecordBytes bytes;
 };
 

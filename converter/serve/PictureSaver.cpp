@@ -14,11 +14,7 @@
 
 namespace kt9 {
 
-PictureSaver::PictureSaver(std::string dir, Clock clock)
-    : dir_(std::move(dir))
-    , clock_(std::move(clock))
-{
-}
+PictureSaver::PictureSaver(std::string dir, Clock clock) : dir_(std::move(dir)), clock_(std::move(clock)) {}
 
 std::string PictureSaver::FileStem(const AirMode& mode, std::time_t utc, const std::string& callSign)
 {
@@ -37,8 +33,8 @@ std::string PictureSaver::FileStem(const AirMode& mode, std::time_t utc, const s
     return stem;
 }
 
-std::optional<std::string> PictureSaver::Save(const QImage& picture, const std::string& dir,
-                                              const std::string& stem, std::string* error)
+std::optional<std::string> PictureSaver::Save(
+    const QImage& picture, const std::string& dir, const std::string& stem, std::string* error)
 {
     std::string temp = dir + "/." + stem + "-XXXXXX";
     const int fd = mkstemp(temp.data());
@@ -53,8 +49,7 @@ std::optional<std::string> PictureSaver::Save(const QImage& picture, const std::
     bool written = false;
     {
         QFile file;
-        written = file.open(fd, QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.flush()
-            && fsync(fd) == 0;
+        written = file.open(fd, QIODevice::WriteOnly) && picture.save(&file, "BMP") && file.flush() && fsync(fd) == 0;
     }
     close(fd);
     if (!written) {
@@ -83,7 +78,7 @@ void PictureSaver::Handle(const DecoderEvent& event)
     case DecoderEvent::PictureStart:
         mode_ = event.mode;
         lines_.assign(static_cast<std::size_t>(mode_->lines),
-                      ProtocolLine(static_cast<std::size_t>(DecodedLineBytes(*mode_)), 0));
+            ProtocolLine(static_cast<std::size_t>(DecodedLineBytes(*mode_)), 0));
         return;
     case DecoderEvent::Line:
         if (mode_ && event.mode == mode_ && event.lineIndex >= 0 && event.lineIndex < mode_->lines)

@@ -21,7 +21,8 @@ class PictureSaver {
 public:
     using Clock = std::function<std::time_t()>;
 
-    explicit PictureSaver(std::string dir, Clock clock = [] { return std::time(nullptr); });
+    explicit PictureSaver(
+        std::string dir, Clock clock = [] { return std::time(nullptr); });
 
     // Collects the lines of a picture; at its end keeps it until its call sign
     // is known.
@@ -35,8 +36,8 @@ public:
     // time, then "-DL1ABC" with a call sign, its '/' written as '_'.
     static std::string FileStem(const AirMode& mode, std::time_t utc, const std::string& callSign = {});
     // Writes `picture` as <dir>/<stem>.bmp, or <stem>-2.bmp, -3 … when taken.
-    static std::optional<std::string> Save(const QImage& picture, const std::string& dir,
-                                           const std::string& stem, std::string* error);
+    static std::optional<std::string> Save(
+        const QImage& picture, const std::string& dir, const std::string& stem, std::string* error);
 
 private:
     struct Finished {

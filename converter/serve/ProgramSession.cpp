@@ -2,12 +2,8 @@
 
 namespace kt9 {
 
-ProgramSession::ProgramSession(Link& link, Box& box, Log verbose)
-    : link_(link)
-    , box_(box)
-    , verbose_(std::move(verbose))
-{
-}
+ProgramSession::ProgramSession(Link& link, Box& box, Log verbose) : link_(link), box_(box), verbose_(std::move(verbose))
+{}
 
 bool ProgramSession::Serve(double now, std::string* error)
 {

@@ -17,8 +17,8 @@ constexpr const char* RigctldDefault = "localhost:4532";
 
 std::optional<int> PositiveNumber(const std::string& text)
 {
-    if (text.empty() || text.size() > 9
-        || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
     const int value = std::stoi(text);
     return value > 0 ? std::optional<int>(value) : std::nullopt;
@@ -43,8 +43,8 @@ std::optional<PttChoice> ParsePtt(const std::string& text, std::string* error)
     }
     if (kind == "rigctld") {
         const std::size_t portColon = rest.rfind(':');
-        if (colon != std::string::npos
-            && (portColon == std::string::npos || portColon == 0 || !PositiveNumber(rest.substr(portColon + 1)))) {
+        if (colon != std::string::npos &&
+            (portColon == std::string::npos || portColon == 0 || !PositiveNumber(rest.substr(portColon + 1)))) {
             *error = "--ptt rigctld: needs HOST:PORT (rigctld:localhost:4532), not \"" + rest + "\"";
             return std::nullopt;
         }
@@ -66,8 +66,8 @@ std::optional<PttChoice> ParsePtt(const std::string& text, std::string* error)
             if (baudColon != std::string::npos) {
                 const std::optional<int> baud = PositiveNumber(choice.device.substr(baudColon + 1));
                 if (!baud) {
-                    *error = "--ptt hamlib: the baud rate must be a number, not \""
-                        + choice.device.substr(baudColon + 1) + "\"";
+                    *error = "--ptt hamlib: the baud rate must be a number, not \"" +
+                             choice.device.substr(baudColon + 1) + "\"";
                     return std::nullopt;
                 }
                 choice.baud = *baud;
@@ -80,8 +80,8 @@ std::optional<PttChoice> ParsePtt(const std::string& text, std::string* error)
         }
         return choice;
     }
-    *error = "--ptt needs hamlib:MODEL[:DEVICE[:BAUD]], rigctld[:HOST:PORT], rts:DEVICE or dtr:DEVICE, not \""
-        + text + "\"";
+    *error =
+        "--ptt needs hamlib:MODEL[:DEVICE[:BAUD]], rigctld[:HOST:PORT], rts:DEVICE or dtr:DEVICE, not \"" + text + "\"";
     return std::nullopt;
 }
 

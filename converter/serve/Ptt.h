@@ -23,8 +23,8 @@ struct PttChoice {
     enum class Kind { Hamlib, Rts, Dtr };
     Kind kind = Kind::Hamlib;
     int model = 0;
-    std::string device;   // serial device, or HOST:PORT of the daemon
-    int baud = 0;         // 0: the model's own default
+    std::string device;  // serial device, or HOST:PORT of the daemon
+    int baud = 0;        // 0: the model's own default
 };
 
 // "hamlib:MODEL[:DEVICE[:BAUD]]", "rigctld[:HOST:PORT]", "rts:DEVICE",

@@ -18,24 +18,18 @@ std::string TimeOfDay()
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d UTC", utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(millis));
+    std::snprintf(
+        text, sizeof text, "%02d:%02d:%02d.%03d UTC", utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return text;
 }
 
 }  // namespace
 
 PttSwitch::PttSwitch(std::unique_ptr<Ptt> ptt, Log verbose, Log warning)
-    : ptt_(std::move(ptt))
-    , verbose_(std::move(verbose))
-    , warning_(std::move(warning))
-{
-}
+    : ptt_(std::move(ptt)), verbose_(std::move(verbose)), warning_(std::move(warning))
+{}
 
-PttSwitch::~PttSwitch()
-{
-    Key(false);
-}
+PttSwitch::~PttSwitch() { Key(false); }
 
 bool PttSwitch::Key(bool keyed)
 {

@@ -19,10 +19,7 @@ void ReceiveGate::Close()
     startPending_ = false;
 }
 
-void ReceiveGate::Reset()
-{
-    *this = ReceiveGate{};
-}
+void ReceiveGate::Reset() { *this = ReceiveGate{}; }
 
 void ReceiveGate::Handle(const DecoderEvent& event, std::string& toProgram)
 {

@@ -14,9 +14,9 @@ public:
     static constexpr char PictureStart = static_cast<char>(0xFF);
     static constexpr char LineEnd = 0x03;
 
-    void Open();    // FF 01
-    void Close();   // FF 02
-    void Reset();   // idle, nothing in progress
+    void Open();   // FF 01
+    void Close();  // FF 02
+    void Reset();  // idle, nothing in progress
     bool IsOpen() const { return open_; }
 
     void Handle(const DecoderEvent& event, std::string& toProgram);
@@ -24,8 +24,8 @@ public:
 private:
     bool open_ = false;
     bool pictureInProgress_ = false;
-    bool startPending_ = false;   // 0xFF still to go before line 0
-    bool skipLine_ = false;       // output opened inside a line: wait for the boundary
+    bool startPending_ = false;  // 0xFF still to go before line 0
+    bool skipLine_ = false;      // output opened inside a line: wait for the boundary
 };
 
 }  // namespace kt9

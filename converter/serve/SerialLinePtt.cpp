@@ -9,22 +9,14 @@
 
 namespace kt9 {
 
-int SerialLinePtt::SystemModemControl(int fd, unsigned long request, int* bits)
-{
-    return ioctl(fd, request, bits);
-}
+int SerialLinePtt::SystemModemControl(int fd, unsigned long request, int* bits) { return ioctl(fd, request, bits); }
 
 SerialLinePtt::SerialLinePtt(int fd, int line, bool invert, std::string name, ModemControl control)
-    : fd_(fd)
-    , line_(line)
-    , invert_(invert)
-    , name_(std::move(name))
-    , control_(std::move(control))
-{
-}
+    : fd_(fd), line_(line), invert_(invert), name_(std::move(name)), control_(std::move(control))
+{}
 
-std::unique_ptr<SerialLinePtt> SerialLinePtt::Open(const std::string& device, int line, bool invert,
-                                                   std::string* error, ModemControl control)
+std::unique_ptr<SerialLinePtt> SerialLinePtt::Open(
+    const std::string& device, int line, bool invert, std::string* error, ModemControl control)
 {
     const std::string name = std::string("PTT ") + (line == TIOCM_RTS ? "rts:" : "dtr:") + device;
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -34,8 +26,9 @@ std::unique_ptr<SerialLinePtt> SerialLinePtt::Open(const std::string& device, in
     }
     int bits = 0;
     if (control(fd, TIOCMGET, &bits) != 0) {
-        *error = name + ": " + (errno == ENOTTY || errno == EINVAL ? std::string("no modem-control lines (not a serial port)")
-                                                                    : std::strerror(errno));
+        *error = name + ": " +
+                 (errno == ENOTTY || errno == EINVAL ? std::string("no modem-control lines (not a serial port)")
+                                                     : std::strerror(errno));
         close(fd);
         return nullptr;
     }

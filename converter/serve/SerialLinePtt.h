@@ -18,7 +18,7 @@ public:
     // `line` is TIOCM_RTS or TIOCM_DTR. The line is set to its released
     // level at once: opening a port raises both lines.
     static std::unique_ptr<SerialLinePtt> Open(const std::string& device, int line, bool invert, std::string* error,
-                                               ModemControl control = SystemModemControl);
+        ModemControl control = SystemModemControl);
     ~SerialLinePtt() override;
     SerialLinePtt(const SerialLinePtt&) = delete;
     SerialLinePtt& operator=(const SerialLinePtt&) = delete;

@@ -1,17 +1,17 @@
 #include "serve/Serve.h"
 
 #include "modem/AudioStream.h"
+#include "panel/PanelApp.h"
 #include "serve/Box.h"
 #include "serve/BoxPanel.h"
 #include "serve/Link.h"
-#include "panel/PanelApp.h"
-#include "serve/PttSwitch.h"
 #include "serve/ProgramSession.h"
+#include "serve/PttSwitch.h"
 #include "serve/ServeOptions.h"
 #include "serve/SoundCard.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -39,14 +39,11 @@ constexpr double LineEmptySeconds = 1.0;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void RequestStop(int)
-{
-    stopRequested = 1;
-}
+void RequestStop(int) { stopRequested = 1; }
 
 void InstallSignalHandlers()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -64,11 +61,7 @@ double WallSeconds()
 // One status line on a terminal; log lines go above it.
 class Console {
 public:
-    explicit Console(bool verbose)
-        : verbose_(verbose)
-        , terminal_(isatty(STDERR_FILENO) == 1)
-    {
-    }
+    explicit Console(bool verbose) : verbose_(verbose), terminal_(isatty(STDERR_FILENO) == 1) {}
     void Line(const std::string& text)
     {
         ClearStatus();
@@ -119,22 +112,22 @@ struct Pacer {
 class Server {
 public:
     Server(const ServeOptions& options, std::unique_ptr<Link> link, std::unique_ptr<SoundCard> card,
-           std::unique_ptr<PttSwitch> ptt, std::optional<AudioStream> pipe, std::vector<float> pipeStart,
-           BoxConfig config, Console& console, PanelFeed* panel)
-        : options_(options)
-        , link_(std::move(link))
-        , card_(std::move(card))
-        , ptt_(std::move(ptt))
-        , pipe_(std::move(pipe))
-        , pipeAir_(std::move(pipeStart))
-        , console_(console)
-        , panel_(panel)
-        , cardReceives_(card_ && !options.demo)
-        , box_(std::move(config), [this](const std::string& t) { console_.Verbose(t); },
-               [this](const std::string& t) { console_.Line(t); })
-        , session_(*link_, box_, [this](const std::string& t) { console_.Verbose(t); })
-    {
-    }
+        std::unique_ptr<PttSwitch> ptt, std::optional<AudioStream> pipe, std::vector<float> pipeStart, BoxConfig config,
+        Console& console, PanelFeed* panel)
+        : options_(options),
+          link_(std::move(link)),
+          card_(std::move(card)),
+          ptt_(std::move(ptt)),
+          pipe_(std::move(pipe)),
+          pipeAir_(std::move(pipeStart)),
+          console_(console),
+          panel_(panel),
+          cardReceives_(card_ && !options.demo),
+          box_(
+              std::move(config), [this](const std::string& t) { console_.Verbose(t); },
+              [this](const std::string& t) { console_.Line(t); }),
+          session_(*link_, box_, [this](const std::string& t) { console_.Verbose(t); })
+    {}
 
     int Run();
 
@@ -152,8 +145,8 @@ private:
     std::unique_ptr<Link> link_;
     std::unique_ptr<SoundCard> card_;
     std::unique_ptr<PttSwitch> ptt_;
-    std::optional<AudioStream> pipe_;   // --rx-stdin
-    std::vector<float> pipeAir_;        // samples read from it, not yet received
+    std::optional<AudioStream> pipe_;  // --rx-stdin
+    std::vector<float> pipeAir_;       // samples read from it, not yet received
     bool pipeEnded_ = false;
     Console& console_;
     PanelFeed* panel_;
@@ -343,11 +336,11 @@ void Server::ShowStatus()
     else if (box_.Transmitting())
         text = std::string(box_.Mode().name) + ": transmitting line " + std::to_string(box_.LinesAired()) + " of 256";
     else
-        text = std::string(box_.Mode().name) + (box_.ReceiveOpen() ? ": receiving, " : ": idle, ")
-            + std::to_string(box_.LinesSent()) + " lines sent";
+        text = std::string(box_.Mode().name) + (box_.ReceiveOpen() ? ": receiving, " : ": idle, ") +
+               std::to_string(box_.LinesSent()) + " lines sent";
     if (const std::optional<double> progress = box_.ContentProgress())
-        text += ", " + std::string(options_.rxWav.empty() ? "demo" : options_.rxWav) + " "
-            + std::to_string(static_cast<int>(*progress * 100)) + "% played";
+        text += ", " + std::string(options_.rxWav.empty() ? "demo" : options_.rxWav) + " " +
+                std::to_string(static_cast<int>(*progress * 100)) + "% played";
     console_.Status(text);
 }
 
@@ -506,8 +499,8 @@ int RunServe(const std::vector<std::string>& args)
             return 2;
         }
         config.rxRate = *pipe->Rate();
-        console.Verbose("receiving standard input at " + std::to_string(int(config.rxRate)) + " Hz"
-                        + (pipe->IsWav() ? " (WAV)" : " (raw 16-bit samples)"));
+        console.Verbose("receiving standard input at " + std::to_string(int(config.rxRate)) + " Hz" +
+                        (pipe->IsWav() ? " (WAV)" : " (raw 16-bit samples)"));
     }
     std::optional<PanelFeed> panel;
     if (options->panel) {
@@ -518,7 +511,7 @@ int RunServe(const std::vector<std::string>& args)
 
     InstallSignalHandlers();
     Server server(*options, std::move(link), std::move(card), std::move(ptt), std::move(pipe), std::move(pipeStart),
-                  std::move(config), console, panel ? &*panel : nullptr);
+        std::move(config), console, panel ? &*panel : nullptr);
     if (!panel)
         return server.Run();
     return RunWithPanel(*panel, options->saveDir, [&server] { return server.Run(); });

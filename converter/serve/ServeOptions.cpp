@@ -64,9 +64,9 @@ std::optional<ServeOptions> ParseServeOptions(const std::vector<std::string>& ar
             o.sound = true;
             if (hasValue && args[i + 1].rfind("-", 0) != 0)
                 o.soundName = value();
-        } else if (a == "--link" || a == "--device" || a == "--rx-wav" || a == "--tx-wav" || a == "--snr"
-                   || a == "--speed" || a == "--save-dir" || a == "--rate" || a == "--fsk-id" || a == "--fsk-id-from"
-                   || a == "--ptt" || a == "--ptt-lead" || a == "--ptt-tail") {
+        } else if (a == "--link" || a == "--device" || a == "--rx-wav" || a == "--tx-wav" || a == "--snr" ||
+                   a == "--speed" || a == "--save-dir" || a == "--rate" || a == "--fsk-id" || a == "--fsk-id-from" ||
+                   a == "--ptt" || a == "--ptt-lead" || a == "--ptt-tail") {
             if (!hasValue || args[i + 1].empty())
                 return fail(a + " needs a value");
             const std::string& v = value();

@@ -14,19 +14,17 @@ namespace {
 // Two seconds each way: room for any stall of the serving loop.
 constexpr double RingSeconds = 2.0;
 
-int PortAudioCallback(const void* input, void* output, unsigned long frames,
-                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self)
+int PortAudioCallback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+    PaStreamCallbackFlags, void* self)
 {
-    static_cast<SoundCard*>(self)->Process(static_cast<const float*>(input),
-                                           static_cast<float*>(output), frames);
+    static_cast<SoundCard*>(self)->Process(static_cast<const float*>(input), static_cast<float*>(output), frames);
     return paContinue;
 }
 
 // The audio back ends print their probing to stderr; our errors are one line.
 class QuietStderr {
 public:
-    QuietStderr()
-        : saved_(dup(STDERR_FILENO))
+    QuietStderr() : saved_(dup(STDERR_FILENO))
     {
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null >= 0) {
@@ -51,8 +49,8 @@ private:
 bool ContainsNoCase(const std::string& text, const std::string& part)
 {
     return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           }) != text.end();
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    }) != text.end();
 }
 
 PaDeviceIndex FindDevice(const std::string& name)
@@ -68,11 +66,8 @@ PaDeviceIndex FindDevice(const std::string& name)
 }  // namespace
 
 SoundCard::SoundCard(double sampleRate, std::size_t ringSize)
-    : sampleRate_(sampleRate)
-    , captured_(ringSize)
-    , playback_(ringSize)
-{
-}
+    : sampleRate_(sampleRate), captured_(ringSize), playback_(ringSize)
+{}
 
 std::unique_ptr<SoundCard> SoundCard::Open(const std::string& name, std::string* error)
 {
@@ -104,7 +99,7 @@ std::unique_ptr<SoundCard> SoundCard::Open(const std::string& name, std::string*
         card->deviceName_ = deviceName;
         PaStream* stream = nullptr;
         if (Pa_OpenStream(&stream, &inParams, &outParams, rate, paFramesPerBufferUnspecified, paNoFlag,
-                          PortAudioCallback, card.get()) != paNoError)
+                PortAudioCallback, card.get()) != paNoError)
             continue;
         if (Pa_StartStream(stream) != paNoError) {
             Pa_CloseStream(stream);
@@ -140,8 +135,7 @@ void SoundCard::Process(const float* input, float* output, std::size_t frames)
     if (input && captured_.Write(input, frames) < frames)
         captureOverruns_.fetch_add(1, std::memory_order_relaxed);
     if (dropPlayback_.exchange(false, std::memory_order_acq_rel))
-        while (playback_.Read(output, frames) > 0) {
-        }
+        while (playback_.Read(output, frames) > 0) {}
     const std::size_t got = playback_.Read(output, frames);
     std::fill(output + got, output + frames, 0.0f);
     if (got < frames && transmitting_.load(std::memory_order_acquire))

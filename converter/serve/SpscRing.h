@@ -10,13 +10,9 @@
 
 namespace kt9 {
 
-template <typename T>
-class SpscRing {
+template <typename T> class SpscRing {
 public:
-    explicit SpscRing(std::size_t capacity)
-        : buffer_(capacity + 1)
-    {
-    }
+    explicit SpscRing(std::size_t capacity) : buffer_(capacity + 1) {}
 
     std::size_t Capacity() const { return buffer_.size() - 1; }
 
@@ -61,8 +57,8 @@ public:
 
 private:
     std::vector<T> buffer_;
-    std::atomic<std::size_t> head_{0};   // next slot the producer writes
-    std::atomic<std::size_t> tail_{0};   // next slot the consumer reads
+    std::atomic<std::size_t> head_{0};  // next slot the producer writes
+    std::atomic<std::size_t> tail_{0};  // next slot the consumer reads
 };
 
 }  // namespace kt9

@@ -12,10 +12,7 @@ constexpr std::size_t MaxIncoming = 2048;
 
 }  // namespace
 
-Transmitter::Transmitter(double sampleRate)
-    : sampleRate_(sampleRate)
-{
-}
+Transmitter::Transmitter(double sampleRate) : sampleRate_(sampleRate) {}
 
 void Transmitter::Start(const AirMode& mode, std::string fskId)
 {
@@ -75,8 +72,7 @@ void Transmitter::StartNextLine(std::string& toProgram)
         waiting_.pop_front();
     } else {
         // Late: the previous line goes on air again (black before the first).
-        line = aired_.empty() ? ProtocolLine(static_cast<std::size_t>(ProtocolLineBytes(*mode_)), 0)
-                              : aired_.back();
+        line = aired_.empty() ? ProtocolLine(static_cast<std::size_t>(ProtocolLineBytes(*mode_)), 0) : aired_.back();
         ++linesRepeated_;
     }
     audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(audioPos_));
@@ -109,7 +105,7 @@ std::size_t Transmitter::Pull(std::size_t count, std::vector<float>& out, std::s
         }
         const std::size_t n = std::min(count - given, audio_.size() - audioPos_);
         out.insert(out.end(), audio_.begin() + static_cast<std::ptrdiff_t>(audioPos_),
-                   audio_.begin() + static_cast<std::ptrdiff_t>(audioPos_ + n));
+            audio_.begin() + static_cast<std::ptrdiff_t>(audioPos_ + n));
         audioPos_ += n;
         given += n;
         pulled_ += n;

@@ -63,7 +63,7 @@ private:
     double sampleRate_;
     const AirMode* mode_ = nullptr;
     std::optional<Encoder> encoder_;
-    std::vector<float> audio_;        // encoded, not yet pulled
+    std::vector<float> audio_;  // encoded, not yet pulled
     std::size_t audioPos_ = 0;
     std::vector<std::uint8_t> incoming_;
     std::deque<ProtocolLine> waiting_;
@@ -73,7 +73,7 @@ private:
     std::uint64_t pulled_ = 0;
     std::vector<ProtocolLine> aired_;
     std::string fskId_;
-    std::optional<std::uint64_t> pictureEnd_;   // samples pulled once the last line is out
+    std::optional<std::uint64_t> pictureEnd_;  // samples pulled once the last line is out
     bool finishedSent_ = false;
 };
 

@@ -1,18 +1,18 @@
 // Program start: the toolkit, the tool state and settings, the title, then
 // the windows in their order; the main window runs the rest from its first
 // paint (start-up dialog, reception on) until it is closed.
-#include "mainwin/AboutBox.h"
-#include "editor/Editor.h"
 #include "core/Globals.h"
-#include "editor/InsetSizeDialog.h"
-#include "mainwin/MainFenster.h"
 #include "core/ModeDialog.h"
-#include "editor/PenWidthDialog.h"
-#include "pictedit/PictureEditing.h"
 #include "core/ProgramIcon.h"
-#include "mainwin/Setup1.h"
 #include "core/Translations.h"
+#include "editor/Editor.h"
+#include "editor/InsetSizeDialog.h"
+#include "editor/PenWidthDialog.h"
 #include "editor/Vorschau.h"
+#include "mainwin/AboutBox.h"
+#include "mainwin/MainFenster.h"
+#include "mainwin/Setup1.h"
+#include "pictedit/PictureEditing.h"
 
 #include <QApplication>
 #include <QScreen>

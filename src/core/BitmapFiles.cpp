@@ -70,8 +70,8 @@ std::optional<Header> ParseHeader(const QByteArray& head)
         if (h.infoSize >= 36 && head.size() >= FileHeader + 36)
             h.colorsUsed = Le32(head, 46);
     }
-    if (h.width <= 0 || h.width > MaxSide || h.height == 0 || std::llabs(h.height) > MaxSide || h.bitCount <= 0
-        || h.bitCount > 32)
+    if (h.width <= 0 || h.width > MaxSide || h.height == 0 || std::llabs(h.height) > MaxSide || h.bitCount <= 0 ||
+        h.bitCount > 32)
         return std::nullopt;
     return h;
 }
@@ -100,7 +100,8 @@ std::optional<QImage> ReadRunLength(QFile& file, const Header& h)
     RunLengthLayout layout;
     layout.dataOffset = h.dataOffset;
     layout.paletteOffset = FileHeader + qint64(h.infoSize);
-    layout.paletteSize = h.colorsUsed > 0 && h.colorsUsed < std::uint32_t(fullPalette) ? int(h.colorsUsed) : fullPalette;
+    layout.paletteSize =
+        h.colorsUsed > 0 && h.colorsUsed < std::uint32_t(fullPalette) ? int(h.colorsUsed) : fullPalette;
     layout.width = int(h.width);
     layout.height = int(h.height);
     layout.bitCount = h.bitCount;

@@ -5,8 +5,7 @@
 
 ColorSwatch::ColorSwatch(QWidget* parent, int borderWidth, const QColor& color)
     : QWidget(parent), border_(borderWidth), color_(color)
-{
-}
+{}
 
 void ColorSwatch::SetColor(const QColor& color)
 {

@@ -26,11 +26,15 @@ QString OpenErrorText(PortOpenError error)
     switch (error) {
     case PortOpenError::Hardware:
         return QStringLiteral("Hardware nicht vorhanden\r\noder wird von einem anderen Gerät gesperrt.");
-    case PortOpenError::Memory: return QStringLiteral("Zuwehnig Speicher.");
-    case PortOpenError::NotReady: return QStringLiteral("Gerät nicht bereit.");
-    case PortOpenError::AlreadyOpen: return QStringLiteral("Gerät bereits geöffnet.");
+    case PortOpenError::Memory:
+        return QStringLiteral("Zuwehnig Speicher.");
+    case PortOpenError::NotReady:
+        return QStringLiteral("Gerät nicht bereit.");
+    case PortOpenError::AlreadyOpen:
+        return QStringLiteral("Gerät bereits geöffnet.");
     case PortOpenError::None:
-    case PortOpenError::Other: break;
+    case PortOpenError::Other:
+        break;
     }
     return QStringLiteral("Schnittstellen - Fehler.");
 }
@@ -69,8 +73,8 @@ bool OpenConverterLink()
         return false;
     }
     CommId = std::move(port);
-    const QByteArray martin1(reinterpret_cast<const char*>(Martin1().record.data()),
-                             qsizetype(Martin1().record.size()));
+    const QByteArray martin1(
+        reinterpret_cast<const char*>(Martin1().record.data()), qsizetype(Martin1().record.size()));
     for (const QByteArray& command : {Cmd::Init, Cmd::RxStart, martin1, Cmd::FilterOn, Cmd::RxStop}) {
         PauseBeforeCommand(*CommId);
         CommId->write(command);
@@ -92,10 +96,7 @@ void CloseConverterLink()
     CommId.reset();
 }
 
-bool ConverterLinkOpen()
-{
-    return CommId != nullptr;
-}
+bool ConverterLinkOpen() { return CommId != nullptr; }
 
 void SendCommand(const QByteArray& bytes)
 {
@@ -133,7 +134,4 @@ void FlushReceiveQueue()
         CommId->flushReceive();
 }
 
-void SetSerialPortFactory(SerialPortFactory factory)
-{
-    Factory = std::move(factory);
-}
+void SetSerialPortFactory(SerialPortFactory factory) { Factory = std::move(factory); }

@@ -9,7 +9,19 @@
 
 // The slots of CustomCursors; slot 0 stays the default arrow.
 enum class CursorSlot : std::size_t {
-    Arrow, Line, Crosshair, Ellipse, Rectangle, Fill, Spray, Freehand, Text, Pipette, Ring, RoundRect, Eraser,
+    Arrow,
+    Line,
+    Crosshair,
+    Ellipse,
+    Rectangle,
+    Fill,
+    Spray,
+    Freehand,
+    Text,
+    Pipette,
+    Ring,
+    RoundRect,
+    Eraser,
 };
 
 std::array<QCursor, 13> MakeCustomCursors();

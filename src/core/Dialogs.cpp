@@ -10,19 +10,20 @@
 
 namespace {
 
-QWidget* DialogParent()
-{
-    return QApplication::activeWindow();
-}
+QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 QMessageBox::Icon IconOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
     case MessageKind::Error:
-    case MessageKind::Problem: return QMessageBox::Critical;
-    case MessageKind::Plain: break;
+    case MessageKind::Problem:
+        return QMessageBox::Critical;
+    case MessageKind::Plain:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -38,8 +39,8 @@ public:
 
     bool AskYesNo(const QString& text) override
     {
-        QMessageBox box(QMessageBox::Question, QuestionCaption, text, QMessageBox::Yes | QMessageBox::No,
-                        DialogParent());
+        QMessageBox box(
+            QMessageBox::Question, QuestionCaption, text, QMessageBox::Yes | QMessageBox::No, DialogParent());
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     }
@@ -61,8 +62,8 @@ public:
 
     std::optional<QColor> ChooseColor(const QColor& initial) override
     {
-        const QColor color = QColorDialog::getColor(initial, DialogParent(), QStringLiteral("Farbe"),
-                                                    QColorDialog::DontUseNativeDialog);
+        const QColor color =
+            QColorDialog::getColor(initial, DialogParent(), QStringLiteral("Farbe"), QColorDialog::DontUseNativeDialog);
         if (!color.isValid())
             return std::nullopt;
         return color;
@@ -92,21 +93,20 @@ DialogService* Installed = nullptr;
 QString CaptionOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Information: return QStringLiteral("Information");
-    case MessageKind::Warning: return QStringLiteral("Warnung");
-    case MessageKind::Error: return QStringLiteral("Fehler");
-    case MessageKind::Problem: return QStringLiteral("Problem");
-    case MessageKind::Plain: return QString::fromLatin1(ApplicationTitle);
+    case MessageKind::Information:
+        return QStringLiteral("Information");
+    case MessageKind::Warning:
+        return QStringLiteral("Warnung");
+    case MessageKind::Error:
+        return QStringLiteral("Fehler");
+    case MessageKind::Problem:
+        return QStringLiteral("Problem");
+    case MessageKind::Plain:
+        return QString::fromLatin1(ApplicationTitle);
     }
     return {};
 }
 
-DialogService& Dialogs()
-{
-    return Installed ? *Installed : QtService();
-}
+DialogService& Dialogs() { return Installed ? *Installed : QtService(); }
 
-void SetDialogService(DialogService* service)
-{
-    Installed = service;
-}
+void SetDialogService(DialogService* service) { Installed = service; }

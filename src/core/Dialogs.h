@@ -18,10 +18,10 @@ QString CaptionOf(MessageKind kind);
 inline const QString QuestionCaption = QStringLiteral("Frage");
 
 struct SaveFileRequest {
-    QString title;            // "Speichern unter....."
-    QString filter;           // Qt filter text, e.g. "Bitmap [*.bmp] (*.bmp)"
-    QString defaultSuffix;    // "bmp"
-    QString initialPath;      // name offered when the dialog opens
+    QString title;          // "Speichern unter....."
+    QString filter;         // Qt filter text, e.g. "Bitmap [*.bmp] (*.bmp)"
+    QString defaultSuffix;  // "bmp"
+    QString initialPath;    // name offered when the dialog opens
 };
 
 class DialogService {

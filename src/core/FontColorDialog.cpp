@@ -20,10 +20,22 @@ struct NamedColor {
 
 // The sixteen colours of the standard palette.
 constexpr NamedColor NamedColors[] = {
-    {"Schwarz", 0x000000}, {"Kastanienbraun", 0x800000}, {"Grün", 0x008000}, {"Oliv", 0x808000},
-    {"Marineblau", 0x000080}, {"Violett", 0x800080}, {"Blaugrün", 0x008080}, {"Grau", 0x808080},
-    {"Silber", 0xC0C0C0}, {"Rot", 0xFF0000}, {"Hellgrün", 0x00FF00}, {"Gelb", 0xFFFF00},
-    {"Blau", 0x0000FF}, {"Fuchsie", 0xFF00FF}, {"Aquamarin", 0x00FFFF}, {"Weiß", 0xFFFFFF},
+    {"Schwarz", 0x000000},
+    {"Kastanienbraun", 0x800000},
+    {"Grün", 0x008000},
+    {"Oliv", 0x808000},
+    {"Marineblau", 0x000080},
+    {"Violett", 0x800080},
+    {"Blaugrün", 0x008080},
+    {"Grau", 0x808080},
+    {"Silber", 0xC0C0C0},
+    {"Rot", 0xFF0000},
+    {"Hellgrün", 0x00FF00},
+    {"Gelb", 0xFFFF00},
+    {"Blau", 0x0000FF},
+    {"Fuchsie", 0xFF00FF},
+    {"Aquamarin", 0x00FFFF},
+    {"Weiß", 0xFFFFFF},
 };
 
 // The font's style under its name in the font database. The dialog matches
@@ -37,8 +49,8 @@ QString DatabaseStyle(const QFont& font)
     for (const QString& style : QFontDatabase::styles(family)) {
         const QFont candidate = QFontDatabase::font(family, style, 12);
         const bool slanted = candidate.style() != QFont::StyleNormal;
-        if (candidate.weight() == font.weight() && slanted == font.italic()
-            && (best.isEmpty() || style.size() < best.size()))
+        if (candidate.weight() == font.weight() && slanted == font.italic() &&
+            (best.isEmpty() || style.size() < best.size()))
             best = style;
     }
     return best;
@@ -102,10 +114,7 @@ QFont FontColorDialog::selectedFont() const
     return InPixels(fonts_->currentFont());
 }
 
-QColor FontColorDialog::selectedColor() const
-{
-    return colors_->currentData().value<QColor>();
-}
+QColor FontColorDialog::selectedColor() const { return colors_->currentData().value<QColor>(); }
 
 void FontColorDialog::setColor(const QColor& color)
 {

@@ -24,7 +24,7 @@ public:
 
 private:
     QFont initialFont_;
-    QFont shownFont_;   // the chooser's font when the dialog opened
+    QFont shownFont_;  // the chooser's font when the dialog opened
     QFontDialog* fonts_;
     QComboBox* colors_;
 };

@@ -1,9 +1,9 @@
 #include "core/Globals.h"
 
 #include "core/Cursors.h"
+#include "core/ModeTable.h"
 #include "core/SerialPort.h"
 #include "core/SettingsFile.h"
-#include "core/ModeTable.h"
 
 #include <QDir>
 
@@ -219,6 +219,5 @@ QColor ShadowColorOf(std::uint32_t bgr)
 
 std::uint32_t BgrOf(const QColor& color)
 {
-    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8)
-        | (std::uint32_t(color.blue()) << 16);
+    return std::uint32_t(color.red()) | (std::uint32_t(color.green()) << 8) | (std::uint32_t(color.blue()) << 16);
 }

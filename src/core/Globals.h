@@ -4,12 +4,12 @@
 // tests reset them through the same two functions.
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QCursor>
 #include <QFont>
 #include <QImage>
 #include <QPen>
-#include <QBrush>
 #include <QPointer>
 #include <QString>
 
@@ -43,26 +43,26 @@ inline constexpr std::uint8_t EditModeNone = 13;
 inline constexpr int LineBufferSize = 1031;
 
 // --- Persisted settings (the settings record) -------------------------------
-extern std::int16_t PortNumber;          // 100 = COM1 … 103 = COM4
-extern QString PortName;                 // "COM1" … "COM4" once the setup dialog ran
-extern QString CallSign;                 // at most 15 characters
-extern QString PictureFileName;          // whole path; stored only when it fits
+extern std::int16_t PortNumber;  // 100 = COM1 … 103 = COM4
+extern QString PortName;         // "COM1" … "COM4" once the setup dialog ran
+extern QString CallSign;         // at most 15 characters
+extern QString PictureFileName;  // whole path; stored only when it fits
 extern bool StampCallSign;
 extern bool MultiWindow;
-extern std::int16_t WindowSizeCode;      // one of the three below
-inline constexpr std::int16_t WindowSizeNormal = 100;   // 341 × 256
-inline constexpr std::int16_t WindowSizeMedium = 200;   // 512 × 384
-inline constexpr std::int16_t WindowSizeLarge = 300;    // 682 × 512
+extern std::int16_t WindowSizeCode;                    // one of the three below
+inline constexpr std::int16_t WindowSizeNormal = 100;  // 341 × 256
+inline constexpr std::int16_t WindowSizeMedium = 200;  // 512 × 384
+inline constexpr std::int16_t WindowSizeLarge = 300;   // 682 × 512
 extern std::int16_t SettingsReserved;
 extern bool OverlapWindows;
-extern std::uint32_t TextShadowColor;    // 0x00BBGGRR
+extern std::uint32_t TextShadowColor;  // 0x00BBGGRR
 extern bool Format4x3;
 extern bool FreeInsetScaling;
 extern bool ReceiveAfterTransmit;
 extern bool NewWindowPerReceive;
 
 // --- Converter and mode state -----------------------------------------------
-extern std::unique_ptr<SerialPort> CommId;   // the open port, or none
+extern std::unique_ptr<SerialPort> CommId;  // the open port, or none
 extern std::int16_t ModeId;
 extern std::int16_t SyncLossLimit;
 extern bool FilterOn;
@@ -91,13 +91,13 @@ extern QPointer<TScanDraw> TransmitWindow;
 extern QPointer<TScanDraw> EditWindow;
 extern QPointer<TScanDraw> EditedPictureWindow;
 extern QPointer<TForm1> EditorWindow;
-extern QPointer<TScanDraw> HookOwner;     // picture window that file drops go to
-extern QString SaveFileName;              // whole path
+extern QPointer<TScanDraw> HookOwner;  // picture window that file drops go to
+extern QString SaveFileName;           // whole path
 extern std::int16_t WindowClientWidth;
 extern std::int16_t WindowClientHeight;
 extern double ZoomX;
 extern double ZoomY;
-extern QString StartDirectory;            // ends with '/'; empty when the working directory is gone
+extern QString StartDirectory;  // ends with '/'; empty when the working directory is gone
 
 // --- Editing tool state ---------------------------------------------------------
 extern QPen EditorPen;
@@ -112,9 +112,9 @@ extern double InsetAspectInverse;
 extern std::int16_t InsetDragState;
 extern bool ShadowTextOn;
 extern std::int16_t ShadowOffset;
-extern QFont TextFont;                    // its colour is TextFontColor
+extern QFont TextFont;  // its colour is TextFontColor
 extern QColor TextFontColor;
-extern std::optional<QImage> WorkCopy;    // 341 × 256 RGB32, or none
+extern std::optional<QImage> WorkCopy;  // 341 × 256 RGB32, or none
 
 // The twelve custom cursors, slots 1 … 12 (index 0 unused).
 extern std::array<QCursor, 13> CustomCursors;

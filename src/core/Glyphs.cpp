@@ -42,8 +42,8 @@ void Picture(QPainter& p, const QRect& r)
     p.drawRect(r);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(40, 140, 40));
-    p.drawPolygon(QPolygon({QPoint(r.left() + 1, r.bottom()), QPoint(r.left() + r.width() / 3, r.top() + r.height() / 2),
-                            QPoint(r.right(), r.bottom())}));
+    p.drawPolygon(QPolygon({QPoint(r.left() + 1, r.bottom()),
+        QPoint(r.left() + r.width() / 3, r.top() + r.height() / 2), QPoint(r.right(), r.bottom())}));
     p.setBrush(Qt::yellow);
     p.drawEllipse(QPoint(r.right() - r.width() / 4, r.top() + r.height() / 4), 2, 2);
 }
@@ -82,13 +82,15 @@ void Draw(QPainter& p, Glyph glyph)
         p.setPen(Qt::black);
         p.setBrush(QColor(150, 90, 40));
         p.drawRect(3, 2, 9, 16);
-        Arrow(p, Qt::red, QPolygon({QPoint(10, 8), QPoint(14, 8), QPoint(14, 5), QPoint(19, 10), QPoint(14, 15),
-                                    QPoint(14, 12), QPoint(10, 12)}));
+        Arrow(p, Qt::red,
+            QPolygon({QPoint(10, 8), QPoint(14, 8), QPoint(14, 5), QPoint(19, 10), QPoint(14, 15), QPoint(14, 12),
+                QPoint(10, 12)}));
         break;
     case Glyph::Load:
         Folder(p);
-        Arrow(p, QColor(0, 160, 0), QPolygon({QPoint(12, 1), QPoint(16, 1), QPoint(16, 5), QPoint(18, 5),
-                                              QPoint(14, 9), QPoint(10, 5), QPoint(12, 5)}));
+        Arrow(p, QColor(0, 160, 0),
+            QPolygon({QPoint(12, 1), QPoint(16, 1), QPoint(16, 5), QPoint(18, 5), QPoint(14, 9), QPoint(10, 5),
+                QPoint(12, 5)}));
         break;
     case Glyph::Save:
         p.setPen(Qt::black);
@@ -132,8 +134,8 @@ void Draw(QPainter& p, Glyph glyph)
     case Glyph::Filter: {
         p.setPen(Qt::black);
         p.setBrush(QColor(100, 180, 255));
-        p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(18, 3), QPoint(11, 10), QPoint(11, 17), QPoint(8, 17),
-                                QPoint(8, 10)}));
+        p.drawPolygon(
+            QPolygon({QPoint(1, 3), QPoint(18, 3), QPoint(11, 10), QPoint(11, 17), QPoint(8, 17), QPoint(8, 10)}));
         break;
     }
     case Glyph::InsetLoad:
@@ -171,8 +173,9 @@ void Draw(QPainter& p, Glyph glyph)
     case Glyph::Browse:
         Page(p, 1, 1, 9, 11);
         Page(p, 10, 7, 9, 11);
-        Arrow(p, QColor(0, 160, 0), QPolygon({QPoint(3, 15), QPoint(7, 15), QPoint(7, 13), QPoint(9, 16),
-                                              QPoint(7, 19), QPoint(7, 17), QPoint(3, 17)}));
+        Arrow(p, QColor(0, 160, 0),
+            QPolygon({QPoint(3, 15), QPoint(7, 15), QPoint(7, 13), QPoint(9, 16), QPoint(7, 19), QPoint(7, 17),
+                QPoint(3, 17)}));
         break;
     case Glyph::InsetSize:
         Frame(p, Qt::red);

@@ -8,12 +8,38 @@
 
 enum class Glyph {
     // Commands of both windows
-    Load, Save, Copy, Paste, InsetLoad, Inset,
+    Load,
+    Save,
+    Copy,
+    Paste,
+    InsetLoad,
+    Inset,
     // The main window's
-    Exit, New, FromClipboard, Show, Qrm, Filter, Text, Font, ShadowText, Paint, Browse,
+    Exit,
+    New,
+    FromClipboard,
+    Show,
+    Qrm,
+    Filter,
+    Text,
+    Font,
+    ShadowText,
+    Paint,
+    Browse,
     // The editor's
-    InsetSize, PenWidth, Undo, Clear,
-    Freehand, Line, Ellipse, Rectangle, RoundRect, Pipette, Spray, Fill, Eraser,
+    InsetSize,
+    PenWidth,
+    Undo,
+    Clear,
+    Freehand,
+    Line,
+    Ellipse,
+    Rectangle,
+    RoundRect,
+    Pipette,
+    Spray,
+    Fill,
+    Eraser,
 };
 
 QIcon GlyphIcon(Glyph glyph);

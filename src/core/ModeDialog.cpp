@@ -19,10 +19,14 @@ constexpr int ButtonWidth = 97;
 constexpr int ButtonHeight = 25;
 
 const ButtonPlace Places[] = {
-    {1, 16, 16, &TForm3::SpeedM1Click},    {2, 120, 16, &TForm3::SpeedM2Click},
-    {3, 16, 48, &TForm3::SpeedS1Click},    {4, 120, 48, &TForm3::SpeedS2Click},
-    {9, 16, 80, &TForm3::SpeedT120Click},  {10, 120, 80, &TForm3::SpeedT60Click},
-    {8, 16, 112, &TForm3::SpeedT180Click}, {5, 120, 112, &TForm3::SpeedSDXClick},
+    {1, 16, 16, &TForm3::SpeedM1Click},
+    {2, 120, 16, &TForm3::SpeedM2Click},
+    {3, 16, 48, &TForm3::SpeedS1Click},
+    {4, 120, 48, &TForm3::SpeedS2Click},
+    {9, 16, 80, &TForm3::SpeedT120Click},
+    {10, 120, 80, &TForm3::SpeedT60Click},
+    {8, 16, 112, &TForm3::SpeedT180Click},
+    {5, 120, 112, &TForm3::SpeedSDXClick},
 };
 
 QFrame* Bevel(QWidget* parent, const QRect& place, QFrame::Shape shape)
@@ -37,8 +41,8 @@ QFrame* Bevel(QWidget* parent, const QRect& place, QFrame::Shape shape)
 }  // namespace
 
 TForm3::TForm3(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Mode"));

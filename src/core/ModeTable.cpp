@@ -11,6 +11,7 @@ namespace {
 // One row per mode. `record` is the command sequence that sets the converter
 // to the mode; `watchdogMs` must outlast the lines left when the watchdog
 // starts at line 230 (26 lines on air, given per row).
+// clang-format off
 const std::array<ModeInfo, 8> Modes = {{
     // 446.4 ms lines: 26 lines take 11.6 s
     {.modeId = 1, .buttonName = "SpeedM1", .caption = "Martin1", .label = " M1",
@@ -53,17 +54,48 @@ const std::array<ModeInfo, 8> Modes = {{
      .record = {0xFF, 0x21, 0xFD, 0xF4, 0xFF, 0x22, 0xEE, 0x14, 0xFF, 0x23, 0x04, 0x00,
                 0xFF, 0x24, 0xFB, 0x3B, 0xFF, 0x25, 0xEC, 0x00, 0xFF, 0x06, 0xFF, 0x08}},
 }};
+// clang-format on
 
-const LayoutInfo FullGBRInfo{.samplesPerColour = 341, .redStart = 682, .greenStart = 0, .blueStart = 341,
-                             .pixelsPerSample = 1, .txBytes = 1024, .rxLeastBytes = 1010, .rxMaxCount = 1029};
-const LayoutInfo HalfGBRInfo{.samplesPerColour = 170, .redStart = 340, .greenStart = 0, .blueStart = 170,
-                             .pixelsPerSample = 2, .txBytes = 511, .rxLeastBytes = 480, .rxMaxCount = 520};
-const LayoutInfo FullRGBInfo{.samplesPerColour = 341, .redStart = 0, .greenStart = 341, .blueStart = 682,
-                             .pixelsPerSample = 1, .txBytes = 1024, .rxLeastBytes = 1010, .rxMaxCount = 1029};
-const LayoutInfo HalfRGBInfo{.samplesPerColour = 170, .redStart = 0, .greenStart = 170, .blueStart = 340,
-                             .pixelsPerSample = 2, .txBytes = 511, .rxLeastBytes = 480, .rxMaxCount = 520};
-const LayoutInfo Wide340RGBInfo{.samplesPerColour = 340, .redStart = 0, .greenStart = 340, .blueStart = 680,
-                             .pixelsPerSample = 1, .txBytes = 1023, .rxLeastBytes = 1010, .rxMaxCount = 1029};
+const LayoutInfo FullGBRInfo{.samplesPerColour = 341,
+    .redStart = 682,
+    .greenStart = 0,
+    .blueStart = 341,
+    .pixelsPerSample = 1,
+    .txBytes = 1024,
+    .rxLeastBytes = 1010,
+    .rxMaxCount = 1029};
+const LayoutInfo HalfGBRInfo{.samplesPerColour = 170,
+    .redStart = 340,
+    .greenStart = 0,
+    .blueStart = 170,
+    .pixelsPerSample = 2,
+    .txBytes = 511,
+    .rxLeastBytes = 480,
+    .rxMaxCount = 520};
+const LayoutInfo FullRGBInfo{.samplesPerColour = 341,
+    .redStart = 0,
+    .greenStart = 341,
+    .blueStart = 682,
+    .pixelsPerSample = 1,
+    .txBytes = 1024,
+    .rxLeastBytes = 1010,
+    .rxMaxCount = 1029};
+const LayoutInfo HalfRGBInfo{.samplesPerColour = 170,
+    .redStart = 0,
+    .greenStart = 170,
+    .blueStart = 340,
+    .pixelsPerSample = 2,
+    .txBytes = 511,
+    .rxLeastBytes = 480,
+    .rxMaxCount = 520};
+const LayoutInfo Wide340RGBInfo{.samplesPerColour = 340,
+    .redStart = 0,
+    .greenStart = 340,
+    .blueStart = 680,
+    .pixelsPerSample = 1,
+    .txBytes = 1023,
+    .rxLeastBytes = 1010,
+    .rxMaxCount = 1029};
 
 ModeControls* Controls = nullptr;
 
@@ -72,11 +104,16 @@ ModeControls* Controls = nullptr;
 const LayoutInfo& InfoOf(LineLayout layout)
 {
     switch (layout) {
-    case LineLayout::FullGBR: return FullGBRInfo;
-    case LineLayout::HalfGBR: return HalfGBRInfo;
-    case LineLayout::FullRGB: return FullRGBInfo;
-    case LineLayout::HalfRGB: return HalfRGBInfo;
-    case LineLayout::Wide340RGB: return Wide340RGBInfo;
+    case LineLayout::FullGBR:
+        return FullGBRInfo;
+    case LineLayout::HalfGBR:
+        return HalfGBRInfo;
+    case LineLayout::FullRGB:
+        return FullRGBInfo;
+    case LineLayout::HalfRGB:
+        return HalfRGBInfo;
+    case LineLayout::Wide340RGB:
+        return Wide340RGBInfo;
     }
     return FullGBRInfo;
 }
@@ -94,15 +131,9 @@ std::optional<LineLayout> LayoutOfMode(std::int16_t modeId)
     return std::nullopt;
 }
 
-const ModeInfo& Martin1()
-{
-    return Modes.front();
-}
+const ModeInfo& Martin1() { return Modes.front(); }
 
-void SetModeControls(ModeControls* controls)
-{
-    Controls = controls;
-}
+void SetModeControls(ModeControls* controls) { Controls = controls; }
 
 void SelectMode(std::int16_t modeId)
 {

@@ -13,19 +13,19 @@
 enum class LineLayout { FullGBR, HalfGBR, FullRGB, HalfRGB, Wide340RGB };
 
 struct LayoutInfo {
-    int samplesPerColour;     // 341, 170 or 340
+    int samplesPerColour;  // 341, 170 or 340
     int redStart, greenStart, blueStart;
-    int pixelsPerSample;      // 1 or 2
-    int txBytes;              // bytes per transmitted line, end byte included
-    int rxLeastBytes;         // fewer data bytes make a short line
-    int rxMaxCount;           // highest value of RxCount
+    int pixelsPerSample;  // 1 or 2
+    int txBytes;          // bytes per transmitted line, end byte included
+    int rxLeastBytes;     // fewer data bytes make a short line
+    int rxMaxCount;       // highest value of RxCount
 };
 
 struct ModeInfo {
     std::int16_t modeId;
-    const char* buttonName;   // "SpeedM1"
-    const char* caption;      // "Martin1"
-    const char* label;        // " M1"
+    const char* buttonName;  // "SpeedM1"
+    const char* caption;     // "Martin1"
+    const char* label;       // " M1"
     int watchdogMs;
     bool stopsWatchdog;
     std::int16_t syncLossLimit;

@@ -37,14 +37,20 @@ PortOpenError CheckDevice(const QString& path)
 PortOpenError MapOpenError(QSerialPort::SerialPortError error)
 {
     switch (error) {
-    case QSerialPort::DeviceNotFoundError: return PortOpenError::Hardware;
+    case QSerialPort::DeviceNotFoundError:
+        return PortOpenError::Hardware;
     // Access was checked above, so this is the lock of another holder.
-    case QSerialPort::PermissionError: return PortOpenError::AlreadyOpen;
-    case QSerialPort::OpenError: return PortOpenError::AlreadyOpen;
-    case QSerialPort::UnsupportedOperationError: return PortOpenError::NotReady;
+    case QSerialPort::PermissionError:
+        return PortOpenError::AlreadyOpen;
+    case QSerialPort::OpenError:
+        return PortOpenError::AlreadyOpen;
+    case QSerialPort::UnsupportedOperationError:
+        return PortOpenError::NotReady;
     // EIO on open: a port whose hardware is not there (a /dev/ttyS without its UART).
-    case QSerialPort::ResourceError: return PortOpenError::Hardware;
-    default: return PortOpenError::Other;
+    case QSerialPort::ResourceError:
+        return PortOpenError::Hardware;
+    default:
+        return PortOpenError::Other;
     }
 }
 
@@ -52,14 +58,11 @@ PortOpenError MapOpenError(QSerialPort::SerialPortError error)
 
 QSerialPortBackend::QSerialPortBackend()
 {
-    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
-                     [this](QSerialPort::SerialPortError error) { onError(error); });
+    QObject::connect(
+        &port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
-QSerialPortBackend::~QSerialPortBackend()
-{
-    close();
-}
+QSerialPortBackend::~QSerialPortBackend() { close(); }
 
 PortOpenError QSerialPortBackend::open(const QString& device)
 {
@@ -75,9 +78,9 @@ PortOpenError QSerialPortBackend::open(const QString& device)
         port_.close();
         return PortOpenError::NotReady;
     }
-    const bool configured = port_.setBaudRate(57600) && port_.setDataBits(QSerialPort::Data8)
-        && port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop)
-        && port_.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured = port_.setBaudRate(57600) && port_.setDataBits(QSerialPort::Data8) &&
+                            port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
+                            port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         port_.close();
         return PortOpenError::NotReady;
@@ -100,7 +103,7 @@ void QSerialPortBackend::write(const QByteArray& bytes)
     if (bytes.size() > room) {
         dropped_ += bytes.size() - room;
         std::fprintf(stderr, "pelmar: transmit queue full, %lld bytes dropped (%lld in all)\n",
-                     static_cast<long long>(bytes.size() - room), static_cast<long long>(dropped_));
+            static_cast<long long>(bytes.size() - room), static_cast<long long>(dropped_));
     }
     port_.write(bytes.constData(), qMin<qint64>(room, bytes.size()));
     // Hand the bytes to the device now rather than at the next event loop turn.
@@ -162,7 +165,7 @@ void QSerialPortBackend::close()
 
 bool QSerialPortBackend::hungUp() const
 {
-    pollfd device {int(port_.handle()), POLLIN | POLLOUT, 0};
+    pollfd device{int(port_.handle()), POLLIN | POLLOUT, 0};
     return ::poll(&device, 1, 0) == 1 && (device.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
@@ -174,6 +177,7 @@ void QSerialPortBackend::onError(QSerialPort::SerialPortError error)
     // A dead device keeps reporting itself readable; closing ends the spin.
     if (gone) {
         lost_ = true;
-        QMetaObject::invokeMethod(&port_, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &port_, [this] { close(); }, Qt::QueuedConnection);
     }
 }

@@ -14,10 +14,10 @@ namespace bitmapfile {
 struct RunLengthLayout {
     qint64 dataOffset = 0;
     qint64 paletteOffset = 0;
-    int paletteSize = 0;   // entries of four bytes each
+    int paletteSize = 0;  // entries of four bytes each
     int width = 0;
-    int height = 0;        // rows from the bottom up
-    int bitCount = 0;      // 4 or 8
+    int height = 0;    // rows from the bottom up
+    int bitCount = 0;  // 4 or 8
 };
 
 // The picture as 32-bit RGB; nothing when the palette lies outside the file.

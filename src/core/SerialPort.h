@@ -11,10 +11,10 @@
 // Why an open failed, in the terms of the five messages the program shows.
 enum class PortOpenError {
     None,
-    Hardware,      // device missing, or locked by another device
-    Memory,        // queues could not be allocated
-    NotReady,      // device not open / not a serial device
-    AlreadyOpen,   // held by another program (or by us)
+    Hardware,     // device missing, or locked by another device
+    Memory,       // queues could not be allocated
+    NotReady,     // device not open / not a serial device
+    AlreadyOpen,  // held by another program (or by us)
     Other,
 };
 

@@ -22,8 +22,7 @@ constexpr int BannerCapacity = 255;
 // capacity. A shorter text overwrites only its own characters, so the bytes
 // behind it stay as they were loaded or last held, and a loaded record is
 // written back byte for byte.
-template <int Capacity>
-class TextFieldMemory {
+template <int Capacity> class TextFieldMemory {
 public:
     static constexpr int Size = Capacity + 1;
 
@@ -33,7 +32,7 @@ public:
     {
         text = text.first(qMin(text.size(), qsizetype(Capacity)));
         bytes_[0] = char(text.size());
-        std::copy(text.begin(), text.end(), bytes_.begin() + 1);   // an empty text may have no data at all
+        std::copy(text.begin(), text.end(), bytes_.begin() + 1);  // an empty text may have no data at all
     }
     // The meaningful characters; a length above the capacity is cut to it.
     QByteArrayView text() const
@@ -56,9 +55,38 @@ const char OwnBanner[] = "Pelmar 3.0 - SSTV mit dem KT9";
 
 // Windows-1252 in 0x80 … 0x9F; the rest of the code page is Latin-1.
 constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    0x20AC,
+    0xFFFD,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0xFFFD,
+    0x017D,
+    0xFFFD,
+    0xFFFD,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0xFFFD,
+    0x017E,
+    0x0178,
 };
 
 QByteArray ToCp1252(const QString& text)
@@ -138,8 +166,7 @@ public:
         return true;
     }
     bool uint32(std::uint32_t& out) { return unsignedValue(4, out); }
-    template <int Capacity>
-    bool text(TextFieldMemory<Capacity>& out)
+    template <int Capacity> bool text(TextFieldMemory<Capacity>& out)
     {
         QByteArrayView field;
         if (!bytes(TextFieldMemory<Capacity>::Size, field))
@@ -164,15 +191,13 @@ private:
     qsizetype pos_ = 0;
 };
 
-const QString LoadFailedText = QStringLiteral("Fehler beim laden der Datei PELMAR.KT9\r\nDatei beschädigt oder nicht vorhanden.");
+const QString LoadFailedText =
+    QStringLiteral("Fehler beim laden der Datei PELMAR.KT9\r\nDatei beschädigt oder nicht vorhanden.");
 const QString SaveFailedText = QStringLiteral("Fehler bei schreiben der Datei PELMAR.KT9");
 
 }  // namespace
 
-QString SettingsFilePath()
-{
-    return StartDirectory + QLatin1String(SettingsFileName);
-}
+QString SettingsFilePath() { return StartDirectory + QLatin1String(SettingsFileName); }
 
 void ResetSettingsTextFields()
 {
@@ -214,21 +239,12 @@ bool DecodeSettings(const QByteArray& record)
 {
     RecordReader r(record);
     QByteArrayView field;
-    return r.bytes(PortReferenceSize, field)
-        && r.int16(PortNumber)
-        && r.text(CallSignField) && (CallSign = FromCp1252(CallSignField.text()), true)
-        && r.text(PictureFileField) && (PictureFileName = QFile::decodeName(PictureFileField.text().toByteArray()), true)
-        && r.flag(StampCallSign)
-        && r.flag(MultiWindow)
-        && r.int16(WindowSizeCode)
-        && r.int16(SettingsReserved)
-        && r.flag(OverlapWindows)
-        && r.text(BannerField)
-        && r.uint32(TextShadowColor)
-        && r.flag(Format4x3)
-        && r.flag(FreeInsetScaling)
-        && r.flag(ReceiveAfterTransmit)
-        && r.flag(NewWindowPerReceive);
+    return r.bytes(PortReferenceSize, field) && r.int16(PortNumber) && r.text(CallSignField) &&
+           (CallSign = FromCp1252(CallSignField.text()), true) && r.text(PictureFileField) &&
+           (PictureFileName = QFile::decodeName(PictureFileField.text().toByteArray()), true) &&
+           r.flag(StampCallSign) && r.flag(MultiWindow) && r.int16(WindowSizeCode) && r.int16(SettingsReserved) &&
+           r.flag(OverlapWindows) && r.text(BannerField) && r.uint32(TextShadowColor) && r.flag(Format4x3) &&
+           r.flag(FreeInsetScaling) && r.flag(ReceiveAfterTransmit) && r.flag(NewWindowPerReceive);
 }
 
 void LoadSettings()

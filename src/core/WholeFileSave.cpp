@@ -15,10 +15,7 @@
 
 namespace {
 
-QString SystemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString SystemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The errno of a failure, else 0.
 int WriteWhole(int fd, const QByteArray& bytes)
@@ -56,7 +53,7 @@ bool ReadWhole(int fd, qint64 size, QByteArray& bytes)
 // the blocks the file system still has free.
 int RoomFor(int fd, const struct stat& info, qint64 size)
 {
-    rlimit limit {};
+    rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(size) > limit.rlim_cur)
         return EFBIG;
     struct statvfs disk {};

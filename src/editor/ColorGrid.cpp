@@ -11,10 +11,22 @@ constexpr int Rows = 4;
 const std::array<QColor, 16>& DefaultPalette()
 {
     static const std::array<QColor, 16> palette{
-        QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),
-        QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(192, 192, 192),
-        QColor(128, 128, 128), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),
-        QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255),
+        QColor(0, 0, 0),
+        QColor(128, 0, 0),
+        QColor(0, 128, 0),
+        QColor(128, 128, 0),
+        QColor(0, 0, 128),
+        QColor(128, 0, 128),
+        QColor(0, 128, 128),
+        QColor(192, 192, 192),
+        QColor(128, 128, 128),
+        QColor(255, 0, 0),
+        QColor(0, 255, 0),
+        QColor(255, 255, 0),
+        QColor(0, 0, 255),
+        QColor(255, 0, 255),
+        QColor(0, 255, 255),
+        QColor(255, 255, 255),
     };
     return palette;
 }
@@ -83,4 +95,3 @@ void ColorGrid::mousePressEvent(QMouseEvent* event)
     update();
     emit Changed();
 }
-

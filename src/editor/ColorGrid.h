@@ -37,4 +37,3 @@ private:
     int foreground_ = 15;
     int background_ = 9;
 };
-

@@ -35,17 +35,8 @@ void DrawingArea::paintEvent(QPaintEvent* event)
     painter.drawImage(event->rect(), surface_, event->rect());
 }
 
-void DrawingArea::mousePressEvent(QMouseEvent* event)
-{
-    emit MouseDown(event->button(), PixelOf(*event));
-}
+void DrawingArea::mousePressEvent(QMouseEvent* event) { emit MouseDown(event->button(), PixelOf(*event)); }
 
-void DrawingArea::mouseMoveEvent(QMouseEvent* event)
-{
-    emit MouseMove(PixelOf(*event));
-}
+void DrawingArea::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(PixelOf(*event)); }
 
-void DrawingArea::mouseReleaseEvent(QMouseEvent* event)
-{
-    emit MouseUp(event->button(), PixelOf(*event));
-}
+void DrawingArea::mouseReleaseEvent(QMouseEvent* event) { emit MouseUp(event->button(), PixelOf(*event)); }

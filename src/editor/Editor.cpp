@@ -2,12 +2,12 @@
 // the editor's place in the start-up order.
 #include "editor/Editor.h"
 
-#include "editor/ColorGrid.h"
 #include "core/ColorSwatch.h"
-#include "transfer/CommandMessages.h"
-#include "editor/DrawingArea.h"
-#include "core/Glyphs.h"
 #include "core/Globals.h"
+#include "core/Glyphs.h"
+#include "editor/ColorGrid.h"
+#include "editor/DrawingArea.h"
+#include "transfer/CommandMessages.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -73,8 +73,8 @@ TForm1::~TForm1()
 void TForm1::BuildLayout()
 {
     setWindowTitle(QStringLiteral("Bildbearbeiten"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(590, 350);
     setModal(true);
     setAutoFillBackground(true);
@@ -132,7 +132,7 @@ void TForm1::BuildLayout()
     }
     tool_freihand->setChecked(true);
     connect(toolGroup_, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* button) { tool_schereClick(static_cast<QToolButton*>(button)); });
+        [this](QAbstractButton* button) { tool_schereClick(static_cast<QToolButton*>(button)); });
 
     blatt = new DrawingArea(this);
     blatt->move(45, 45);
@@ -207,7 +207,7 @@ void TForm1::FormShow()
     if (WorkCopy)
         raster::StretchCopy(*WorkCopy, EditorBitmap);
     blattPaint();
-    BitBtn2->setFocus();   // Enter means "Abbruch" until another button takes the focus
+    BitBtn2->setFocus();  // Enter means "Abbruch" until another button takes the focus
 }
 
 void TForm1::FormCloseQuery()
@@ -234,10 +234,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TForm1::reject()
-{
-    BitBtn2Click();
-}
+void TForm1::reject() { BitBtn2Click(); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -259,11 +256,20 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const int step = held == Qt::ShiftModifier ? 8 : 1;
     QPoint delta;
     switch (key) {
-    case Qt::Key_Left: delta = QPoint(-step, 0); break;
-    case Qt::Key_Up: delta = QPoint(0, -step); break;
-    case Qt::Key_Right: delta = QPoint(step, 0); break;
-    case Qt::Key_Down: delta = QPoint(0, step); break;
-    default: return false;
+    case Qt::Key_Left:
+        delta = QPoint(-step, 0);
+        break;
+    case Qt::Key_Up:
+        delta = QPoint(0, -step);
+        break;
+    case Qt::Key_Right:
+        delta = QPoint(step, 0);
+        break;
+    case Qt::Key_Down:
+        delta = QPoint(0, step);
+        break;
+    default:
+        return false;
     }
     QCursor::setPos(QCursor::pos() + delta);
     return true;

@@ -37,17 +37,17 @@ public:
 
     // --- Controls ---------------------------------------------------------------
     QFrame* Panel2 = nullptr;
-    QToolButton* SpeedLadenButton10 = nullptr;   // "Bild laden"
-    QToolButton* SpeedButton7 = nullptr;         // "Bild speichern"
-    QToolButton* SpeedButton3 = nullptr;         // "Kopieren"
-    QToolButton* SpeedButton1 = nullptr;         // "Einfügen"
-    QToolButton* LadenEinfuegen = nullptr;       // "Bild im Bild laden"
-    QToolButton* SpeedButton6 = nullptr;         // "Bild im Bild einfügen"
-    QToolButton* SpeedBildBild1 = nullptr;       // "Bild im Bild Größe"
-    QToolButton* SpeedButton5 = nullptr;         // "Stiftbreite"
-    QToolButton* undo1 = nullptr;                // "Rückgängig"
-    QToolButton* loesch1 = nullptr;              // "Löschen"
-    QLabel* anzeige = nullptr;                   // pointer position
+    QToolButton* SpeedLadenButton10 = nullptr;  // "Bild laden"
+    QToolButton* SpeedButton7 = nullptr;        // "Bild speichern"
+    QToolButton* SpeedButton3 = nullptr;        // "Kopieren"
+    QToolButton* SpeedButton1 = nullptr;        // "Einfügen"
+    QToolButton* LadenEinfuegen = nullptr;      // "Bild im Bild laden"
+    QToolButton* SpeedButton6 = nullptr;        // "Bild im Bild einfügen"
+    QToolButton* SpeedBildBild1 = nullptr;      // "Bild im Bild Größe"
+    QToolButton* SpeedButton5 = nullptr;        // "Stiftbreite"
+    QToolButton* undo1 = nullptr;               // "Rückgängig"
+    QToolButton* loesch1 = nullptr;             // "Löschen"
+    QLabel* anzeige = nullptr;                  // pointer position
     QFrame* toolbar = nullptr;
     QToolButton* tool_freihand = nullptr;
     QToolButton* tool_linie = nullptr;
@@ -59,20 +59,20 @@ public:
     QToolButton* tool_eimer = nullptr;
     QToolButton* tool_radiergummi = nullptr;
     DrawingArea* blatt = nullptr;
-    QLabel* Image1 = nullptr;                    // clipboard preview
+    QLabel* Image1 = nullptr;  // clipboard preview
     ColorGrid* ColorGrid1 = nullptr;
     ColorSwatch* Hintergrund = nullptr;
     ColorSwatch* vordergrund = nullptr;
-    QPushButton* BitBtn1 = nullptr;              // "Übernehmen"
-    QPushButton* BitBtn2 = nullptr;              // "Abbruch", the default button
+    QPushButton* BitBtn1 = nullptr;  // "Übernehmen"
+    QPushButton* BitBtn2 = nullptr;  // "Abbruch", the default button
 
     // --- State ------------------------------------------------------------------
-    QImage EditorBitmap;                         // null while the dialog is closed
+    QImage EditorBitmap;  // null while the dialog is closed
     EditorToolKind EditorTool = EditorToolKind::Freehand;
     bool EditorDrawing = false;
     bool EditorModified = false;
     StrokePoints Stroke;
-    std::optional<QImage> EditorInset;           // only while one floats
+    std::optional<QImage> EditorInset;  // only while one floats
     bool EditorInsetFloating = false;
     QPoint EditorInsetPos;
     QPoint EditorDragPoint;

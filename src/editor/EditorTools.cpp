@@ -1,6 +1,5 @@
 #include "editor/EditorTools.h"
 
-
 #include <cstdlib>
 
 namespace {

@@ -20,10 +20,10 @@ enum class EditorToolKind { Freehand, Line, Ellipse, Rectangle, RoundRect, Pipet
 
 // The points of one stroke, in drawing-area pixels.
 struct StrokePoints {
-    QPoint EditorStartPoint;   // where the button went down
-    QPoint EditorPrevPoint;    // the working stroke runs from here ...
-    QPoint EditorCurPoint;     // ... to here
-    QPoint EditorBandPoint;    // far corner of the rubber band on screen
+    QPoint EditorStartPoint;  // where the button went down
+    QPoint EditorPrevPoint;   // the working stroke runs from here ...
+    QPoint EditorCurPoint;    // ... to here
+    QPoint EditorBandPoint;   // far corner of the rubber band on screen
     bool EditorRightButton = false;
 };
 

@@ -1,12 +1,12 @@
 // TForm1: the drawing area, the stroke state machine, tools and colours.
 #include "editor/Editor.h"
 
-#include "editor/ColorGrid.h"
 #include "core/ColorSwatch.h"
 #include "core/Dialogs.h"
-#include "editor/DrawingArea.h"
 #include "core/Globals.h"
 #include "core/WaitCursor.h"
+#include "editor/ColorGrid.h"
+#include "editor/DrawingArea.h"
 #include "editor/InsetSizeDialog.h"
 #include "editor/PenWidthDialog.h"
 
@@ -24,10 +24,7 @@ raster::Pen PenOf(const QPen& pen)
     return result;
 }
 
-raster::Brush BrushOf(const QBrush& brush)
-{
-    return raster::Brush{brush.style() == Qt::NoBrush, brush.color()};
-}
+raster::Brush BrushOf(const QBrush& brush) { return raster::Brush{brush.style() == Qt::NoBrush, brush.color()}; }
 
 }  // namespace
 
@@ -44,10 +41,7 @@ void TForm1::blattPaint()
     blatt->ShowSurface();
 }
 
-void TForm1::ShowScreen()
-{
-    blatt->ShowSurface();
-}
+void TForm1::ShowScreen() { blatt->ShowSurface(); }
 
 void TForm1::blattMouseDown(Qt::MouseButton button, QPoint p)
 {
@@ -113,16 +107,13 @@ void TForm1::SelectTool(EditorToolKind kind)
 {
     EditorTool = kind;
     const CursorSlot slot = ToolOf(tools_, kind).Cursor();
-    blatt->setCursor(slot == CursorSlot::Arrow ? QCursor(Qt::ArrowCursor)
-                                               : CustomCursors[static_cast<std::size_t>(slot)]);
+    blatt->setCursor(
+        slot == CursorSlot::Arrow ? QCursor(Qt::ArrowCursor) : CustomCursors[static_cast<std::size_t>(slot)]);
     if (QAbstractButton* button = toolGroup_->button(static_cast<int>(kind)))
         button->setChecked(true);
 }
 
-void TForm1::TakeUndoPoint()
-{
-    WorkCopy = EditorBitmap.copy();
-}
+void TForm1::TakeUndoPoint() { WorkCopy = EditorBitmap.copy(); }
 
 void TForm1::ColorGrid1Change()
 {

@@ -2,15 +2,15 @@
 // or without handing the result back.
 #include "editor/Editor.h"
 
-#include "editor/PictureRead.h"
-#include "transfer/CommandMessages.h"
 #include "core/Dialogs.h"
-#include "editor/DrawingArea.h"
-#include "raster/FitPicture.h"
 #include "core/Globals.h"
-#include "editor/InsetFit.h"
-#include "editor/Vorschau.h"
 #include "core/WaitCursor.h"
+#include "editor/DrawingArea.h"
+#include "editor/InsetFit.h"
+#include "editor/PictureRead.h"
+#include "editor/Vorschau.h"
+#include "raster/FitPicture.h"
+#include "transfer/CommandMessages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -62,10 +62,7 @@ QImage WhitePicture()
 
 }  // namespace
 
-void TForm1::Kopieren2Click()
-{
-    QGuiApplication::clipboard()->setImage(EditorBitmap);
-}
+void TForm1::Kopieren2Click() { QGuiApplication::clipboard()->setImage(EditorBitmap); }
 
 void TForm1::NeuausZwischenablage1Click()
 {
@@ -99,8 +96,8 @@ void TForm1::LadenEinfuegenClick()
     SettleInsetForNew();
     if (!ChoosePictureFile())
         return;
-    const auto picture = ReadPictureOrTell(PictureFileName, MessageKind::Problem,
-                                           QStringLiteral("Die Datei konnte nicht gelesen werden!"));
+    const auto picture = ReadPictureOrTell(
+        PictureFileName, MessageKind::Problem, QStringLiteral("Die Datei konnte nicht gelesen werden!"));
     if (picture)
         FloatInset(picture->size(), *picture);
 }
@@ -230,8 +227,8 @@ void TForm1::RefreshClipboardPreview()
 {
     const auto clip = ClipboardBitmap();
     if (clip)
-        Image1->setPixmap(QPixmap::fromImage(
-            clip->scaled(PreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        Image1->setPixmap(
+            QPixmap::fromImage(clip->scaled(PreviewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     else
         Image1->clear();
     SpeedButton1->setEnabled(clip.has_value());

@@ -2,11 +2,11 @@
 #include "editor/Editor.h"
 
 #include "core/BitmapFiles.h"
-#include "editor/PictureRead.h"
 #include "core/Dialogs.h"
-#include "raster/FitPicture.h"
 #include "core/Globals.h"
+#include "editor/PictureRead.h"
 #include "editor/Vorschau.h"
+#include "raster/FitPicture.h"
 
 void TForm1::Laden1Click()
 {
@@ -28,9 +28,8 @@ void TForm1::Laden1Click()
 
 void TForm1::Sichern1Click()
 {
-    const auto name = Dialogs().ChooseSaveFile(SaveFileRequest{
-        QStringLiteral("Bild sichern unter ..."), QStringLiteral("Bitmap *.bmp (*.bmp)"), QStringLiteral("bmp"),
-        saveDialogName_});
+    const auto name = Dialogs().ChooseSaveFile(SaveFileRequest{QStringLiteral("Bild sichern unter ..."),
+        QStringLiteral("Bitmap *.bmp (*.bmp)"), QStringLiteral("bmp"), saveDialogName_});
     if (!name)
         return;
     saveDialogName_ = *name;

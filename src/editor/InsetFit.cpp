@@ -2,10 +2,7 @@
 
 #include "raster/FitPicture.h"
 
-QSize FitEditorInset(QSize source, QSize inset)
-{
-    return raster::AspectFit(source, inset);
-}
+QSize FitEditorInset(QSize source, QSize inset) { return raster::AspectFit(source, inset); }
 
 QSize ClipboardInsetStep(QSize source)
 {

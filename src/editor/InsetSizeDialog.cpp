@@ -24,8 +24,8 @@ void RaisedBevel(QWidget* parent, QRect geometry)
 TBildBildSize::TBildBildSize(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Größe Bild im Bild"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(258, 119);
     setModal(true);
     QFont font = this->font();
@@ -49,10 +49,7 @@ TBildBildSize::TBildBildSize(QWidget* parent) : QDialog(parent)
     new DialogActivation(this, [this] { FormActivate(); });
 }
 
-void TBildBildSize::FormActivate()
-{
-    Edit1->setText(QString::number(EditorInsetWidth));
-}
+void TBildBildSize::FormActivate() { Edit1->setText(QString::number(EditorInsetWidth)); }
 
 std::optional<int> TBildBildSize::CheckWithWarning()
 {
@@ -64,10 +61,7 @@ std::optional<int> TBildBildSize::CheckWithWarning()
     return std::nullopt;
 }
 
-void TBildBildSize::Edit1Change()
-{
-    CheckWithWarning();
-}
+void TBildBildSize::Edit1Change() { CheckWithWarning(); }
 
 void TBildBildSize::Button1Click()
 {
@@ -77,10 +71,7 @@ void TBildBildSize::Button1Click()
     }
 }
 
-void TBildBildSize::Button2Click()
-{
-    reject();
-}
+void TBildBildSize::Button2Click() { reject(); }
 
 void CreateBildBildSize(QWidget* parent)
 {

@@ -19,8 +19,8 @@ public:
 
     QLineEdit* Edit1 = nullptr;
     QLabel* Label1 = nullptr;
-    QPushButton* Button1 = nullptr;   // "&Ok"
-    QPushButton* Button2 = nullptr;   // "&Abbruch"
+    QPushButton* Button1 = nullptr;  // "&Ok"
+    QPushButton* Button2 = nullptr;  // "&Abbruch"
 
     // At opening and on coming back from the warning: the width into Edit1.
     void FormActivate();

@@ -10,8 +10,8 @@
 struct InsetWidthCheck {
     enum class Outcome { Passed, Empty, Refused };
     Outcome outcome = Outcome::Empty;
-    int value = 0;      // when passed
-    QString kept;       // the characters judged (shown in the warning)
+    int value = 0;  // when passed
+    QString kept;   // the characters judged (shown in the warning)
 };
 
 InsetWidthCheck CheckInsetWidth(const QString& text);

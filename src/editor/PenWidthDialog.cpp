@@ -10,8 +10,8 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 QPointer<TForm5> Form5;
 
@@ -25,8 +25,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        stiftbreiteDrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected,
-                            option.palette);
+        stiftbreiteDrawItem(*painter, index.row(), option.rect, option.state & QStyle::State_Selected, option.palette);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -84,8 +83,8 @@ void PenPreview::paintEvent(QPaintEvent*)
 TForm5::TForm5(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Stiftbreite"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(285, 151);
     setModal(true);
     QFont font = this->font();
@@ -139,10 +138,7 @@ void TForm5::stiftbreiteClick()
     FormPaint();
 }
 
-void TForm5::BitBtn1Click()
-{
-    accept();
-}
+void TForm5::BitBtn1Click() { accept(); }
 
 void CreateForm5(QWidget* parent)
 {

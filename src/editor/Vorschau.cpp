@@ -1,8 +1,8 @@
 #include "editor/Vorschau.h"
 
-#include "editor/PictureRead.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
+#include "editor/PictureRead.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -67,8 +67,8 @@ void VorschauImage::mouseDoubleClickEvent(QMouseEvent* event)
 TVorschau2::TVorschau2(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Bild laden ..."));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint
-                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(472, 242);
     setModal(true);
 
@@ -151,15 +151,9 @@ void TVorschau2::BitBtn2Click()
     done(QDialog::Rejected);
 }
 
-void TVorschau2::Image1DblClick()
-{
-    BitBtn1Click();
-}
+void TVorschau2::Image1DblClick() { BitBtn1Click(); }
 
-void TVorschau2::reject()
-{
-    BitBtn2Click();
-}
+void TVorschau2::reject() { BitBtn2Click(); }
 
 void TVorschau2::SetDirectory(const QString& path)
 {
@@ -246,8 +240,9 @@ void TVorschau2::FillFolders()
 
 void TVorschau2::FillFiles(const QString& keepSelected)
 {
-    const QFileInfoList files = QDir(directory_).entryInfoList(
-        {QStringLiteral("*.bmp")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files =
+        QDir(directory_)
+            .entryInfoList({QStringLiteral("*.bmp")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     {
         const QSignalBlocker blocker(FileListBox1);

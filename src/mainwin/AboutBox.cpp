@@ -46,8 +46,7 @@ QImage AboutPicture()
     return picture;
 }
 
-TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TBtnBottomDlg1::TBtnBottomDlg1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QString::fromUtf8("Über Pelmar"));
     setFixedSize(312, 202);

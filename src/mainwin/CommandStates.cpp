@@ -15,8 +15,13 @@ void Enable(ControlStates& s, std::initializer_list<Command> commands, bool enab
 void SetOn(ControlStates& s, Control c, bool on) { s[c].on = on; }
 
 constexpr std::initializer_list<Command> PictureCommands = {
-    Command::Save, Command::Copy, Command::Edit, Command::Inset,
-    Command::InsetLoad, Command::Text, Command::ShadowText,
+    Command::Save,
+    Command::Copy,
+    Command::Edit,
+    Command::Inset,
+    Command::InsetLoad,
+    Command::Text,
+    Command::ShadowText,
 };
 
 // With an edit running nothing may touch a picture; otherwise the picture
@@ -73,9 +78,9 @@ void Receiving(ControlStates& s, const CommandInputs& in, std::int16_t role)
         s[Control::Closeall1].enabled = false;
         Enable(s, {Command::Save, Command::Copy, Command::Paste}, false);
         SetOn(s, Control::Empfang1, true);
-        Enable(s, {Command::InsetLoad, Command::Inset, Command::Text, Command::ShadowText,
-                   Command::Edit, Command::Transmit},
-               false);
+        Enable(s,
+            {Command::InsetLoad, Command::Inset, Command::Text, Command::ShadowText, Command::Edit, Command::Transmit},
+            false);
         SetCommandEnabled(s, Command::Filter, true);
         PressFilterIfOn(s, in);
         SetCommandEnabled(s, Command::WorkingWindow, true);
@@ -102,9 +107,10 @@ void Transmitting(ControlStates& s, const CommandInputs& in, std::int16_t role)
 {
     if (role == RoleTransmitting) {
         s[Control::Closeall1].enabled = false;
-        Enable(s, {Command::Save, Command::Copy, Command::Paste, Command::InsetLoad, Command::Inset,
-                   Command::Text, Command::ShadowText, Command::Edit, Command::Receive, Command::Filter},
-               false);
+        Enable(s,
+            {Command::Save, Command::Copy, Command::Paste, Command::InsetLoad, Command::Inset, Command::Text,
+                Command::ShadowText, Command::Edit, Command::Receive, Command::Filter},
+            false);
         SetOn(s, Control::SpeedFreerun, false);
         SetCommandEnabled(s, Command::Mode, false);
         SetOn(s, Control::SpeedSenden, true);
@@ -121,21 +127,36 @@ void Transmitting(ControlStates& s, const CommandInputs& in, std::int16_t role)
 CommandControls ControlsOf(Command command)
 {
     switch (command) {
-    case Command::Save: return {Control::SpeedButton1, Control::Billdspeichern1};
-    case Command::Copy: return {Control::SpeedZwischenablage1, Control::Kopieren1};
-    case Command::Paste: return {Control::Speedeinfuegen, Control::Einfegen1};
-    case Command::FromClipboard: return {Control::SpeedButton2, Control::AusZwischenablage1};
-    case Command::Inset: return {Control::SpeedBildimBild, Control::BildimBild1};
-    case Command::InsetLoad: return {Control::SpeedBildimbildladen, Control::BildimBildladen1};
-    case Command::Text: return {Control::SpeedText, Control::Text1};
-    case Command::ShadowText: return {Control::Schatten1, Control::Schattentext1};
-    case Command::Edit: return {Control::SpeedPaint3, Control::Bildbearbeiten1};
-    case Command::Receive: return {Control::SpeedEmpfang, Control::Empfang1};
-    case Command::Transmit: return {Control::SpeedSenden, Control::Senden1};
-    case Command::Filter: return {Control::SpeedFreerun, Control::Freerun1};
-    case Command::Mode: return {Control::SpeedMode1, Control::Mode1};
-    case Command::Qrm: return {Control::SpeedQrm, Control::Qrm1};
-    case Command::WorkingWindow: return {Control::SpeedShow, Control::Bringtofront};
+    case Command::Save:
+        return {Control::SpeedButton1, Control::Billdspeichern1};
+    case Command::Copy:
+        return {Control::SpeedZwischenablage1, Control::Kopieren1};
+    case Command::Paste:
+        return {Control::Speedeinfuegen, Control::Einfegen1};
+    case Command::FromClipboard:
+        return {Control::SpeedButton2, Control::AusZwischenablage1};
+    case Command::Inset:
+        return {Control::SpeedBildimBild, Control::BildimBild1};
+    case Command::InsetLoad:
+        return {Control::SpeedBildimbildladen, Control::BildimBildladen1};
+    case Command::Text:
+        return {Control::SpeedText, Control::Text1};
+    case Command::ShadowText:
+        return {Control::Schatten1, Control::Schattentext1};
+    case Command::Edit:
+        return {Control::SpeedPaint3, Control::Bildbearbeiten1};
+    case Command::Receive:
+        return {Control::SpeedEmpfang, Control::Empfang1};
+    case Command::Transmit:
+        return {Control::SpeedSenden, Control::Senden1};
+    case Command::Filter:
+        return {Control::SpeedFreerun, Control::Freerun1};
+    case Command::Mode:
+        return {Control::SpeedMode1, Control::Mode1};
+    case Command::Qrm:
+        return {Control::SpeedQrm, Control::Qrm1};
+    case Command::WorkingWindow:
+        return {Control::SpeedShow, Control::Bringtofront};
     }
     return {Control::Count, Control::Count};
 }
@@ -177,9 +198,10 @@ void ClipboardChangeRule(ControlStates& s, const CommandInputs& in)
 
 void ResetCommands(ControlStates& s)
 {
-    Enable(s, {Command::Save, Command::Copy, Command::Paste, Command::InsetLoad, Command::Inset,
-               Command::Text, Command::ShadowText, Command::Edit},
-           false);
+    Enable(s,
+        {Command::Save, Command::Copy, Command::Paste, Command::InsetLoad, Command::Inset, Command::Text,
+            Command::ShadowText, Command::Edit},
+        false);
     SetOn(s, Control::SpeedEmpfang, false);
     SetOn(s, Control::SpeedFreerun, false);
     Enable(s, {Command::Filter, Command::WorkingWindow}, false);
@@ -189,8 +211,8 @@ void ResetCommands(ControlStates& s)
     SetCommandEnabled(s, Command::Transmit, false);
     SetOn(s, Control::Senden1, false);
     SetCommandEnabled(s, Command::Mode, true);
-    for (Control c : {Control::SpeedButtonBlaettern3, Control::Next1, Control::Blattern1,
-                      Control::Ueberlappend1, Control::Sybole1, Control::Closeall1})
+    for (Control c : {Control::SpeedButtonBlaettern3, Control::Next1, Control::Blattern1, Control::Ueberlappend1,
+             Control::Sybole1, Control::Closeall1})
         s[c].enabled = false;
     SetCommandEnabled(s, Command::Qrm, false);
 }
@@ -198,9 +220,16 @@ void ResetCommands(ControlStates& s)
 void RefreshCommands(ControlStates& s, const CommandInputs& in, std::int16_t role)
 {
     switch (in.transferState) {
-    case StateIdle: Idle(s, in); break;
-    case StateReceiving: Receiving(s, in, role); break;
-    case StateTransmitting: Transmitting(s, in, role); break;
-    default: break;
+    case StateIdle:
+        Idle(s, in);
+        break;
+    case StateReceiving:
+        Receiving(s, in, role);
+        break;
+    case StateTransmitting:
+        Transmitting(s, in, role);
+        break;
+    default:
+        break;
     }
 }

@@ -12,21 +12,36 @@
 // Every control that an enabling procedure switches. A tool button and its
 // menu entry are two controls with their own states.
 enum class Control : std::uint8_t {
-    SpeedButton1, Billdspeichern1,             // Bild speichern
-    SpeedZwischenablage1, Kopieren1,           // Kopieren
-    Speedeinfuegen, Einfegen1,                 // Einfügen
-    SpeedButton2, AusZwischenablage1,          // Aus Zwischenablage
-    SpeedBildimBild, BildimBild1,              // Bild im Bild
-    SpeedBildimbildladen, BildimBildladen1,    // Bild im Bild laden
-    SpeedText, Text1,                          // Text
-    Schatten1, Schattentext1,                  // Schattentext
-    SpeedPaint3, Bildbearbeiten1,              // Bild bearbeiten
-    SpeedEmpfang, Empfang1,                    // Empfang (latching / check)
-    SpeedSenden, Senden1,                      // Senden (latching / check)
-    SpeedFreerun, Freerun1,                    // Filter (latching / check)
-    SpeedMode1, Mode1,                         // Mode (Mode1 is the whole menu)
-    SpeedQrm, Qrm1,                            // Qrm
-    SpeedShow, Bringtofront,                   // Arbeitsfenster
+    SpeedButton1,
+    Billdspeichern1,  // Bild speichern
+    SpeedZwischenablage1,
+    Kopieren1,  // Kopieren
+    Speedeinfuegen,
+    Einfegen1,  // Einfügen
+    SpeedButton2,
+    AusZwischenablage1,  // Aus Zwischenablage
+    SpeedBildimBild,
+    BildimBild1,  // Bild im Bild
+    SpeedBildimbildladen,
+    BildimBildladen1,  // Bild im Bild laden
+    SpeedText,
+    Text1,  // Text
+    Schatten1,
+    Schattentext1,  // Schattentext
+    SpeedPaint3,
+    Bildbearbeiten1,  // Bild bearbeiten
+    SpeedEmpfang,
+    Empfang1,  // Empfang (latching / check)
+    SpeedSenden,
+    Senden1,  // Senden (latching / check)
+    SpeedFreerun,
+    Freerun1,  // Filter (latching / check)
+    SpeedMode1,
+    Mode1,  // Mode (Mode1 is the whole menu)
+    SpeedQrm,
+    Qrm1,  // Qrm
+    SpeedShow,
+    Bringtofront,  // Arbeitsfenster
     Closeall1,
     Next1,
     Blattern1,
@@ -57,8 +72,21 @@ private:
 
 // A command of both a tool button and a menu entry, switched as a pair.
 enum class Command : std::uint8_t {
-    Save, Copy, Paste, FromClipboard, Inset, InsetLoad, Text, ShadowText, Edit,
-    Receive, Transmit, Filter, Mode, Qrm, WorkingWindow,
+    Save,
+    Copy,
+    Paste,
+    FromClipboard,
+    Inset,
+    InsetLoad,
+    Text,
+    ShadowText,
+    Edit,
+    Receive,
+    Transmit,
+    Filter,
+    Mode,
+    Qrm,
+    WorkingWindow,
 };
 
 struct CommandControls {
@@ -74,11 +102,11 @@ void SetCommandEnabled(ControlStates& states, Command command, bool enabled);
 struct CommandInputs {
     std::int16_t transferState = 256;
     std::int16_t pictureWindowCount = 0;
-    bool editRunning = false;            // EditWindow is not none
-    bool editInActiveWindow = false;     // EditWindow = ActivePictureWindow (both none counts)
-    bool activeIsTransferWindow = false; // TransferWindow = ActivePictureWindow (both none counts)
+    bool editRunning = false;             // EditWindow is not none
+    bool editInActiveWindow = false;      // EditWindow = ActivePictureWindow (both none counts)
+    bool activeIsTransferWindow = false;  // TransferWindow = ActivePictureWindow (both none counts)
     bool filterOn = true;
-    bool clip = false;                   // the clipboard holds a picture
+    bool clip = false;  // the clipboard holds a picture
 };
 
 void RefreshClipboardCommands(ControlStates& states, const CommandInputs& in);

@@ -5,9 +5,9 @@
 #include "core/ColorSwatch.h"
 #include "core/ConverterLink.h"
 #include "core/Globals.h"
+#include "core/SettingsFile.h"
 #include "raster/Raster.h"
 #include "transfer/ScanDraw.h"
-#include "core/SettingsFile.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -104,8 +104,7 @@ void TMainFenster::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, &TMainFenster::FormPaint);
     }
     if (QWindow* handle = windowHandle())
-        connect(handle, &QWindow::screenChanged, this, &TMainFenster::QueueScreenWidthRule,
-                Qt::UniqueConnection);
+        connect(handle, &QWindow::screenChanged, this, &TMainFenster::QueueScreenWidthRule, Qt::UniqueConnection);
 }
 
 void TMainFenster::FormPaint()

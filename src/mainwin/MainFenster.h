@@ -11,10 +11,10 @@
 // management, options, timers).
 #pragma once
 
+#include "core/ModeTable.h"
 #include "mainwin/CommandStates.h"
 #include "pictedit/EditCommands.h"
 #include "transfer/MainWindowLink.h"
-#include "core/ModeTable.h"
 
 #include <QColor>
 #include <QFont>
@@ -33,10 +33,7 @@ class QMenu;
 class QToolButton;
 class TScanDraw;
 
-class TMainFenster : public QMainWindow,
-                     public MainWindowLink,
-                     public ModeControls,
-                     public EditCommandControls {
+class TMainFenster : public QMainWindow, public MainWindowLink, public ModeControls, public EditCommandControls {
     Q_OBJECT
 public:
     explicit TMainFenster(QWidget* parent = nullptr);
@@ -111,8 +108,8 @@ public:
     QAction* Next1 = nullptr;
     QAction* Bringtofront = nullptr;
 
-    QTimer Timer1;               // cycling, 3000 ms
-    bool Started = false;        // the first paint has run
+    QTimer Timer1;         // cycling, 3000 ms
+    bool Started = false;  // the first paint has run
 
     // The font dialog's font and colour, and the colour dialog's colour.
     QFont FontDialogFont;
@@ -121,9 +118,9 @@ public:
 
     // The dialogs this window opens; the program's start creates them.
     // Each runs modally; a missing one makes its command do nothing.
-    QDialog* AboutBox = nullptr;                 // TBtnBottomDlg1
-    QDialog* SetupDialog = nullptr;              // TSetup1, deleted after it closed
-    QDialog* ModeDialog = nullptr;               // TForm3
+    QDialog* AboutBox = nullptr;     // TBtnBottomDlg1
+    QDialog* SetupDialog = nullptr;  // TSetup1, deleted after it closed
+    QDialog* ModeDialog = nullptr;   // TForm3
     // Ends the program at once with an exit code (the start-up dialog's
     // "&Abbruch"); QCoreApplication::exit unless replaced.
     std::function<void(int)> ExitProgram;
@@ -212,7 +209,7 @@ private:
     struct ControlRef {
         QToolButton* button = nullptr;
         QAction* entry = nullptr;
-        QMenu* menu = nullptr;   // Mode1 is a whole menu
+        QMenu* menu = nullptr;  // Mode1 is a whole menu
     };
 
     void SetControlEnabled(Control control, bool enabled);

@@ -4,14 +4,14 @@
 #include "mainwin/MainFenster.h"
 
 #include "core/ColorSwatch.h"
-#include "transfer/CommandMessages.h"
 #include "core/ConverterLink.h"
 #include "core/Dialogs.h"
-#include "editor/Editor.h"
 #include "core/Globals.h"
-#include "pictedit/PictureFiles.h"
-#include "transfer/ScanDraw.h"
+#include "editor/Editor.h"
 #include "editor/Vorschau.h"
+#include "pictedit/PictureFiles.h"
+#include "transfer/CommandMessages.h"
+#include "transfer/ScanDraw.h"
 
 #include <QAction>
 #include <QDialog>

@@ -30,11 +30,11 @@ constexpr int ButtonSize = 25;
 
 struct ToolButtonSetup {
     QToolButton* M::*member;
-    std::optional<Control> control;   // switched by the enabling rules
+    std::optional<Control> control;  // switched by the enabling rules
     int x;
     int width;
     const char* hint;
-    std::optional<Glyph> glyph;       // else the caption
+    std::optional<Glyph> glyph;  // else the caption
     const char* caption = "";
     Qt::GlobalColor captionColor = Qt::black;
     bool latching = false;
@@ -45,7 +45,7 @@ struct MenuEntrySetup {
     QAction* M::*member;
     std::optional<Control> control;
     const char* caption;
-    QKeyCombination key = {};         // Qt::Key_unknown: none
+    QKeyCombination key = {};  // Qt::Key_unknown: none
     bool checkable = false;
     bool separatorBefore = false;
 };
@@ -64,11 +64,12 @@ struct CommandRow {
 // around it.
 struct MenuSetup {
     QMenu* M::*member;
-    QMenu* M::*parent;                // null: the menu bar
+    QMenu* M::*parent;  // null: the menu bar
     const char* caption;
-    std::optional<Control> control;   // a menu switched as a whole
+    std::optional<Control> control;  // a menu switched as a whole
 };
 
+// clang-format off
 const MenuSetup Menus[] = {
     {&M::Datei1, nullptr, "&Datei", {}},
     {&M::Bearbeiten1, nullptr, "&Bearbeiten", {}},
@@ -79,8 +80,10 @@ const MenuSetup Menus[] = {
     {&M::Mode1, nullptr, "&Mode", Control::Mode1},
     {&M::Window1, nullptr, "&Fenster", {}},
 };
+// clang-format on
 
 // In menu order; rows without an entry (tool buttons of their own) at the end.
+// clang-format off
 const CommandRow Commands[] = {
     {ToolButtonSetup{&M::SpeedButtonNeu2, {}, 88, 25, "Neu   (Str+N)", Glyph::New},
      MenuEntrySetup{&M::Datei1, &M::Neu1, {}, "&Neu", Qt::CTRL | Qt::Key_N},
@@ -180,6 +183,7 @@ const CommandRow Commands[] = {
      [](M& w, QObject*) { w.SpeedButton3Click(); }},
     {ToolButtonSetup{&M::SchattenFarbe1, {}, 544, 25, "", {}}, {}, nullptr},
 };
+// clang-format on
 
 QToolButton* MakeButton(QWidget* parent, const ToolButtonSetup& setup)
 {
@@ -227,8 +231,8 @@ void TMainFenster::BuildControls()
     auto menuOf = [this, bar](QMenu* M::*member) {
         QMenu*& menu = this->*member;
         if (!menu) {
-            const MenuSetup& setup = *std::find_if(std::begin(Menus), std::end(Menus),
-                                                  [member](const MenuSetup& m) { return m.member == member; });
+            const MenuSetup& setup = *std::find_if(
+                std::begin(Menus), std::end(Menus), [member](const MenuSetup& m) { return m.member == member; });
             const QString caption = QString::fromUtf8(setup.caption);
             menu = setup.parent ? (this->*setup.parent)->addMenu(caption) : bar->addMenu(caption);
         }

@@ -2,9 +2,9 @@
 // controls and written back, so a control no rule touches keeps its state.
 #include "mainwin/MainFenster.h"
 
-#include "transfer/CommandMessages.h"
 #include "core/Globals.h"
 #include "pictedit/PictureFiles.h"
+#include "transfer/CommandMessages.h"
 #include "transfer/ScanDraw.h"
 
 #include <QAction>
@@ -112,7 +112,7 @@ void TMainFenster::SetPairEnabled(::Command command, bool enabled)
 void TMainFenster::EnableWindowCommands()
 {
     for (Control c : {Control::Closeall1, Control::Bringtofront, Control::Next1, Control::Blattern1,
-                      Control::Ueberlappend1, Control::Sybole1, Control::SpeedButtonBlaettern3})
+             Control::Ueberlappend1, Control::Sybole1, Control::SpeedButtonBlaettern3})
         SetControlEnabled(c, true);
 }
 
@@ -122,21 +122,32 @@ void TMainFenster::SetTextCommandsEnabled(bool enabled)
     SetPairEnabled(::Command::ShadowText, enabled);
 }
 
-void TMainFenster::SetQrmCommandsEnabled(bool enabled)
-{
-    SetPairEnabled(::Command::Qrm, enabled);
-}
+void TMainFenster::SetQrmCommandsEnabled(bool enabled) { SetPairEnabled(::Command::Qrm, enabled); }
 
 void TMainFenster::SetEditCommandEnabled(EditCommandControls::Command command, bool enabled)
 {
     using C = EditCommandControls::Command;
     switch (command) {
-    case C::CloseAll: SetControlEnabled(Control::Closeall1, enabled); return;
-    case C::Save: SetPairEnabled(::Command::Save, enabled); return;
-    case C::Copy: SetPairEnabled(::Command::Copy, enabled); return;
-    case C::Paste: SetPairEnabled(::Command::Paste, enabled); return;
-    case C::Inset: SetPairEnabled(::Command::Inset, enabled); return;
-    case C::InsetLoad: SetPairEnabled(::Command::InsetLoad, enabled); return;
-    case C::Edit: SetPairEnabled(::Command::Edit, enabled); return;
+    case C::CloseAll:
+        SetControlEnabled(Control::Closeall1, enabled);
+        return;
+    case C::Save:
+        SetPairEnabled(::Command::Save, enabled);
+        return;
+    case C::Copy:
+        SetPairEnabled(::Command::Copy, enabled);
+        return;
+    case C::Paste:
+        SetPairEnabled(::Command::Paste, enabled);
+        return;
+    case C::Inset:
+        SetPairEnabled(::Command::Inset, enabled);
+        return;
+    case C::InsetLoad:
+        SetPairEnabled(::Command::InsetLoad, enabled);
+        return;
+    case C::Edit:
+        SetPairEnabled(::Command::Edit, enabled);
+        return;
     }
 }

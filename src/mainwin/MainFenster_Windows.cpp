@@ -3,10 +3,10 @@
 // windows, the option check marks and the QRM watchdog tick.
 #include "mainwin/MainFenster.h"
 
-#include "transfer/CommandMessages.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
 #include "raster/Raster.h"
+#include "transfer/CommandMessages.h"
 #include "transfer/ScanDraw.h"
 
 #include <QAction>

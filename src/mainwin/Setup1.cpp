@@ -4,8 +4,8 @@
 #include "core/DialogActivation.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
-#include "raster/Raster.h"
 #include "core/SettingsFile.h"
+#include "raster/Raster.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -77,7 +77,7 @@ TSetup1::TSetup1(QWidget* parent)
         ports_->addButton(radio, i);
         RadioButtons[static_cast<std::size_t>(i)] = radio;
         connect(radio, &QRadioButton::clicked, this,
-                [this, i] { RadioButtonClick(static_cast<std::int16_t>(FirstPort + i)); });
+            [this, i] { RadioButtonClick(static_cast<std::int16_t>(FirstPort + i)); });
     }
 
     QLabel* name = Label(top, QStringLiteral("Pelmar"), QRect(150, 4, 146, 42));

@@ -19,10 +19,10 @@ class TSetup1 : public QDialog {
 public:
     explicit TSetup1(QWidget* parent = nullptr);
 
-    std::array<QRadioButton*, 4> RadioButtons{};   // RadioButton1 … RadioButton4
+    std::array<QRadioButton*, 4> RadioButtons{};  // RadioButton1 … RadioButton4
     QLineEdit* Rufzeichen = nullptr;
-    QPushButton* BitBtn1 = nullptr;                // "&OK"
-    QPushButton* BitBtn2 = nullptr;                // "&Abbruch"
+    QPushButton* BitBtn1 = nullptr;  // "&OK"
+    QPushButton* BitBtn2 = nullptr;  // "&Abbruch"
 
     // At opening and on coming back from the program's own message box: the
     // stored call sign into the edit, the port's button checked.

@@ -4,12 +4,6 @@ namespace {
 EditCommandControls* installedControls = nullptr;
 }
 
-EditCommandControls* EditCommands()
-{
-    return installedControls;
-}
+EditCommandControls* EditCommands() { return installedControls; }
 
-void SetEditCommandControls(EditCommandControls* newControls)
-{
-    installedControls = newControls;
-}
+void SetEditCommandControls(EditCommandControls* newControls) { installedControls = newControls; }

@@ -10,20 +10,11 @@
 
 using raster::RoundHalfEven;
 
-int ToPicture(int windowCoordinate, double zoom)
-{
-    return RoundHalfEven(windowCoordinate / zoom);
-}
+int ToPicture(int windowCoordinate, double zoom) { return RoundHalfEven(windowCoordinate / zoom); }
 
-int ToWindow(double pictureLength, double zoom)
-{
-    return RoundHalfEven(pictureLength * zoom);
-}
+int ToWindow(double pictureLength, double zoom) { return RoundHalfEven(pictureLength * zoom); }
 
-std::int16_t ShadowOffsetFor(int textHeight)
-{
-    return static_cast<std::int16_t>(RoundHalfEven(textHeight / 20.0));
-}
+std::int16_t ShadowOffsetFor(int textHeight) { return static_cast<std::int16_t>(RoundHalfEven(textHeight / 20.0)); }
 
 namespace {
 
@@ -65,8 +56,8 @@ InsetHit HitTestInset(QPoint corner, QSize size, QPoint pointer)
 bool StartsInsetMove(QPoint corner, QSize size, QPoint pointer)
 {
     const int x = pointer.x(), y = pointer.y();
-    return corner.x() + 2 <= x && x <= corner.x() + size.width() - 2 && corner.y() + 2 <= y
-        && y <= corner.y() + size.height() - 2;
+    return corner.x() + 2 <= x && x <= corner.x() + size.width() - 2 && corner.y() + 2 <= y &&
+           y <= corner.y() + size.height() - 2;
 }
 
 namespace {
@@ -88,10 +79,7 @@ void DragNearEdge(int& edge, std::int16_t& length, int pointer, double zoom, std
     length = InsetLength(std::max<int>(newLength, minimum));
 }
 
-std::int16_t AtLeast(int length, std::int16_t minimum)
-{
-    return InsetLength(std::max<int>(length, minimum));
-}
+std::int16_t AtLeast(int length, std::int16_t minimum) { return InsetLength(std::max<int>(length, minimum)); }
 
 }  // namespace
 
@@ -129,8 +117,8 @@ bool InsideClient(QPoint pointer, QSize client)
 
 bool InsideBlock(QPoint corner, QSize size, QPoint pointer)
 {
-    return corner.x() <= pointer.x() && pointer.x() <= corner.x() + size.width() && corner.y() <= pointer.y()
-        && pointer.y() <= corner.y() + size.height();
+    return corner.x() <= pointer.x() && pointer.x() <= corner.x() + size.width() && corner.y() <= pointer.y() &&
+           pointer.y() <= corner.y() + size.height();
 }
 
 QString DropExtension(const QString& path)

@@ -34,8 +34,8 @@ inline constexpr std::int16_t InsetEdgeNone = 121;
 struct InsetSizing {
     std::int16_t width;
     std::int16_t height;
-    double aspect;          // source width ÷ height
-    double aspectInverse;   // source height ÷ width
+    double aspect;         // source width ÷ height
+    double aspectInverse;  // source height ÷ width
 };
 // The size a new inset starts with: a landscape source keeps the width of
 // the previous inset, a portrait or square one its height.

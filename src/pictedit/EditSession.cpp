@@ -1,10 +1,10 @@
 #include "pictedit/EditSession.h"
 
-#include "pictedit/EditCommands.h"
 #include "core/Globals.h"
-#include "transfer/MainWindowLink.h"
+#include "pictedit/EditCommands.h"
 #include "pictedit/PictureFiles.h"
 #include "raster/Raster.h"
+#include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"
 
 namespace {
@@ -54,7 +54,7 @@ void ReleaseEdit(TScanDraw& window)
 void BeginEdit(TScanDraw& window, std::unique_ptr<WindowEdit> edit, std::uint8_t mode, const QString& hint)
 {
     for (Command command : {Command::CloseAll, Command::Save, Command::Copy, Command::Paste, Command::Inset,
-                            Command::InsetLoad, Command::Edit})
+             Command::InsetLoad, Command::Edit})
         SetCommand(command, false);
     SetTextCommands(false);
     EditMode = mode;
@@ -65,10 +65,7 @@ void BeginEdit(TScanDraw& window, std::unique_ptr<WindowEdit> edit, std::uint8_t
     window.OpenEdit = std::move(edit);
 }
 
-void TakeWorkCopy(const TScanDraw& window)
-{
-    WorkCopy = window.Picture.copy();
-}
+void TakeWorkCopy(const TScanDraw& window) { WorkCopy = window.Picture.copy(); }
 
 void RestoreFromWorkCopy(TScanDraw& window)
 {

@@ -1,8 +1,8 @@
 #include "pictedit/FileDrop.h"
 
 #include "core/Dialogs.h"
-#include "pictedit/EditGeometry.h"
 #include "core/Globals.h"
+#include "pictedit/EditGeometry.h"
 #include "pictedit/InsetPlacement.h"
 #include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"

@@ -1,15 +1,15 @@
 #include "pictedit/InsetPlacement.h"
 
-#include "editor/PictureRead.h"
 #include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/WaitCursor.h"
+#include "editor/PictureRead.h"
+#include "editor/Vorschau.h"
 #include "pictedit/EditGeometry.h"
 #include "pictedit/EditSession.h"
-#include "core/Globals.h"
 #include "pictedit/PictureFiles.h"
 #include "raster/Raster.h"
 #include "transfer/ScanDraw.h"
-#include "editor/Vorschau.h"
-#include "core/WaitCursor.h"
 
 #include <QPainter>
 
@@ -212,8 +212,8 @@ void InsetPlacement::ResizeTo(QPoint pointer)
         return;
     DrawResizeFrame();
     ::InsetFrame frame{edit_.x(), edit_.y(), InsetWidth, InsetHeight};
-    ResizeInsetEdge(frame, InsetDragState, pointer,
-                    InsetScaling{ZoomX, ZoomY, FreeInsetScaling, InsetAspect, InsetAspectInverse});
+    ResizeInsetEdge(
+        frame, InsetDragState, pointer, InsetScaling{ZoomX, ZoomY, FreeInsetScaling, InsetAspect, InsetAspectInverse});
     edit_ = QPoint(frame.x, frame.y);
     InsetWidth = frame.width;
     InsetHeight = frame.height;

@@ -50,9 +50,9 @@ private:
     void EndInsetEdit();
 
     TScanDraw& window_;
-    QPoint edit_;   // EditX, EditY
-    QPoint drag_;   // DragX, DragY
+    QPoint edit_;  // EditX, EditY
+    QPoint drag_;  // DragX, DragY
     bool mouseDragging_ = false;
-    bool moves_ = true;         // InsetMoves
-    bool frameShown_ = false;   // the frame of the scaled inset is on the surface
+    bool moves_ = true;        // InsetMoves
+    bool frameShown_ = false;  // the frame of the scaled inset is on the surface
 };

@@ -1,11 +1,11 @@
 #include "pictedit/PictureEditing.h"
 
-#include "transfer/CommandMessages.h"
 #include "pictedit/FileDrop.h"
 #include "pictedit/InsetPlacement.h"
 #include "pictedit/PictureFiles.h"
-#include "transfer/ScanDraw.h"
 #include "pictedit/TextEntry.h"
+#include "transfer/CommandMessages.h"
+#include "transfer/ScanDraw.h"
 
 void RegisterPictureEditing()
 {

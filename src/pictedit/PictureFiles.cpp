@@ -1,14 +1,14 @@
 #include "pictedit/PictureFiles.h"
 
 #include "core/BitmapFiles.h"
-#include "editor/PictureRead.h"
 #include "core/Dialogs.h"
+#include "core/Globals.h"
+#include "core/WaitCursor.h"
+#include "editor/PictureRead.h"
 #include "pictedit/EditSession.h"
 #include "raster/FitPicture.h"
-#include "core/Globals.h"
 #include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"
-#include "core/WaitCursor.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -20,10 +20,7 @@ namespace {
 // The name each window's save dialog offers: the one last chosen in it.
 constexpr const char* SaveDialogName = "pelmarSaveDialogName";
 
-void FitIntoPicture(const QImage& source, TScanDraw& window)
-{
-    raster::FitPicture(source, window.Picture, !Format4x3);
-}
+void FitIntoPicture(const QImage& source, TScanDraw& window) { raster::FitPicture(source, window.Picture, !Format4x3); }
 
 }  // namespace
 
@@ -52,15 +49,12 @@ void PasteFromClipboard(TScanDraw& window)
     window.FormPaint();
 }
 
-void CopyPicture(TScanDraw& window)
-{
-    QGuiApplication::clipboard()->setImage(window.Picture);
-}
+void CopyPicture(TScanDraw& window) { QGuiApplication::clipboard()->setImage(window.Picture); }
 
 void SavePicture(TScanDraw& window)
 {
     const SaveFileRequest request{QStringLiteral("Speichern unter....."), QStringLiteral("Bitmap [*.bmp] (*.bmp)"),
-                                  QStringLiteral("bmp"), window.property(SaveDialogName).toString()};
+        QStringLiteral("bmp"), window.property(SaveDialogName).toString()};
     const std::optional<QString> chosen = Dialogs().ChooseSaveFile(request);
     if (!chosen)
         return;
@@ -70,8 +64,8 @@ void SavePicture(TScanDraw& window)
     const QString failure = bitmapfile::Write(window.Picture, SaveFileName);
     if (!failure.isEmpty()) {
         wait.Restore();
-        Dialogs().ShowMessage(MessageKind::Problem,
-                              QStringLiteral("Bild konnte nicht gespeichert werden!\n%1").arg(failure));
+        Dialogs().ShowMessage(
+            MessageKind::Problem, QStringLiteral("Bild konnte nicht gespeichert werden!\n%1").arg(failure));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "pictedit/TextEntry.h"
 
-#include "pictedit/EditGeometry.h"
-#include "pictedit/EditSession.h"
 #include "core/Cursors.h"
 #include "core/Globals.h"
+#include "pictedit/EditGeometry.h"
+#include "pictedit/EditSession.h"
 #include "raster/Raster.h"
 #include "transfer/ScanDraw.h"
 
@@ -19,15 +19,9 @@ const QString PlacingHintAfterKey = QStringLiteral("Textbearbeitung beenden = re
 
 constexpr int CaretWidth = 2;
 
-const QCursor& TextCursor()
-{
-    return CustomCursors[static_cast<std::size_t>(CursorSlot::Text)];
-}
+const QCursor& TextCursor() { return CustomCursors[static_cast<std::size_t>(CursorSlot::Text)]; }
 
-int TextWidth(const QString& text, const QFont& font)
-{
-    return raster::TextExtent(text, font).width();
-}
+int TextWidth(const QString& text, const QFont& font) { return raster::TextExtent(text, font).width(); }
 
 }  // namespace
 
@@ -39,10 +33,7 @@ void TextEntry::Start(TScanDraw& window)
     BeginEdit(window, std::make_unique<TextEntry>(window), EditModeTyping, EntryHint);
 }
 
-TextEntry::TextEntry(TScanDraw& window) : window_(window)
-{
-    TakeFont();
-}
+TextEntry::TextEntry(TScanDraw& window) : window_(window) { TakeFont(); }
 
 void TextEntry::TakeFont()
 {
@@ -63,10 +54,7 @@ void TextEntry::ApplyTextFont()
     window_.ShowCaret();
 }
 
-void TextEntry::CreateTextCaret()
-{
-    window_.CreateCaret(QSize(CaretWidth, ToWindow(lineHeight_, ZoomY)));
-}
+void TextEntry::CreateTextCaret() { window_.CreateCaret(QSize(CaretWidth, ToWindow(lineHeight_, ZoomY))); }
 
 QRect TextEntry::BlockFrame() const
 {
@@ -144,8 +132,8 @@ void TextEntry::MouseMove(Qt::MouseButtons buttons, int x, int y, Qt::KeyboardMo
             DrawBlockFrame();
         } else if (buttons == Qt::NoButton) {
             const QRect frame = BlockFrame();
-            SetPointer(window_, InsideBlock(frame.topLeft(), frame.size(), QPoint(x, y)) ? QCursor(Qt::SizeAllCursor)
-                                                                                           : TextCursor());
+            SetPointer(window_,
+                InsideBlock(frame.topLeft(), frame.size(), QPoint(x, y)) ? QCursor(Qt::SizeAllCursor) : TextCursor());
         }
         return;
     }

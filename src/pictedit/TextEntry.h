@@ -58,8 +58,8 @@ private:
     QColor color_;
     std::int16_t lineHeight_ = 0;
     std::int16_t blockWidth_ = 0;
-    QPoint edit_;   // EditX, EditY
-    QPoint drag_;   // DragX, DragY
+    QPoint edit_;  // EditX, EditY
+    QPoint drag_;  // DragX, DragY
     bool mouseDragging_ = false;
     bool placing_ = false;
 };

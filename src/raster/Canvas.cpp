@@ -27,8 +27,7 @@ int Along(int i, int d, int n)
 // only when asked, skipping the steps whose major coordinate lies outside
 // `area` so that a long line off the surface costs nothing. The index counts
 // from the start point, for the pen style.
-template <typename Visit>
-void WalkLine(int x0, int y0, int x1, int y1, bool withEnd, const QRect& area, Visit visit)
+template <typename Visit> void WalkLine(int x0, int y0, int x1, int y1, bool withEnd, const QRect& area, Visit visit)
 {
     const int dx = x1 - x0, dy = y1 - y0;
     const int n = std::max(std::abs(dx), std::abs(dy));
@@ -55,7 +54,7 @@ void StrokeWide(QImage& image, int x0, int y0, int x1, int y1, int width, QRgb i
 {
     const int lead = width / 2;
     const QRect bounds = QRect(QPoint(std::min(x0, x1) - lead, std::min(y0, y1) - lead),
-                               QPoint(std::max(x0, x1) + width, std::max(y0, y1) + width))
+        QPoint(std::max(x0, x1) + width, std::max(y0, y1) + width))
                              .intersected(image.rect());
     if (bounds.isEmpty())
         return;
@@ -71,7 +70,8 @@ void StrokeWide(QImage& image, int x0, int y0, int x1, int y1, int width, QRgb i
             const int from = std::max(cx - lead + insets[std::size_t(r)], bounds.left());
             const int to = std::min(cx - lead + width - 1 - insets[std::size_t(r)], bounds.right());
             for (int x = from; x <= to; ++x)
-                covered[std::size_t(y - bounds.top()) * std::size_t(bounds.width()) + std::size_t(x - bounds.left())] = 1;
+                covered[std::size_t(y - bounds.top()) * std::size_t(bounds.width()) + std::size_t(x - bounds.left())] =
+                    1;
         }
     };
     WalkLine(x0, y0, x1, y1, true, bounds.adjusted(-width, -width, width, width), mark);
@@ -83,10 +83,7 @@ void StrokeWide(QImage& image, int x0, int y0, int x1, int y1, int width, QRgb i
 
 }  // namespace
 
-Canvas::Canvas(QImage& image)
-    : image_(&image)
-{
-}
+Canvas::Canvas(QImage& image) : image_(&image) {}
 
 void Canvas::MoveTo(int x, int y)
 {

@@ -20,10 +20,7 @@ struct Span {
     bool empty() const { return x1 < x0; }
 };
 
-Span Intersect(Span a, Span b)
-{
-    return {std::max(a.x0, b.x0), std::min(a.x1, b.x1)};
-}
+Span Intersect(Span a, Span b) { return {std::max(a.x0, b.x0), std::min(a.x1, b.x1)}; }
 
 // A box with corners that are quarters of a cw × ch ellipse.
 struct RoundedBox {
@@ -50,19 +47,16 @@ struct FigureRow {
 // and by the rest to the right and bottom.
 class FigureLayout {
 public:
-    FigureLayout(const RoundedBox& box, int penWidth)
-        : thin_(penWidth == 1)
-        , outer_(box)
-        , inner_(box)
+    FigureLayout(const RoundedBox& box, int penWidth) : thin_(penWidth == 1), outer_(box), inner_(box)
     {
         if (thin_)
             return;
         const int lead = penWidth / 2;
         const bool rounded = box.cw >= 2 && box.ch >= 2;
         outer_ = {box.left - lead, box.top - lead, box.width + penWidth - 1, box.height + penWidth - 1,
-                  rounded ? box.cw + penWidth - 1 : 0, rounded ? box.ch + penWidth - 1 : 0};
+            rounded ? box.cw + penWidth - 1 : 0, rounded ? box.ch + penWidth - 1 : 0};
         inner_ = {box.left - lead + penWidth, box.top - lead + penWidth, box.width - penWidth - 1,
-                  box.height - penWidth - 1, rounded ? box.cw - penWidth - 1 : 0, rounded ? box.ch - penWidth - 1 : 0};
+            box.height - penWidth - 1, rounded ? box.cw - penWidth - 1 : 0, rounded ? box.ch - penWidth - 1 : 0};
     }
 
     int Top() const { return outer_.top; }
@@ -74,7 +68,8 @@ public:
         if (!thin_)
             return {covered, Intersect(inner_.Row(y), covered)};
         // Inside: neither at the row's ends nor next to a row that ends sooner.
-        const Span inside = Intersect(Intersect({covered.x0 + 1, covered.x1 - 1}, outer_.Row(y - 1)), outer_.Row(y + 1));
+        const Span inside =
+            Intersect(Intersect({covered.x0 + 1, covered.x1 - 1}, outer_.Row(y - 1)), outer_.Row(y + 1));
         return {covered, inside};
     }
 
@@ -85,8 +80,7 @@ private:
 };
 
 // The outline of a row: everything covered but the inside, in one or two runs.
-template <typename Visit>
-void ForOutline(const FigureRow& row, Visit visit)
+template <typename Visit> void ForOutline(const FigureRow& row, Visit visit)
 {
     if (row.covered.empty())
         return;
@@ -161,10 +155,7 @@ RoundedBox BoxOf(int x1, int y1, int x2, int y2)
 
 }  // namespace
 
-void Canvas::Rectangle(int x1, int y1, int x2, int y2)
-{
-    DrawFigure(*image_, pen, brush, BoxOf(x1, y1, x2, y2));
-}
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) { DrawFigure(*image_, pen, brush, BoxOf(x1, y1, x2, y2)); }
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)
 {

@@ -23,10 +23,7 @@ void PutSpan(QImage& image, int y, int x0, int x1, QRgb ink, PenMode mode)
         row[x] = Combine(ink, row[x], mode);
 }
 
-int DrawnWidth(const Pen& pen)
-{
-    return pen.style == PenStyle::Solid ? std::clamp(pen.width, 1, kPenWidthLimit) : 1;
-}
+int DrawnWidth(const Pen& pen) { return pen.style == PenStyle::Solid ? std::clamp(pen.width, 1, kPenWidthLimit) : 1; }
 
 bool StyleInks(PenStyle style, int index)
 {

@@ -44,9 +44,6 @@ int DrawnWidth(const Pen& pen);
 // 6 off, dots 3 on and 3 off, as the window system's cosmetic pens.
 bool StyleInks(PenStyle style, int index);
 
-inline int ClampCoordinate(int value)
-{
-    return std::clamp(value, -kCoordinateLimit, kCoordinateLimit);
-}
+inline int ClampCoordinate(int value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
 
 }  // namespace raster::detail

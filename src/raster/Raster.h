@@ -18,18 +18,18 @@ namespace raster {
 // Nearest integer, halves to the even neighbour (190.5 → 190, 191.5 → 192).
 int RoundHalfEven(double value);
 
-enum class PenMode { Copy, NotXor };   // NotXor: pixel := NOT (pen XOR pixel)
+enum class PenMode { Copy, NotXor };  // NotXor: pixel := NOT (pen XOR pixel)
 enum class PenStyle { Solid, Dash, Dot };
 
 struct Pen {
     QColor color = Qt::black;
-    int width = 1;                    // 1 .. 256; Dash and Dot are drawn 1 pixel wide
+    int width = 1;  // 1 .. 256; Dash and Dot are drawn 1 pixel wide
     PenStyle style = PenStyle::Solid;
     PenMode mode = PenMode::Copy;
 };
 
 struct Brush {
-    bool hollow = true;               // hollow: figures are outlines only
+    bool hollow = true;  // hollow: figures are outlines only
     QColor color = Qt::white;
 };
 
@@ -88,7 +88,7 @@ QFont PixelFont(const QString& family, int pixelHeight, bool bold);
 // Text with its top-left corner at (x, y). With a background colour the text
 // cell is filled first (opaque output), otherwise only the glyphs are drawn.
 void TextOut(QImage& image, int x, int y, const QString& text, const QFont& font, const QColor& color,
-             std::optional<QColor> background = std::nullopt);
+    std::optional<QColor> background = std::nullopt);
 // Width and height of the text as TextOut draws it.
 QSize TextExtent(const QString& text, const QFont& font);
 

@@ -14,10 +14,7 @@ namespace {
 
 // Source index under the centre of target index t of a span of n that maps
 // onto a source span of m.
-int SourceIndex(int t, int n, int m)
-{
-    return int((2 * std::int64_t(t) + 1) * m / (2 * std::int64_t(n)));
-}
+int SourceIndex(int t, int n, int m) { return int((2 * std::int64_t(t) + 1) * m / (2 * std::int64_t(n))); }
 
 }  // namespace
 
@@ -64,9 +61,6 @@ void StretchCopy(const QImage& source, const QRect& sourceRect, QImage& target, 
     }
 }
 
-void StretchCopy(const QImage& source, QImage& target)
-{
-    StretchCopy(source, source.rect(), target, target.rect());
-}
+void StretchCopy(const QImage& source, QImage& target) { StretchCopy(source, source.rect(), target, target.rect()); }
 
 }  // namespace raster

@@ -25,7 +25,7 @@ QSize TextExtent(const QString& text, const QFont& font)
 }
 
 void TextOut(QImage& image, int x, int y, const QString& text, const QFont& font, const QColor& color,
-             std::optional<QColor> background)
+    std::optional<QColor> background)
 {
     if (image.isNull())
         return;

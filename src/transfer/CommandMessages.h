@@ -12,10 +12,10 @@ class TScanDraw;
 class TForm1;
 
 namespace Msg {
-inline constexpr int Receive = 1224;          // 301 start, 302 stop
-inline constexpr int Transmit = 1225;         // 301 start, 302 stop
-inline constexpr int Inset = 1226;            // 305 clipboard, else file
-inline constexpr int WindowState = 1227;      // 301 minimised, else normal
+inline constexpr int Receive = 1224;      // 301 start, 302 stop
+inline constexpr int Transmit = 1225;     // 301 start, 302 stop
+inline constexpr int Inset = 1226;        // 305 clipboard, else file
+inline constexpr int WindowState = 1227;  // 301 minimised, else normal
 inline constexpr int Qrm = 1228;
 inline constexpr int OpenEditor = 1229;
 inline constexpr int Paste = 1230;
@@ -23,14 +23,14 @@ inline constexpr int Copy = 1231;
 inline constexpr int Save = 1232;
 inline constexpr int TextEntry = 1235;
 inline constexpr int TextFont = 1236;
-inline constexpr int EditorResult = 1237;     // queued
-inline constexpr int ClipboardChanged = 1239; // to the editor
+inline constexpr int EditorResult = 1237;      // queued
+inline constexpr int ClipboardChanged = 1239;  // to the editor
 inline constexpr int Watchdog = 1240;
 }  // namespace Msg
 
 namespace Param {
-inline constexpr int Start = 301;      // also: minimise
-inline constexpr int Stop = 302;       // also: restore
+inline constexpr int Start = 301;  // also: minimise
+inline constexpr int Stop = 302;   // also: restore
 inline constexpr int FromClipboard = 305;
 inline constexpr int FromFile = 306;
 }  // namespace Param

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Counter>
-void CountUp(Counter& counter)
+template <typename Counter> void CountUp(Counter& counter)
 {
     if (counter < std::numeric_limits<Counter>::max())
         ++counter;
@@ -92,8 +91,8 @@ void ReceiveDecoder::StoreRow(int row, const LayoutInfo& info)
     auto* pixels = reinterpret_cast<QRgb*>(picture_.scanLine(row));
     for (int i = 0; i < info.samplesPerColour; ++i) {
         const QRgb colour = qRgb(RxLine[static_cast<std::size_t>(info.redStart + i)],
-                                 RxLine[static_cast<std::size_t>(info.greenStart + i)],
-                                 RxLine[static_cast<std::size_t>(info.blueStart + i)]);
+            RxLine[static_cast<std::size_t>(info.greenStart + i)],
+            RxLine[static_cast<std::size_t>(info.blueStart + i)]);
         for (int p = 0; p < info.pixelsPerSample; ++p)
             pixels[i * info.pixelsPerSample + p] = colour;
     }

@@ -41,8 +41,7 @@ class ReceiveDecoder {
 public:
     ReceiveDecoder(QImage& picture, std::int16_t& shortLines, ReceiveEvents& events)
         : picture_(picture), shortLines_(shortLines), events_(events)
-    {
-    }
+    {}
 
     // One byte from the converter, read in this line layout.
     void Take(std::uint8_t byte, const LayoutInfo& info);

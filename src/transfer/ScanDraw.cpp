@@ -2,12 +2,12 @@
 // size, the screen surface, the caret and the hand-over of input to an edit.
 #include "transfer/ScanDraw.h"
 
-#include "transfer/CommandMessages.h"
 #include "core/ConverterLink.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
-#include "transfer/MainWindowLink.h"
 #include "core/Watchdog.h"
+#include "transfer/CommandMessages.h"
+#include "transfer/MainWindowLink.h"
 #include "transfer/WindowPlacement.h"
 
 #include <QApplication>
@@ -19,12 +19,11 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QUrl>
 
 namespace {
-
 
 TScanDraw::DropHandler& InstalledDropHandler()
 {
@@ -129,13 +128,13 @@ TScanDraw* TScanDraw::Create()
 TScanDraw::TScanDraw(QMdiArea& area)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     // The title bar in the application's font, not the frame's bold one, so
     // that the longest hints fit at Normal size; the window font is the
     // client area's.
     QFont titleFont = QApplication::font();
-    titleFont.setResolveMask(QFont::AllPropertiesResolved);   // not inherited from the frame
+    titleFont.setResolveMask(QFont::AllPropertiesResolved);  // not inherited from the frame
     setFont(titleFont);
     PaintBox1 = new ScanPaintBox(*this);
     setWidget(PaintBox1);
@@ -155,7 +154,7 @@ TScanDraw::TScanDraw(QMdiArea& area)
     CaretPlaced = false;
     TextEntryOpen = false;
     Title = QStringLiteral("Bild #%1").arg(PictureWindowCount);
-    HookOwner = this;   // FormCreate
+    HookOwner = this;  // FormCreate
     if (NextWindowReceives) {
         BecomeReceiving();
     } else {
@@ -304,7 +303,8 @@ void TScanDraw::FinishEdit()
     if (!OpenEdit)
         return;
     finishedEdit_ = std::move(OpenEdit);
-    QMetaObject::invokeMethod(this, [this] { finishedEdit_.reset(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { finishedEdit_.reset(); }, Qt::QueuedConnection);
 }
 
 void TScanDraw::EndOpenEdit()
@@ -315,8 +315,7 @@ void TScanDraw::EndOpenEdit()
     edit->EndAbruptly();
 }
 
-template <typename Handler>
-void TScanDraw::ForwardToEdit(Handler&& handler)
+template <typename Handler> void TScanDraw::ForwardToEdit(Handler&& handler)
 {
     if (OpenEdit)
         handler(*OpenEdit);

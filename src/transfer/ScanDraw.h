@@ -9,11 +9,11 @@
 // screen and puts the caret on top.
 #pragma once
 
-#include "transfer/Caret.h"
 #include "core/Globals.h"
 #include "core/ModeTable.h"
-#include "transfer/ReceiveDecoder.h"
 #include "raster/Raster.h"
+#include "transfer/Caret.h"
+#include "transfer/ReceiveDecoder.h"
 #include "transfer/WindowEdit.h"
 
 #include <QImage>
@@ -70,18 +70,18 @@ public:
 
     // --- Fields ---------------------------------------------------------------
     std::int16_t Role = RoleIdle;
-    QImage Picture;                       // 341 × 256 RGB32, never resized
-    std::optional<QImage> InsetSource;    // during an inset edit
-    std::optional<QImage> InsetScaled;    // during an inset edit
+    QImage Picture;                     // 341 × 256 RGB32, never resized
+    std::optional<QImage> InsetSource;  // during an inset edit
+    std::optional<QImage> InsetScaled;  // during an inset edit
     QString SavedCaption;
-    QString Title;                        // "Bild #n", perhaps with a time stamp
+    QString Title;  // "Bild #n", perhaps with a time stamp
     bool CaretPlaced = false;
     bool TextEntryOpen = false;
     std::int16_t ProgressTicks = 0;
     std::int16_t ShortLines = 0;
 
-    ScanPaintBox* PaintBox1 = nullptr;    // covers the client area; cursor settable
-    QTimer ModeTimer1;                    // the transfer timer, 50 ms, off unless transferring
+    ScanPaintBox* PaintBox1 = nullptr;  // covers the client area; cursor settable
+    QTimer ModeTimer1;                  // the transfer timer, 50 ms, off unless transferring
 
     // The edit open on this window, if any. The edit sets it when it starts;
     // an edit that ends itself calls FinishEdit (never resets it directly).
@@ -179,8 +179,7 @@ private:
     void SendTxLine(const LayoutInfo& info);
     void EndReceptionOnClose();
     void PaintSurface(QPaintEvent& event);
-    template <typename Handler>
-    void ForwardToEdit(Handler&& handler);
+    template <typename Handler> void ForwardToEdit(Handler&& handler);
 
     QImage surface_;
     raster::Pen tickPen_;

@@ -5,9 +5,9 @@
 
 #include "core/ConverterLink.h"
 #include "core/Globals.h"
+#include "core/Watchdog.h"
 #include "transfer/MainWindowLink.h"
 #include "transfer/ReceiveDecoder.h"
-#include "core/Watchdog.h"
 
 #include <limits>
 

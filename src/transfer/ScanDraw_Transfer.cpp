@@ -5,8 +5,8 @@
 #include "core/ConverterLink.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
-#include "transfer/MainWindowLink.h"
 #include "core/Watchdog.h"
+#include "transfer/MainWindowLink.h"
 
 namespace {
 

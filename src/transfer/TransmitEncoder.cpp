@@ -15,7 +15,7 @@ const QColor StampText(240, 228, 15);
 const QColor StampBackground(34, 71, 221);
 constexpr int StampX = 5;
 constexpr int StampY = 229;
-constexpr int StampPixelHeight = 19;   // 14 points at 96 dots per inch
+constexpr int StampPixelHeight = 19;  // 14 points at 96 dots per inch
 
 }  // namespace
 
@@ -39,8 +39,8 @@ void FillTxLine(const QImage& picture, const LayoutInfo& info)
 void StampCallSign(QImage& picture, const QString& callSign)
 {
     const QFont font = raster::PixelFont(QStringLiteral("DejaVu Sans"), StampPixelHeight, true);
-    raster::TextOut(picture, StampX, StampY, QLatin1Char(' ') + callSign + QLatin1Char(' '), font, StampText,
-                    StampBackground);
+    raster::TextOut(
+        picture, StampX, StampY, QLatin1Char(' ') + callSign + QLatin1Char(' '), font, StampText, StampBackground);
 }
 
 }  // namespace transmit

@@ -4,9 +4,9 @@
 // a test overrides what it wants to record.
 #pragma once
 
+#include "core/Watchdog.h"
 #include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"
-#include "core/Watchdog.h"
 
 #include <QMdiArea>
 #include <QTimer>

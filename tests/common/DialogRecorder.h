@@ -25,10 +25,7 @@ public:
     DialogRecorder() { SetDialogService(this); }
     ~DialogRecorder() override { SetDialogService(nullptr); }
 
-    void ShowMessage(MessageKind kind, const QString& text) override
-    {
-        shown.push_back({CaptionOf(kind), text});
-    }
+    void ShowMessage(MessageKind kind, const QString& text) override { shown.push_back({CaptionOf(kind), text}); }
     bool AskYesNo(const QString& text) override
     {
         shown.push_back({QuestionCaption, text});
@@ -59,8 +56,7 @@ public:
     int beeps = 0;
 
 private:
-    template <typename T>
-    static std::optional<T> pop(std::deque<std::optional<T>>& answers)
+    template <typename T> static std::optional<T> pop(std::deque<std::optional<T>>& answers)
     {
         std::optional<T> answer;
         if (!answers.empty()) {

@@ -9,8 +9,7 @@
 #include <unistd.h>
 
 // Runs `step` without the root override of file permissions.
-template <typename Step>
-void AsUnprivileged(Step step)
+template <typename Step> void AsUnprivileged(Step step)
 {
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -43,6 +42,6 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit saved_ {};
+    rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };

@@ -16,19 +16,14 @@ void MemorySerialPort::write(const QByteArray& bytes)
     if (!open_)
         return;
     if (queued() == 0 && !bytes.isEmpty())
-        QMetaObject::invokeMethod(&drainTurn_, [this] { drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &drainTurn_, [this] { drain(); }, Qt::QueuedConnection);
     written_->append(bytes);
 }
 
-void MemorySerialPort::drain()
-{
-    sent_ = written_->size();
-}
+void MemorySerialPort::drain() { sent_ = written_->size(); }
 
-void MemorySerialPort::flushTransmit()
-{
-    written_->truncate(sent_);
-}
+void MemorySerialPort::flushTransmit() { written_->truncate(sent_); }
 
 std::optional<std::uint8_t> MemorySerialPort::readByte()
 {
@@ -39,10 +34,7 @@ std::optional<std::uint8_t> MemorySerialPort::readByte()
     return byte;
 }
 
-void MemorySerialPort::flushReceive()
-{
-    incoming_.clear();
-}
+void MemorySerialPort::flushReceive() { incoming_.clear(); }
 
 void MemorySerialPort::close()
 {

@@ -43,8 +43,8 @@ public:
 
 private:
     std::shared_ptr<QByteArray> written_ = std::make_shared<QByteArray>();
-    qsizetype sent_ = 0;          // the record up to here has left the port
-    QObject drainTurn_;           // the next event loop turn drains, while the port lives
+    qsizetype sent_ = 0;  // the record up to here has left the port
+    QObject drainTurn_;   // the next event loop turn drains, while the port lives
     std::deque<std::uint8_t> incoming_;
     QString device_;
     bool open_ = false;

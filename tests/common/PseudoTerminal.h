@@ -19,7 +19,7 @@ public:
     explicit PseudoTerminal(Slave slave = Slave::Closed)
     {
         char name[256] = {};
-        termios raw {};
+        termios raw{};
         cfmakeraw(&raw);
         if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0)
             return;

@@ -6,8 +6,8 @@
 
 // What the wait does between two checks of the condition.
 enum class Events {
-    Handled,   // this thread's event loop turns: queued calls, timers, window events
-    Held,      // nothing runs on this thread but the checks
+    Handled,  // this thread's event loop turns: queued calls, timers, window events
+    Held,     // nothing runs on this thread but the checks
 };
 
 // Checks `condition` until it holds or `timeoutMs` have passed, pausing

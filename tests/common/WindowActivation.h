@@ -27,8 +27,8 @@ inline void Focus(QWidget* window)
 // A message box of the program's own, over `dialog`, takes the focus and is closed again.
 inline void BackFromOwnMessageBox(QWidget* dialog)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Meldung"),
-                    QMessageBox::Ok, dialog);
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Meldung"), QMessageBox::Ok, dialog);
     box.show();
     Focus(&box);
     box.close();

@@ -98,7 +98,7 @@ TEST_F(LinkOnMemory, TransmitFlushDropsOnlyWhatHasNotGoneOut)
     ASSERT_TRUE(OpenConverterLink());
     ports[0]->takeWritten();
     SendCommand(Cmd::RxStart);
-    QCoreApplication::processEvents();   // the handler has returned: it went out
+    QCoreApplication::processEvents();  // the handler has returned: it went out
     SendCommand(Cmd::TxStart);
     SendCommand(Cmd::TxEnd);
     EXPECT_EQ(ports[0]->queued(), 4);
@@ -138,9 +138,18 @@ TEST_F(CoreTest, PortNamesMapToDevices)
         QString name, device;
     };
     const Case cases[] = {
-        {"COM1", "/dev/ttyS0"}, {"COM2", "/dev/pts/7"}, {"COM2:", "/dev/pts/7"}, {"COM3", "/dev/ttyS2"},
-        {"COM4", "/dev/ttyS3"}, {"COM0", ""},           {"COM", ""},             {"/etc/passwd", ""},
-        {"COM1; rm", ""},       {"", ""},                {"COM12", "/dev/ttyS11"}, {"COM99999999999", ""},
+        {"COM1", "/dev/ttyS0"},
+        {"COM2", "/dev/pts/7"},
+        {"COM2:", "/dev/pts/7"},
+        {"COM3", "/dev/ttyS2"},
+        {"COM4", "/dev/ttyS3"},
+        {"COM0", ""},
+        {"COM", ""},
+        {"/etc/passwd", ""},
+        {"COM1; rm", ""},
+        {"", ""},
+        {"COM12", "/dev/ttyS11"},
+        {"COM99999999999", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeviceForPortName(c.name), c.device) << c.name.toStdString();

@@ -18,8 +18,7 @@
 namespace {
 
 // Acts on the modal dialog that the next call opens, once it is up.
-template <typename Dialog>
-void WhenShown(std::function<void(Dialog&)> act)
+template <typename Dialog> void WhenShown(std::function<void(Dialog&)> act)
 {
     QTimer::singleShot(0, [act] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());

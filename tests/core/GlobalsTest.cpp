@@ -30,7 +30,7 @@ TEST_F(GlobalsDefaults, SettingsAndStateStartAtTheirDefaults)
     EXPECT_EQ(ModeId, 1);
     ASSERT_NE(ModeRecord, nullptr);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(ModeRecord->data()), 24),
-              hex("FF21FE7CFF22F180FF230401FF24FBF6FF253500FF06FF08"));
+        hex("FF21FE7CFF22F180FF230401FF24FBF6FF253500FF06FF08"));
     EXPECT_EQ(SyncLossLimit, 100);
     EXPECT_TRUE(FilterOn);
 
@@ -124,7 +124,9 @@ TEST_F(GlobalsDefaults, WindowSizeCodeSetsClientSizeAndZoom)
         double zoom;
     };
     const Case cases[] = {
-        {200, 512, 384, 1.5}, {300, 682, 512, 2.0}, {100, 341, 256, 1.0},
+        {200, 512, 384, 1.5},
+        {300, 682, 512, 2.0},
+        {100, 341, 256, 1.0},
         {250, 341, 256, 1.0},  // unknown codes leave the last size
         {0, 341, 256, 1.0},
     };
@@ -166,8 +168,18 @@ TEST_F(GlobalsDefaults, CursorsHaveTheirHotSpotsOnTheirPicture)
         QPoint hotSpot;
     };
     const Case cases[] = {
-        {1, {5, 5}},  {2, {15, 15}}, {3, {8, 8}},   {4, {3, 3}},   {5, {7, 28}},  {6, {3, 3}},
-        {7, {3, 3}},  {8, {5, 5}},   {9, {4, 27}},  {10, {15, 15}}, {11, {3, 3}}, {12, {4, 4}},
+        {1, {5, 5}},
+        {2, {15, 15}},
+        {3, {8, 8}},
+        {4, {3, 3}},
+        {5, {7, 28}},
+        {6, {3, 3}},
+        {7, {3, 3}},
+        {8, {5, 5}},
+        {9, {4, 27}},
+        {10, {15, 15}},
+        {11, {3, 3}},
+        {12, {4, 4}},
     };
     for (const Case& c : cases) {
         const QCursor& cursor = CustomCursors[c.slot];
@@ -192,8 +204,8 @@ TEST_F(GlobalsDefaults, CursorPicturesDiffer)
 {
     for (int a = 1; a <= 12; ++a) {
         for (int b = a + 1; b <= 12; ++b) {
-            const bool same = CustomCursors[a].bitmap().toImage() == CustomCursors[b].bitmap().toImage()
-                && CustomCursors[a].mask().toImage() == CustomCursors[b].mask().toImage();
+            const bool same = CustomCursors[a].bitmap().toImage() == CustomCursors[b].bitmap().toImage() &&
+                              CustomCursors[a].mask().toImage() == CustomCursors[b].mask().toImage();
             EXPECT_FALSE(same) << a << " " << b;
         }
     }

@@ -1,6 +1,6 @@
+#include "core/ModeDialog.h"
 #include "CoreFixture.h"
 #include "MemorySerialPort.h"
-#include "core/ModeDialog.h"
 #include "core/ModeTable.h"
 
 #include <QAbstractButton>
@@ -34,10 +34,14 @@ TEST_F(ModeDialog, LayoutAsDesigned)
         QPoint place;
     };
     const Case cases[] = {
-        {"SpeedM1", "Martin1", {16, 16}},     {"SpeedM2", "Martin 2", {120, 16}},
-        {"SpeedS1", "Scottie1", {16, 48}},    {"SpeedS2", "Scottie 2", {120, 48}},
-        {"SpeedT120", "Tolvek 1", {16, 80}},  {"SpeedT60", "Tolvek 2", {120, 80}},
-        {"SpeedT180", "Tolvek 180", {16, 112}}, {"SpeedSDX", "Scottie DX", {120, 112}},
+        {"SpeedM1", "Martin1", {16, 16}},
+        {"SpeedM2", "Martin 2", {120, 16}},
+        {"SpeedS1", "Scottie1", {16, 48}},
+        {"SpeedS2", "Scottie 2", {120, 48}},
+        {"SpeedT120", "Tolvek 1", {16, 80}},
+        {"SpeedT60", "Tolvek 2", {120, 80}},
+        {"SpeedT180", "Tolvek 180", {16, 112}},
+        {"SpeedSDX", "Scottie DX", {120, 112}},
     };
     for (const Case& c : cases) {
         QAbstractButton* button = dialog.button(c.name);
@@ -56,8 +60,14 @@ TEST_F(ModeDialog, ButtonSwitchesTheModeAndCloses)
         std::int16_t modeId;
     };
     const Case cases[] = {
-        {"SpeedM2", 2}, {"SpeedS1", 3}, {"SpeedS2", 4}, {"SpeedT120", 9},
-        {"SpeedT60", 10}, {"SpeedT180", 8}, {"SpeedSDX", 5}, {"SpeedM1", 1},
+        {"SpeedM2", 2},
+        {"SpeedS1", 3},
+        {"SpeedS2", 4},
+        {"SpeedT120", 9},
+        {"SpeedT60", 10},
+        {"SpeedT180", 8},
+        {"SpeedSDX", 5},
+        {"SpeedM1", 1},
     };
     TForm3 dialog;
     for (const Case& c : cases) {

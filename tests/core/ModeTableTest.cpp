@@ -1,6 +1,6 @@
+#include "core/ModeTable.h"
 #include "CoreFixture.h"
 #include "MemorySerialPort.h"
-#include "core/ModeTable.h"
 
 #include <vector>
 
@@ -112,9 +112,14 @@ TEST(ModeTable, DialogNamesAndCaptions)
         const char* caption;
     };
     const Case cases[] = {
-        {1, "SpeedM1", "Martin1"},    {2, "SpeedM2", "Martin 2"},    {3, "SpeedS1", "Scottie1"},
-        {4, "SpeedS2", "Scottie 2"},  {5, "SpeedSDX", "Scottie DX"}, {8, "SpeedT180", "Tolvek 180"},
-        {9, "SpeedT120", "Tolvek 1"}, {10, "SpeedT60", "Tolvek 2"},
+        {1, "SpeedM1", "Martin1"},
+        {2, "SpeedM2", "Martin 2"},
+        {3, "SpeedS1", "Scottie1"},
+        {4, "SpeedS2", "Scottie 2"},
+        {5, "SpeedSDX", "Scottie DX"},
+        {8, "SpeedT180", "Tolvek 180"},
+        {9, "SpeedT120", "Tolvek 1"},
+        {10, "SpeedT60", "Tolvek 2"},
     };
     for (const Case& c : cases) {
         const ModeInfo* mode = FindMode(c.modeId);

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <sstream>
-#include <thread>
 #include <poll.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -148,7 +148,8 @@ TEST_F(SerialBackend, FullTransmitQueueDropsTheRestAndKeepsTheLink)
     for (std::string line; std::getline(lines, line);) {
         long long count = 0;
         long long all = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "pelmar: transmit queue full, %lld bytes dropped (%lld in all)", &count, &all), 2)
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "pelmar: transmit queue full, %lld bytes dropped (%lld in all)", &count, &all), 2)
             << line;
         dropped += count;
         EXPECT_EQ(all, dropped);

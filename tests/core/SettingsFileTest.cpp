@@ -1,5 +1,5 @@
-#include "CoreFixture.h"
 #include "core/SettingsFile.h"
+#include "CoreFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,14 +8,14 @@
 
 #include <csignal>
 #include <functional>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const ShownMessage LoadMessage{"Information",
-                               "Fehler beim laden der Datei PELMAR.KT9\r\nDatei beschädigt oder nicht vorhanden."};
+const ShownMessage LoadMessage{
+    "Information", "Fehler beim laden der Datei PELMAR.KT9\r\nDatei beschädigt oder nicht vorhanden."};
 const ShownMessage SaveMessage{"Warnung", "Fehler bei schreiben der Datei PELMAR.KT9"};
 
 // The settings file lives in the fresh start directory.
@@ -77,7 +77,9 @@ TEST_F(SettingsFile, EveryFieldLandsAtItsOffset)
     const QByteArray bytes = EncodeSettings();
     ASSERT_EQ(bytes.size(), 374);
     EXPECT_EQ(bytes.mid(4, 2), QByteArray::fromHex("6700"));
-    EXPECT_EQ(bytes.mid(6, 16), QByteArray("\x05" "DL1AB") + QByteArray(10, '\0'));
+    EXPECT_EQ(bytes.mid(6, 16), QByteArray("\x05"
+                                           "DL1AB") +
+                                    QByteArray(10, '\0'));
     EXPECT_EQ(bytes.mid(22, 81), QByteArray("\x11/home/op/bild.bmp") + QByteArray(63, '\0'));
     EXPECT_EQ(bytes.mid(103, 2), QByteArray::fromHex("0000"));
     EXPECT_EQ(bytes.mid(105, 5), QByteArray::fromHex("2C01FEFF00"));
@@ -89,10 +91,14 @@ TEST_F(SettingsFile, LoadThenSaveReproducesTheFile)
     // A file of another build: its own banner and port-name reference.
     QByteArray original = defaultRecord();
     original.replace(0, 4, QByteArray::fromHex("1A2B3C4D"));
-    const QByteArray banner = QByteArray("\x0C" "Other banner") + QByteArray(243, 'x');
+    const QByteArray banner = QByteArray("\x0C"
+                                         "Other banner") +
+                              QByteArray(243, 'x');
     original.replace(110, 256, banner);
     original[4] = 0x64;
-    original.replace(6, 4, QByteArray("\x03" "ABC"));
+    original.replace(6, 4,
+        QByteArray("\x03"
+                   "ABC"));
     original[104] = 0;
     original[372] = 1;
     writeFile(original);
@@ -114,8 +120,14 @@ TEST_F(SettingsFile, LoadThenSaveKeepsThePaddingBehindEachText)
 {
     // Bytes behind the texts, as another writer's memory left them.
     QByteArray original = defaultRecord();
-    original.replace(6, 16, QByteArray("\x05" "DL1AB" "CDEFGHIJ\x01\x02"));
-    original.replace(22, 81, QByteArray("\x05" "a.bmp") + QByteArray(75, 'p'));
+    original.replace(6, 16,
+        QByteArray("\x05"
+                   "DL1AB"
+                   "CDEFGHIJ\x01\x02"));
+    original.replace(22, 81,
+        QByteArray("\x05"
+                   "a.bmp") +
+            QByteArray(75, 'p'));
     writeFile(original);
 
     LoadSettings();
@@ -130,7 +142,9 @@ TEST_F(SettingsFile, AShorterTextLeavesTheLongerOnesCharactersBehindIt)
     CallSign = "DL1ABCD";
     EncodeSettings();
     CallSign = "DK0X";
-    EXPECT_EQ(EncodeSettings().mid(6, 16), QByteArray("\x04" "DK0XBCD") + QByteArray(8, '\0'));
+    EXPECT_EQ(EncodeSettings().mid(6, 16), QByteArray("\x04"
+                                                      "DK0XBCD") +
+                                               QByteArray(8, '\0'));
 }
 
 TEST_F(SettingsFile, FlagsReadAnyNonzeroByteAsOn)
@@ -177,10 +191,12 @@ TEST_F(SettingsFile, NamesThatAreNoFileCountAsMissing)
 TEST_F(SettingsFile, ShortFileKeepsTheFieldsReadCompletely)
 {
     QByteArray record = defaultRecord();
-    record[4] = 0x66;                         // COM3
-    record.replace(6, 6, QByteArray("\x05" "DK0XY"));
-    record[103] = 0;                          // StampCallSign off
-    record[105] = char(0x2C);                 // WindowSizeCode 300, cut after its first byte
+    record[4] = 0x66;  // COM3
+    record.replace(6, 6,
+        QByteArray("\x05"
+                   "DK0XY"));
+    record[103] = 0;           // StampCallSign off
+    record[105] = char(0x2C);  // WindowSizeCode 300, cut after its first byte
     record[106] = 0x01;
     struct Case {
         int size;
@@ -229,7 +245,9 @@ TEST_F(SettingsFile, ExtraBytesAreDroppedAtTheNextSave)
 TEST_F(SettingsFile, LengthBytesAboveTheCapacityAreClamped)
 {
     QByteArray record = defaultRecord();
-    record.replace(6, 16, QByteArray("\xFF" "ABCDEFGHIJKLMNO"));
+    record.replace(6, 16,
+        QByteArray("\xFF"
+                   "ABCDEFGHIJKLMNO"));
     record.replace(22, 81, QByteArray("\xC8") + QByteArray(80, 'p'));
     record.replace(110, 1, QByteArray("\xFF"));
     writeFile(record);
@@ -249,11 +267,13 @@ TEST_F(SettingsFile, TextsAreWindowsAnsiCutAtTheirCapacity)
 {
     CallSign = QString::fromUtf8("Ä€ß–DL1ABCDEFGHIJKLM");  // 19 characters
     const QByteArray bytes = EncodeSettings();
-    EXPECT_EQ(bytes.mid(6, 16), QByteArray("\x0F\xC4\x80\xDF\x96" "DL1ABCDEFGH"));
+    EXPECT_EQ(bytes.mid(6, 16), QByteArray("\x0F\xC4\x80\xDF\x96"
+                                           "DL1ABCDEFGH"));
     ASSERT_TRUE(DecodeSettings(bytes));
     EXPECT_EQ(CallSign, QString::fromUtf8("Ä€ß–DL1ABCDEFGH"));
     CallSign = QString::fromUtf8("DL\u4E2D");  // no Windows-1252 form
-    EXPECT_EQ(EncodeSettings().mid(6, 4), QByteArray("\x03" "DL?"));
+    EXPECT_EQ(EncodeSettings().mid(6, 4), QByteArray("\x03"
+                                                     "DL?"));
 }
 
 TEST_F(SettingsFile, PathsAreStoredWholeOrNotAtAll)
@@ -266,9 +286,9 @@ TEST_F(SettingsFile, PathsAreStoredWholeOrNotAtAll)
     const QString tooLong = "/" + QString(80, 'a');
     const QString umlaut = QString::fromUtf8("/tmp/Bilder/Größe.bmp");
     const Case cases[] = {
-        {fits, QFile::encodeName(fits)},
-        {tooLong, ""},
-        {umlaut, QByteArray("/tmp/Bilder/Gr\xC3\xB6\xC3\x9F" "e.bmp")},
+        {fits, QFile::encodeName(fits)}, {tooLong, ""},
+        {umlaut, QByteArray("/tmp/Bilder/Gr\xC3\xB6\xC3\x9F"
+                            "e.bmp")},
         {QString(40, QChar(0x00F6)), QByteArray(40, 'x').replace('x', "\xC3\xB6")},  // 80 bytes: fits
         {QString(41, QChar(0x00F6)), ""},                                            // 82 bytes
     };
@@ -360,7 +380,7 @@ TEST_F(SettingsFile, WriteCutShortLeavesTheOldFileAndWarns)
     const QByteArray old = defaultRecord();
     writeFile(old);
     // A full disk after 100 bytes: the write of the new file fails.
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto* previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;

@@ -10,20 +10,23 @@ namespace {
 
 constexpr int kLobes = 3;
 
-double Sinc(double x) {
-    if (std::abs(x) < 1e-9) return 1;
+double Sinc(double x)
+{
+    if (std::abs(x) < 1e-9)
+        return 1;
     const double px = std::numbers::pi * x;
     return std::sin(px) / px;
 }
 
 // The source pixels and weights behind each of `outCount` output pixels along one axis.
 struct Taps {
-    std::vector<int> first;       // per output: index into index/weight
+    std::vector<int> first;  // per output: index into index/weight
     std::vector<int> index;
     std::vector<float> weight;
 };
 
-Taps MakeTaps(int outCount, double from0, double fromLength, int inCount) {
+Taps MakeTaps(int outCount, double from0, double fromLength, int inCount)
+{
     Taps taps;
     const double scale = fromLength / outCount;
     const double stretch = std::max(scale, 1.0);
@@ -37,7 +40,8 @@ Taps MakeTaps(int outCount, double from0, double fromLength, int inCount) {
         const std::size_t start = taps.weight.size();
         for (int i = lo; i <= hi; ++i) {
             const double x = (i - centre) / stretch;
-            if (std::abs(x) >= kLobes) continue;
+            if (std::abs(x) >= kLobes)
+                continue;
             const double w = Sinc(x) * Sinc(x / kLobes);
             taps.index.push_back(std::clamp(i, 0, inCount - 1));
             taps.weight.push_back(static_cast<float>(w));
@@ -54,14 +58,18 @@ Taps MakeTaps(int outCount, double from0, double fromLength, int inCount) {
 
 QStringList PhotoNames() { return {"astronaut", "chelsea", "coffee", "face", "rocket"}; }
 
-QImage Photo(const QString& name) {
-    if (!PhotoNames().contains(name)) return {};
+QImage Photo(const QString& name)
+{
+    if (!PhotoNames().contains(name))
+        return {};
     return QImage(QStringLiteral(":/kt9corpus/%1.jpg").arg(name)).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Photo(const QString& name, QSize size) {
+QImage Photo(const QString& name, QSize size)
+{
     const QImage photo = Photo(name);
-    if (photo.isNull() || size.isEmpty()) return {};
+    if (photo.isNull() || size.isEmpty())
+        return {};
     const double aspect = double(size.width()) / size.height();
     const double w = photo.width(), h = photo.height();
     QRectF from(0, 0, w, h);
@@ -74,7 +82,8 @@ QImage Photo(const QString& name, QSize size) {
 
 QImage Lanczos(const QImage& image, QSize size) { return Lanczos(image, size, QRectF(image.rect())); }
 
-QImage Lanczos(const QImage& image, QSize size, const QRectF& from) {
+QImage Lanczos(const QImage& image, QSize size, const QRectF& from)
+{
     const QImage in = image.convertToFormat(QImage::Format_RGB32);
     const int outW = size.width(), outH = size.height();
     const Taps across = MakeTaps(outW, from.x(), from.width(), in.width());
@@ -103,7 +112,8 @@ QImage Lanczos(const QImage& image, QSize size, const QRectF& from) {
             float c[3] = {0, 0, 0};
             for (int k = down.first[y]; k < down.first[y + 1]; ++k) {
                 const float* p = &rows[(std::size_t(down.index[k]) * outW + x) * 3];
-                for (int j = 0; j < 3; ++j) c[j] += down.weight[k] * p[j];
+                for (int j = 0; j < 3; ++j)
+                    c[j] += down.weight[k] * p[j];
             }
             line[x] = qRgb(toByte(c[0]), toByte(c[1]), toByte(c[2]));
         }

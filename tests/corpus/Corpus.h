@@ -30,8 +30,8 @@ QImage Lanczos(const QImage& image, QSize size);
 // `period` / 2 pixels wide (vertical bars for Qt::Horizontal resolution).
 struct LinePairs {
     QRect area;
-    int period;                     // pixels per black and white pair
-    Qt::Orientation orientation;    // Horizontal: the bars change along a line
+    int period;                   // pixels per black and white pair
+    Qt::Orientation orientation;  // Horizontal: the bars change along a line
 };
 
 // The resolution card at `size`: colour bars with hard edges, line pairs of rising

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 #include <array>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kt9::corpus {
@@ -18,24 +18,37 @@ struct Glyph {
     std::array<std::uint8_t, 7> rows;
 };
 constexpr Glyph kFont[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}}, {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
-    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
     {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
 };
 
-void Text(QImage& image, int x, int y, std::string_view text, QRgb colour) {
+void Text(QImage& image, int x, int y, std::string_view text, QRgb colour)
+{
     for (char c : text) {
         for (const Glyph& g : kFont) {
-            if (g.c != c) continue;
+            if (g.c != c)
+                continue;
             for (int row = 0; row < 7; ++row)
                 for (int col = 0; col < 5; ++col)
                     if ((g.rows[row] >> (4 - col)) & 1 && image.rect().contains(x + col, y + row))
@@ -49,7 +62,8 @@ void Text(QImage& image, int x, int y, std::string_view text, QRgb colour) {
 constexpr double kBarsEnd = 0.18, kAcrossTop = 0.21, kAcrossEnd = 0.50, kDownTop = 0.53, kDownEnd = 0.80,
                  kWedgeTop = 0.83;
 
-std::vector<LinePairs> Patches(QSize size) {
+std::vector<LinePairs> Patches(QSize size)
+{
     std::vector<LinePairs> patches;
     const int w = size.width(), h = size.height();
     const int n = static_cast<int>(kPeriods.size());
@@ -57,17 +71,17 @@ std::vector<LinePairs> Patches(QSize size) {
     const int label = 9;  // room for a line of text above each patch
     for (int i = 0; i < n; ++i) {
         const int left = i * w / n + margin, right = (i + 1) * w / n - margin;
-        const QRect across(left, int(kAcrossTop * h) + label, right - left,
-                           int(kAcrossEnd * h) - int(kAcrossTop * h) - label);
-        const QRect down(left, int(kDownTop * h) + label, right - left,
-                         int(kDownEnd * h) - int(kDownTop * h) - label);
+        const QRect across(
+            left, int(kAcrossTop * h) + label, right - left, int(kAcrossEnd * h) - int(kAcrossTop * h) - label);
+        const QRect down(left, int(kDownTop * h) + label, right - left, int(kDownEnd * h) - int(kDownTop * h) - label);
         patches.push_back({across, kPeriods[i], Qt::Horizontal});
         patches.push_back({down, kPeriods[i], Qt::Vertical});
     }
     return patches;
 }
 
-bool WhiteBar(const LinePairs& patch, int x, int y) {
+bool WhiteBar(const LinePairs& patch, int x, int y)
+{
     const int along = patch.orientation == Qt::Horizontal ? x - patch.area.left() : y - patch.area.top();
     return along % patch.period < patch.period / 2;
 }
@@ -76,7 +90,8 @@ bool WhiteBar(const LinePairs& patch, int x, int y) {
 
 std::vector<LinePairs> ResolutionCardLinePairs(QSize size) { return Patches(size); }
 
-QImage ResolutionCard(QSize size) {
+QImage ResolutionCard(QSize size)
+{
     QImage card(size, QImage::Format_RGB32);
     card.fill(qRgb(128, 128, 128));
     const int w = size.width(), h = size.height();
@@ -84,16 +99,16 @@ QImage ResolutionCard(QSize size) {
     painter.setPen(Qt::NoPen);
 
     static constexpr QRgb kBars[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
-                                     qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255),   qRgb(0, 0, 0)};
+        qRgb(255, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
     for (int i = 0; i < 8; ++i)
-        painter.fillRect(QRect(QPoint(i * w / 8, 0), QPoint((i + 1) * w / 8 - 1, int(kBarsEnd * h) - 1)),
-                         QColor(kBars[i]));
+        painter.fillRect(
+            QRect(QPoint(i * w / 8, 0), QPoint((i + 1) * w / 8 - 1, int(kBarsEnd * h) - 1)), QColor(kBars[i]));
 
     const int wedgeTop = int(kWedgeTop * h);
     for (int i = 0; i < 8; ++i) {
         const int grey = i * 255 / 7;
-        painter.fillRect(QRect(QPoint(i * w / 16, wedgeTop), QPoint((i + 1) * w / 16 - 1, h - 1)),
-                         QColor(grey, grey, grey));
+        painter.fillRect(
+            QRect(QPoint(i * w / 16, wedgeTop), QPoint((i + 1) * w / 16 - 1, h - 1)), QColor(grey, grey, grey));
     }
     painter.fillRect(QRect(QPoint(w / 2, wedgeTop), QPoint(w - 1, h - 1)), Qt::white);
     painter.end();
@@ -111,15 +126,16 @@ QImage ResolutionCard(QSize size) {
     return card;
 }
 
-double LinePairContrast(const QImage& picture, const LinePairs& patch) {
+double LinePairContrast(const QImage& picture, const LinePairs& patch)
+{
     double white = 0, black = 0;
     int whites = 0, blacks = 0;
-    const QRect inner = patch.orientation == Qt::Horizontal
-                            ? patch.area.adjusted(patch.period, 0, -patch.period, 0)
-                            : patch.area.adjusted(0, patch.period, 0, -patch.period);
+    const QRect inner = patch.orientation == Qt::Horizontal ? patch.area.adjusted(patch.period, 0, -patch.period, 0)
+                                                            : patch.area.adjusted(0, patch.period, 0, -patch.period);
     for (int y = inner.top(); y <= inner.bottom(); ++y) {
         for (int x = inner.left(); x <= inner.right(); ++x) {
-            if (!picture.rect().contains(x, y)) continue;
+            if (!picture.rect().contains(x, y))
+                continue;
             const QRgb p = picture.pixel(x, y);
             const double level = (qRed(p) + qGreen(p) + qBlue(p)) / 3.0;
             if (WhiteBar(patch, x, y))

@@ -37,7 +37,12 @@ QString WindowAreaNotEmpty(const Session& session)
         for (int x = 0; x < area.width(); ++x)
             if (area.pixel(x, y) != background)
                 return QStringLiteral("window at %1,%2 %3x%4, pixel %5,%6 differs")
-                    .arg(r.x).arg(r.y).arg(r.width).arg(r.height).arg(x + 10).arg(y + 100);
+                    .arg(r.x)
+                    .arg(r.y)
+                    .arg(r.width)
+                    .arg(r.height)
+                    .arg(x + 10)
+                    .arg(y + 100);
     return {};
 }
 
@@ -62,10 +67,7 @@ int SettingsByte(const Session& session, int offset)
     return offset < bytes.size() ? static_cast<unsigned char>(bytes.at(offset)) : -1;
 }
 
-QString Saved(const Session& session, const QString& name)
-{
-    return session.WorkDirectory() + QLatin1Char('/') + name;
-}
+QString Saved(const Session& session, const QString& name) { return session.WorkDirectory() + QLatin1Char('/') + name; }
 
 TEST(Operation, ModeSwitchFromTheDialogWhileReceiving)
 {
@@ -75,7 +77,8 @@ TEST(Operation, ModeSwitchFromTheDialogWhileReceiving)
     ASSERT_TRUE(session.WaitForLog(QStringLiteral("picture start in Martin 1"), 1, StepMs));
     QThread::msleep(IntoPictureMs);
     ASSERT_EQ(session.ChooseMode(QStringLiteral("Scottie 2")), QString());
-    ASSERT_TRUE(session.WaitForLog(QStringLiteral("mode Scottie 2\n"), 1, StepMs)) << session.ConverterLog().toStdString();
+    ASSERT_TRUE(session.WaitForLog(QStringLiteral("mode Scottie 2\n"), 1, StepMs))
+        << session.ConverterLog().toStdString();
 
     // The reception goes on; the next demo picture comes in the new mode and
     // starts the picture over in the same window.

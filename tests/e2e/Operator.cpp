@@ -46,7 +46,8 @@ QString ReceiveInMode(Session& session, const QString& caption, int* pictureNumb
     *pictureNumber = session.LogCount(QStringLiteral("picture start in ") + name + QStringLiteral(" (")) + 1;
     session.Keys({QStringLiteral("F4")});
     if (!session.WaitForLog(QStringLiteral("demo picture in ") + name + QLatin1Char('\n'), demos + 1, StepMs))
-        return WithLog(QStringLiteral("no demo picture in ") + caption + QStringLiteral(" after reception on"), session);
+        return WithLog(
+            QStringLiteral("no demo picture in ") + caption + QStringLiteral(" after reception on"), session);
     return {};
 }
 
@@ -57,7 +58,8 @@ QString AwaitWholePicture(Session& session, const QString& caption, int pictureN
     if (!session.WaitForLog(start, pictureNumber, StepMs))
         return WithLog(QStringLiteral("no picture start in ") + mode, session);
     // The picture ends by its line count; Scottie DX takes 270 s on air.
-    const int ends = int(session.ConverterLog().section(start, 0, pictureNumber - 1).count(QStringLiteral("picture end")));
+    const int ends =
+        int(session.ConverterLog().section(start, 0, pictureNumber - 1).count(QStringLiteral("picture end")));
     if (!session.WaitForLog(QStringLiteral("picture end"), ends + 1, 4 * StepMs))
         return WithLog(QStringLiteral("the picture in ") + mode + QStringLiteral(" did not end"), session);
     return {};
@@ -78,10 +80,7 @@ void ToggleOption(Session& session, const QString& accessKey)
     QThread::msleep(200);
 }
 
-QImage DemoPicture()
-{
-    return kt9::TestPicture().convertToFormat(QImage::Format_RGB32);
-}
+QImage DemoPicture() { return kt9::TestPicture().convertToFormat(QImage::Format_RGB32); }
 
 QImage LoadSaved(const QString& path)
 {

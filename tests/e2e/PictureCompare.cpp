@@ -12,15 +12,9 @@ namespace {
 constexpr int Width = 341;
 constexpr int Height = 256;
 
-int CarriedColumns(Grid grid)
-{
-    return grid == Grid::Full ? Width : Width - 1;
-}
+int CarriedColumns(Grid grid) { return grid == Grid::Full ? Width : Width - 1; }
 
-int SourceColumn(Grid grid, int x)
-{
-    return grid == Grid::Half ? x - x % 2 : x;
-}
+int SourceColumn(Grid grid, int x) { return grid == Grid::Half ? x - x % 2 : x; }
 
 double SquaredError(QRgb a, QRgb b)
 {

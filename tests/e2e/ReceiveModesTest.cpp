@@ -16,10 +16,14 @@ namespace {
 // The long scans of Scottie DX and Tolvek 180 give each pixel 1.6 to 2.4
 // times the air of Martin 1 and measure some 47 dB here, so they must keep 40.
 const AirModeCase Modes[] = {
-    {"Martin1", Grid::Full, CleanAirPsnr},     {"Martin 2", Grid::Half, CleanAirPsnr},
-    {"Scottie1", Grid::Full, CleanAirPsnr},    {"Scottie 2", Grid::Half, CleanAirPsnr},
-    {"Scottie DX", Grid::Wide340, 40.0},       {"Tolvek 180", Grid::Full, 40.0},
-    {"Tolvek 1", Grid::Full, CleanAirPsnr},    {"Tolvek 2", Grid::Full, CleanAirPsnr},
+    {"Martin1", Grid::Full, CleanAirPsnr},
+    {"Martin 2", Grid::Half, CleanAirPsnr},
+    {"Scottie1", Grid::Full, CleanAirPsnr},
+    {"Scottie 2", Grid::Half, CleanAirPsnr},
+    {"Scottie DX", Grid::Wide340, 40.0},
+    {"Tolvek 180", Grid::Full, 40.0},
+    {"Tolvek 1", Grid::Full, CleanAirPsnr},
+    {"Tolvek 2", Grid::Full, CleanAirPsnr},
 };
 
 class ReceiveMode : public testing::TestWithParam<AirModeCase> {};
@@ -40,8 +44,8 @@ TEST_P(ReceiveMode, WholePictureSavedAsItWentOnAir)
     ASSERT_FALSE(received.isNull());
 
     // What the converter handed over, byte for byte, is what the program drew and saved.
-    const QImage handedOver =
-        LoadSaved(session.SavedByConverterAfter(QStringLiteral("picture start in ") + ConverterName(QString::fromLatin1(mode.caption)), picture));
+    const QImage handedOver = LoadSaved(session.SavedByConverterAfter(
+        QStringLiteral("picture start in ") + ConverterName(QString::fromLatin1(mode.caption)), picture));
     ASSERT_FALSE(handedOver.isNull()) << session.ConverterLog().toStdString();
     EXPECT_EQ(DifferingPixels(received, handedOver, mode.grid), 0);
 

@@ -24,8 +24,8 @@ constexpr double Rate = 48000;
 TEST(OnAirModes, Pd120PictureArrivesInMartin1FittedAndIsKeptWhole)
 {
     const kt9::AirMode& pd120 = *kt9::FindAirMode("pd120");
-    const QImage source = kt9::TestPicture().scaled(kt9::PictureSize(pd120), Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation);
+    const QImage source =
+        kt9::TestPicture().scaled(kt9::PictureSize(pd120), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     std::vector<float> air(static_cast<std::size_t>(Rate), 0.0f);
     const std::vector<float> picture = kt9::EncodePicture(source, pd120, Rate);
     air.insert(air.end(), picture.begin(), picture.end());
@@ -55,7 +55,7 @@ TEST(OnAirModes, Pd120PictureArrivesInMartin1FittedAndIsKeptWhole)
     RecordProperty("psnr_db", QString::number(psnr, 'f', 1).toStdString());
     std::printf("PD120 in Martin 1: %.1f dB against the native decode fitted in\n", psnr);
     EXPECT_GE(psnr, 45.0);
-    int barPixelsLit = 0;   // the bars: columns 0 … 4 and 335 … 340
+    int barPixelsLit = 0;  // the bars: columns 0 … 4 and 335 … 340
     for (int y = 0; y < 256; ++y)
         for (const int x : {0, 1, 2, 3, 4, 335, 336, 337, 338, 339, 340})
             barPixelsLit += received.pixel(x, y) != qRgb(0, 0, 0);

@@ -35,10 +35,14 @@ QString ReadAll(const QString& path)
 const std::map<QString, QPoint>& ModeButtons()
 {
     static const std::map<QString, QPoint> buttons = {
-        {QStringLiteral("Martin1"), {16, 16}},    {QStringLiteral("Martin 2"), {120, 16}},
-        {QStringLiteral("Scottie1"), {16, 48}},   {QStringLiteral("Scottie 2"), {120, 48}},
-        {QStringLiteral("Tolvek 1"), {16, 80}},   {QStringLiteral("Tolvek 2"), {120, 80}},
-        {QStringLiteral("Tolvek 180"), {16, 112}}, {QStringLiteral("Scottie DX"), {120, 112}},
+        {QStringLiteral("Martin1"), {16, 16}},
+        {QStringLiteral("Martin 2"), {120, 16}},
+        {QStringLiteral("Scottie1"), {16, 48}},
+        {QStringLiteral("Scottie 2"), {120, 48}},
+        {QStringLiteral("Tolvek 1"), {16, 80}},
+        {QStringLiteral("Tolvek 2"), {120, 80}},
+        {QStringLiteral("Tolvek 180"), {16, 112}},
+        {QStringLiteral("Scottie DX"), {120, 112}},
     };
     return buttons;
 }
@@ -46,9 +50,7 @@ const std::map<QString, QPoint>& ModeButtons()
 }  // namespace
 
 Session::Session(int speed, bool recordTransmissions, const QString& recording)
-    : speed_(speed)
-    , recordTransmissions_(recordTransmissions)
-    , recording_(recording)
+    : speed_(speed), recordTransmissions_(recordTransmissions), recording_(recording)
 {
     startDir_ = work_.filePath(QStringLiteral("start"));
     link_ = work_.filePath(QStringLiteral("link"));
@@ -56,7 +58,7 @@ Session::Session(int speed, bool recordTransmissions, const QString& recording)
     QDir(work_.path()).mkpath(QStringLiteral("air"));
     QDir(work_.path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(work_.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Should the test itself be killed, its programs and display go with it.
     for (QProcess* process : {&server_, &windowManager_, &converter_, &program_})
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -145,8 +147,8 @@ QString Session::Start(const QString& callSign)
         error = EnterCallSign(callSign);
     if (error.isEmpty() && !WaitUntilGone(QStringLiteral("Setup"), StepMs))
         error = QStringLiteral("the start-up dialog did not close");
-    const QString reception = recording_.isEmpty() ? QStringLiteral("demo picture in")
-                                                   : QStringLiteral("the recording plays from its start");
+    const QString reception =
+        recording_.isEmpty() ? QStringLiteral("demo picture in") : QStringLiteral("the recording plays from its start");
     if (error.isEmpty() && !WaitForLog(reception, 1, StepMs))
         error = QStringLiteral("reception did not start after the start-up dialog");
     return error;
@@ -182,8 +184,8 @@ QString Session::StartDisplay()
     if (::pipe(fds) != 0)
         return QStringLiteral("no pipe for Xvfb");
     server_.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ::close(fds[1]);
     QByteArray number;
     if (server_.waitForStarted(5000)) {
@@ -208,9 +210,9 @@ QString Session::StartDisplay()
 
 QString Session::StartConverter()
 {
-    QStringList arguments = {QStringLiteral("serve"),    QStringLiteral("--link"),     link_,
-                             QStringLiteral("--speed"),    QString::number(speed_),
-                             QStringLiteral("--save-dir"), work_.filePath(QStringLiteral("air")), QStringLiteral("-v")};
+    QStringList arguments = {QStringLiteral("serve"), QStringLiteral("--link"), link_, QStringLiteral("--speed"),
+        QString::number(speed_), QStringLiteral("--save-dir"), work_.filePath(QStringLiteral("air")),
+        QStringLiteral("-v")};
     arguments += recording_.isEmpty() ? QStringList{QStringLiteral("--demo")}
                                       : QStringList{QStringLiteral("--rx-wav"), recording_};
     if (recordTransmissions_)
@@ -220,7 +222,7 @@ QString Session::StartConverter()
     if (!converter_.waitForStarted(5000))
         return QStringLiteral("kt9modem does not start");
     if (!WaitFor([&] { return QFileInfo::exists(link_) && LogCount(QStringLiteral("serving on")) > 0; }, StepMs,
-                 Events::Held, ToolPollMs))
+            Events::Held, ToolPollMs))
         return QStringLiteral("kt9modem opened no link: ") + ConverterLog();
     return {};
 }
@@ -280,20 +282,11 @@ QString Session::Quit()
     return {};
 }
 
-QString Session::ConverterLog() const
-{
-    return ReadAll(work_.filePath(QStringLiteral("kt9modem.log")));
-}
+QString Session::ConverterLog() const { return ReadAll(work_.filePath(QStringLiteral("kt9modem.log"))); }
 
-QString Session::ProgramLog() const
-{
-    return ReadAll(work_.filePath(QStringLiteral("pelmar.log")));
-}
+QString Session::ProgramLog() const { return ReadAll(work_.filePath(QStringLiteral("pelmar.log"))); }
 
-int Session::LogCount(const QString& text) const
-{
-    return int(ConverterLog().count(text));
-}
+int Session::LogCount(const QString& text) const { return int(ConverterLog().count(text)); }
 
 bool Session::WaitForLog(const QString& text, int count, int timeoutMs) const
 {
@@ -313,16 +306,12 @@ QString Session::SavedByConverterAfter(const QString& text, int count) const
     return saved.match(log, from).captured(1);
 }
 
-bool Session::ProgramRunning() const
-{
-    return program_.state() == QProcess::Running;
-}
+bool Session::ProgramRunning() const { return program_.state() == QProcess::Running; }
 
 QString Session::FindWindow(const QString& pattern) const
 {
-    return Tool(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QLatin1Char('^') + pattern + QLatin1Char('$')})
+    return Tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), QLatin1Char('^') + pattern + QLatin1Char('$')})
         .section(QLatin1Char('\n'), 0, 0);
 }
 
@@ -343,10 +332,7 @@ bool Session::WaitUntilGone(const QString& pattern, int timeoutMs) const
     return WaitFor([&] { return FindWindow(pattern).isEmpty(); }, timeoutMs, Events::Held, ToolPollMs);
 }
 
-QString Session::MainWindow() const
-{
-    return FindWindow(QStringLiteral(" Pelmar 3.0 - KT9  by Tolvek electronic"));
-}
+QString Session::MainWindow() const { return FindWindow(QStringLiteral(" Pelmar 3.0 - KT9  by Tolvek electronic")); }
 
 void Session::KeysTo(const QString& window, const QStringList& keys) const
 {
@@ -358,16 +344,13 @@ void Session::KeysTo(const QString& window, const QStringList& keys) const
     }
 }
 
-void Session::Keys(const QStringList& keys) const
-{
-    KeysTo(MainWindow(), keys);
-}
+void Session::Keys(const QStringList& keys) const { KeysTo(MainWindow(), keys); }
 
 void Session::ClickIn(const QString& window, int x, int y) const
 {
-    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-                                     window, QString::number(x), QString::number(y), QStringLiteral("click"),
-                                     QStringLiteral("1")});
+    Tool(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window, QString::number(x),
+            QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void Session::TypeText(const QString& text) const
@@ -412,8 +395,8 @@ QImage Session::Screenshot() const
 {
     const QString path = work_.filePath(QStringLiteral("screen.png"));
     QFile::remove(path);
-    Tool(QStringLiteral("import"), {QStringLiteral("-display"), display_, QStringLiteral("-window"),
-                                    QStringLiteral("root"), path});
+    Tool(QStringLiteral("import"),
+        {QStringLiteral("-display"), display_, QStringLiteral("-window"), QStringLiteral("root"), path});
     return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -430,16 +413,13 @@ QString Session::FocusAnotherApplication()
     return {};
 }
 
-ScreenRect Session::MainWindowRect() const
-{
-    return WindowRect(MainWindow());
-}
+ScreenRect Session::MainWindowRect() const { return WindowRect(MainWindow()); }
 
 ScreenRect Session::WindowRect(const QString& window) const
 {
     // "xdotool getwindowgeometry --shell" prints X=, Y=, WIDTH=, HEIGHT=.
-    const QString text = Tool(QStringLiteral("xdotool"),
-                              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString text =
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     ScreenRect rect;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char('='), 0, 0);

@@ -15,10 +15,7 @@
 #include <ostream>
 
 // Steps report what went wrong as text; tests compare it with an empty one.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace e2e {
 

@@ -103,7 +103,8 @@ TEST(Startup, ATypedCallSignOutlivesAVisitToAnotherApplication)
         << "the dialog stays: the call sign was replaced by the stored (empty) one";
     QFile settings(session.StartDirectory() + QStringLiteral("/PELMAR.KT9"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_EQ(settings.readAll().mid(6, 7), QByteArray("\x06" "DL9NEW"));
+    EXPECT_EQ(settings.readAll().mid(6, 7), QByteArray("\x06"
+                                                       "DL9NEW"));
     EXPECT_EQ(session.Quit(), QString());
 }
 

@@ -56,7 +56,7 @@ TEST(Transmit, ReceivedPictureAiredFromRowThreeWithoutCallSign)
     ASSERT_FALSE(aired.isNull());
     const double shifted = ShiftedPsnr(aired, window, 3);
     std::printf("transmitted Martin 1: %.1f dB against the window's rows 3 ... 258, %.1f dB unshifted\n", shifted,
-                ShiftedPsnr(aired, window, 0));
+        ShiftedPsnr(aired, window, 0));
     EXPECT_EQ(BestShift(aired, window), 3);
     // A stamped call sign (a blue box with yellow text near row 229) would cost far more.
     EXPECT_GE(shifted, CleanAirPsnr);

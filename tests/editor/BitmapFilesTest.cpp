@@ -10,12 +10,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <vector>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,7 +27,7 @@ void AppendLe(QByteArray& bytes, std::uint32_t value, int size)
 
 // A bitmap file with a 40-byte info header, the palette and the data as given.
 QByteArray BitmapBytes(std::int32_t width, std::int32_t height, int bitCount, std::uint32_t compression,
-                       const std::vector<QRgb>& palette, const QByteArray& data)
+    const std::vector<QRgb>& palette, const QByteArray& data)
 {
     const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size()) * 4;
     QByteArray bytes("BM");
@@ -129,8 +129,8 @@ TEST_F(BitmapFiles, FifoIsRefusedWithoutBeingOpened)
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     const QByteArray bytes = picture.readAll();
 
-    std::atomic<bool> released {false};
-    std::atomic<int> openedByReader {0};
+    std::atomic<bool> released{false};
+    std::atomic<int> openedByReader{0};
     std::thread writer([&] {
         for (;;) {
             const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
@@ -169,26 +169,37 @@ TEST_F(BitmapFiles, RunLengthPixelsTheFileDoesNotSupplyAreBlack)
     };
     const Case cases[] = {
         // One bottom row of red, then the end of the picture.
-        {"one-row-rle8.bmp", BitmapBytes(64, 48, 8, RunLength8, WhitePalette(256), QByteArray::fromHex("40010001")), {64, 48},
-         [&](int, int y) { return y == 47 ? red : black; }},
+        {"one-row-rle8.bmp", BitmapBytes(64, 48, 8, RunLength8, WhitePalette(256), QByteArray::fromHex("40010001")),
+            {64, 48}, [&](int, int y) { return y == 47 ? red : black; }},
         // Half a row, end of line, a jump of 4 right and 1 up, 2 blue, end.
         {"short-lines-rle8.bmp",
-         BitmapBytes(64, 48, 8, RunLength8, WhitePalette(256), QByteArray::fromHex("2001" "0000" "00020401" "0202" "0001")), {64, 48},
-         [&](int x, int y) {
-             if (y == 47)
-                 return x < 32 ? red : black;
-             return y == 45 && (x == 4 || x == 5) ? blue : black;
-         }},
+            BitmapBytes(64, 48, 8, RunLength8, WhitePalette(256),
+                QByteArray::fromHex("2001"
+                                    "0000"
+                                    "00020401"
+                                    "0202"
+                                    "0001")),
+            {64, 48},
+            [&](int x, int y) {
+                if (y == 47)
+                    return x < 32 ? red : black;
+                return y == 45 && (x == 4 || x == 5) ? blue : black;
+            }},
         // Four bits: a run alternating red and blue, an absolute run of
         // three, then the data simply stops.
-        {"cut-rle4.bmp", BitmapBytes(16, 8, 4, RunLength4, WhitePalette(16), QByteArray::fromHex("0612" "0003" "2120")), {16, 8},
-         [&](int x, int y) {
-             if (y != 7 || x >= 9)
-                 return black;
-             if (x < 6)
-                 return x % 2 == 0 ? red : blue;
-             return x == 7 ? red : blue;
-         }},
+        {"cut-rle4.bmp",
+            BitmapBytes(16, 8, 4, RunLength4, WhitePalette(16),
+                QByteArray::fromHex("0612"
+                                    "0003"
+                                    "2120")),
+            {16, 8},
+            [&](int x, int y) {
+                if (y != 7 || x >= 9)
+                    return black;
+                if (x < 6)
+                    return x % 2 == 0 ? red : blue;
+                return x == 7 ? red : blue;
+            }},
     };
     for (const Case& c : cases) {
         QFile file(Path(c.name));

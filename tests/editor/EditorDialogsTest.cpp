@@ -1,9 +1,9 @@
 #include "FreshStart.h"
+#include "WindowActivation.h"
 #include "core/Globals.h"
 #include "editor/InsetSizeDialog.h"
 #include "editor/InsetWidthCheck.h"
 #include "editor/PenWidthDialog.h"
-#include "WindowActivation.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -24,26 +24,14 @@ TEST(InsetWidthText, AcceptedAndRefused)
         int value;
     };
     const Case cases[] = {
-        {"0", Outcome::Passed, 0},
-        {"341", Outcome::Passed, 341},
-        {"$155", Outcome::Passed, 341},
-        {"$0aB", Outcome::Passed, 171},
-        {" 12", Outcome::Passed, 12},
-        {"+12", Outcome::Passed, 12},
-        {"-0", Outcome::Passed, 0},
-        {"0000000000999", Outcome::Passed, 0},   // judged by its first 10 characters
-        {"", Outcome::Empty, 0},
-        {"342", Outcome::Refused, 0},
-        {"-1", Outcome::Refused, 0},
-        {"12 ", Outcome::Refused, 0},
-        {"1 2", Outcome::Refused, 0},
-        {"   ", Outcome::Refused, 0},
-        {"+", Outcome::Refused, 0},
-        {"$", Outcome::Refused, 0},
-        {"$G", Outcome::Refused, 0},
-        {"0x10", Outcome::Refused, 0},
-        {"12a", Outcome::Refused, 0},
-        {"9999999999", Outcome::Refused, 0},     // beyond 32 bits
+        {"0", Outcome::Passed, 0}, {"341", Outcome::Passed, 341}, {"$155", Outcome::Passed, 341},
+        {"$0aB", Outcome::Passed, 171}, {" 12", Outcome::Passed, 12}, {"+12", Outcome::Passed, 12},
+        {"-0", Outcome::Passed, 0}, {"0000000000999", Outcome::Passed, 0},  // judged by its first 10 characters
+        {"", Outcome::Empty, 0}, {"342", Outcome::Refused, 0}, {"-1", Outcome::Refused, 0},
+        {"12 ", Outcome::Refused, 0}, {"1 2", Outcome::Refused, 0}, {"   ", Outcome::Refused, 0},
+        {"+", Outcome::Refused, 0}, {"$", Outcome::Refused, 0}, {"$G", Outcome::Refused, 0},
+        {"0x10", Outcome::Refused, 0}, {"12a", Outcome::Refused, 0},
+        {"9999999999", Outcome::Refused, 0},  // beyond 32 bits
     };
     for (const Case& c : cases) {
         const InsetWidthCheck check = CheckInsetWidth(QString::fromUtf8(c.text));
@@ -151,7 +139,7 @@ TEST_F(PenWidth, TheDroppedListShowsSixteenItems)
 {
     TForm5 dialog;
     dialog.show();
-    dialog.move(0, 0);   // room below for the whole list on the small virtual screen
+    dialog.move(0, 0);  // room below for the whole list on the small virtual screen
     dialog.stiftbreite->showPopup();
     QAbstractItemView* list = dialog.stiftbreite->view();
     ASSERT_TRUE(list->isVisible());

@@ -8,18 +8,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-void ClipboardHolds(const QImage& picture)
-{
-    QGuiApplication::clipboard()->setImage(picture);
-}
+void ClipboardHolds(const QImage& picture) { QGuiApplication::clipboard()->setImage(picture); }
 
 class Exchange : public EditorTest {
 protected:
@@ -41,10 +38,8 @@ TEST_F(Exchange, InsetSizesFollowTheSourcesAspect)
         QSize inset;
     };
     const Step chain[] = {
-        {{640, 480}, {170, 128}},   // 127.5 rounds to 128
-        {{480, 640}, {96, 128}},
-        {{640, 480}, {96, 72}},
-        {{200, 200}, {72, 72}},     // square: the width takes the height
+        {{640, 480}, {170, 128}},                                                 // 127.5 rounds to 128
+        {{480, 640}, {96, 128}}, {{640, 480}, {96, 72}}, {{200, 200}, {72, 72}},  // square: the width takes the height
     };
     for (const Step& step : chain) {
         ClipboardHolds(Filled(step.source.width(), step.source.height(), Qt::blue));

@@ -3,8 +3,8 @@
 
 #include "editor/Vorschau.h"
 
-#include <QDir>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -47,7 +47,7 @@ TEST_F(Files, LoadKeepsTheAspectAndTheOldPictureAround)
     const Case cases[] = {
         {{640, 480}, false, {0, 0, 341, 256}},
         {{200, 200}, false, {42, 0, 256, 256}},
-        {{200, 200}, true, {42, 0, 256, 256}},     // Format4x3 is not consulted here
+        {{200, 200}, true, {42, 0, 256, 256}},  // Format4x3 is not consulted here
         {{320, 256}, false, {10, 0, 320, 256}},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "FreshStart.h"
-#include "editor/Editor.h"
 #include "core/Globals.h"
+#include "editor/Editor.h"
 #include "editor/Vorschau.h"
 
 #include <QImage>
@@ -17,7 +17,7 @@ class EditorTest : public FreshStartTest {
 protected:
     void SetUp() override
     {
-        delete Vorschau2;   // each test starts with a fresh load dialog
+        delete Vorschau2;  // each test starts with a fresh load dialog
         editor = std::make_unique<TForm1>();
     }
     void TearDown() override { editor.reset(); }

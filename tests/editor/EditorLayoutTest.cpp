@@ -1,25 +1,25 @@
 #include "EditorFixture.h"
 #include "TestPictures.h"
 
-#include "editor/ColorGrid.h"
 #include "core/ColorSwatch.h"
+#include "editor/ColorGrid.h"
 #include "editor/DrawingArea.h"
 #include "editor/InsetSizeDialog.h"
 #include "editor/PenWidthDialog.h"
 #include "editor/Vorschau.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QGuiApplication>
-#include <QFrame>
 #include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -146,14 +146,15 @@ TEST_F(Layout, SmallDialogs)
 {
     TForm5 pen;
     EXPECT_EQ(pen.windowTitle(), "Stiftbreite");
-    ExpectPlaced(pen, {285, 151}, {{pen.stiftbreite, {6, 9, 107, 36}}, {pen.preview, {129, 17, 136, 104}},
-                                   {pen.BitBtn1, {8, 96, 105, 33}}});
+    ExpectPlaced(pen, {285, 151},
+        {{pen.stiftbreite, {6, 9, 107, 36}}, {pen.preview, {129, 17, 136, 104}}, {pen.BitBtn1, {8, 96, 105, 33}}});
     Keep(pen, "pen-width-dialog.png");
 
     TBildBildSize inset;
     EXPECT_EQ(inset.windowTitle(), "Größe Bild im Bild");
-    ExpectPlaced(inset, {258, 119}, {{inset.Edit1, {32, 16, 121, 24}}, {inset.Label1, {168, 16, 63, 16}},
-                                     {inset.Button1, {16, 64, 89, 33}}, {inset.Button2, {144, 64, 89, 33}}});
+    ExpectPlaced(inset, {258, 119},
+        {{inset.Edit1, {32, 16, 121, 24}}, {inset.Label1, {168, 16, 63, 16}}, {inset.Button1, {16, 64, 89, 33}},
+            {inset.Button2, {144, 64, 89, 33}}});
     EXPECT_EQ(inset.Label1->text(), "Bildbreite");
     EXPECT_EQ(inset.Button1->text(), "&Ok");
     EXPECT_EQ(inset.Button2->text(), "&Abbruch");
@@ -162,9 +163,9 @@ TEST_F(Layout, SmallDialogs)
     TVorschau2 load;
     EXPECT_EQ(load.windowTitle(), "Bild laden ...");
     ExpectPlaced(load, {472, 242},
-                 {{load.DriveComboBox1, {8, 216, 121, 19}}, {load.DirectoryListBox1, {8, 8, 121, 194}},
-                  {load.FileListBox1, {136, 8, 113, 225}}, {load.Image1, {264, 16, 193, 144}},
-                  {load.BitBtn1, {264, 192, 89, 33}}, {load.BitBtn2, {368, 192, 89, 33}}});
+        {{load.DriveComboBox1, {8, 216, 121, 19}}, {load.DirectoryListBox1, {8, 8, 121, 194}},
+            {load.FileListBox1, {136, 8, 113, 225}}, {load.Image1, {264, 16, 193, 144}},
+            {load.BitBtn1, {264, 192, 89, 33}}, {load.BitBtn2, {368, 192, 89, 33}}});
     Keep(load, "load-dialog.png");
 }
 

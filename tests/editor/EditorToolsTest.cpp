@@ -1,15 +1,15 @@
 #include "EditorFixture.h"
 #include "TestPictures.h"
 
-#include "editor/ColorGrid.h"
 #include "core/ColorSwatch.h"
+#include "editor/ColorGrid.h"
 #include "editor/DrawingArea.h"
 #include "editor/PenWidthDialog.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -89,7 +89,7 @@ TEST_F(Tools, EraserTrackIsEightWideWithSquareEnds)
 {
     struct Case {
         int penWidth;
-        int top, bottom;   // rows of the track at x = 40
+        int top, bottom;  // rows of the track at x = 40
     };
     // Widths below 8 erase 8 wide; 9 keeps its width, while 9 div 2 = 4 keeps the squares 8 × 8.
     for (const Case c : {Case{1, 46, 53}, Case{7, 46, 53}, Case{9, 46, 54}}) {
@@ -115,7 +115,7 @@ TEST_F(Tools, FiguresByButton)
     struct Case {
         EditorToolKind kind;
         Qt::MouseButton button;
-        QColor inside;    // the middle of the box afterwards
+        QColor inside;  // the middle of the box afterwards
     };
     const Case cases[] = {
         {EditorToolKind::Rectangle, Qt::LeftButton, Black},
@@ -153,8 +153,8 @@ TEST_F(Tools, RightButtonColours)
         QColor drawn;
     };
     // Freehand draws in the background colour; spray and fill stay in the foreground colour.
-    for (const Case& c : {Case{EditorToolKind::Freehand, Red}, Case{EditorToolKind::Spray, White},
-                          Case{EditorToolKind::Fill, White}}) {
+    for (const Case& c :
+        {Case{EditorToolKind::Freehand, Red}, Case{EditorToolKind::Spray, White}, Case{EditorToolKind::Fill, White}}) {
         Open(NewPicture());
         Choose(c.kind);
         editor->SetRandomSource([](int) { return 0; });
@@ -171,7 +171,7 @@ TEST_F(Tools, FillStartsWhereTheButtonWentDown)
     for (int y = 0; y < 256; ++y)
         for (int x = 200; x < 341; ++x)
             picture.setPixelColor(x, y, Qt::green);
-    picture.setPixelColor(50, 50, Qt::green);   // an island the fill must go round
+    picture.setPixelColor(50, 50, Qt::green);  // an island the fill must go round
     Open(picture);
     Choose(EditorToolKind::Fill);
     Press(Qt::LeftButton, QPoint(10, 10));
@@ -187,8 +187,8 @@ TEST_F(Tools, SprayBurstsFillTheirSquare)
 {
     struct Case {
         int width;
-        int value;        // what the generator answers every time
-        QPoint dot;       // where the burst at (100, 100) then puts its dots
+        int value;   // what the generator answers every time
+        QPoint dot;  // where the burst at (100, 100) then puts its dots
     };
     const Case cases[] = {
         {1, 0, {95, 95}},     // r = 5: the square's top left
@@ -221,10 +221,10 @@ TEST_F(Tools, SprayAtTheCornerDropsWhatFallsOutside)
     Open(NewPicture());
     Choose(EditorToolKind::Spray);
     int next = 0;
-    editor->SetRandomSource([&](int n) { return next++ % n; });   // x and y walk 0 … 9 together
+    editor->SetRandomSource([&](int n) { return next++ % n; });  // x and y walk 0 … 9 together
     Press(Qt::LeftButton, QPoint(0, 0));
-    MoveTo(QPoint(0, 0));     // one burst per move ...
-    Release(Qt::LeftButton, QPoint(0, 0));   // ... and one at release
+    MoveTo(QPoint(0, 0));                   // one burst per move ...
+    Release(Qt::LeftButton, QPoint(0, 0));  // ... and one at release
     EXPECT_EQ(next, 40);
     // Dots at (v − 5, v + 1 − 5) for v = 0, 2, 4, 6, 8; those below 0 dropped.
     EXPECT_EQ(Changed(NewPicture(), Bitmap()), (Points{{1, 2}, {3, 4}}));
@@ -354,9 +354,15 @@ TEST_F(Tools, EachToolShowsItsCursor)
         QPoint hotSpot;
     };
     const Case cases[] = {
-        {EditorToolKind::Freehand, {3, 3}},  {EditorToolKind::Line, {5, 5}},      {EditorToolKind::Ellipse, {8, 8}},
-        {EditorToolKind::Rectangle, {3, 3}}, {EditorToolKind::RoundRect, {3, 3}}, {EditorToolKind::Pipette, {4, 27}},
-        {EditorToolKind::Fill, {7, 28}},     {EditorToolKind::Spray, {3, 3}},     {EditorToolKind::Eraser, {4, 4}},
+        {EditorToolKind::Freehand, {3, 3}},
+        {EditorToolKind::Line, {5, 5}},
+        {EditorToolKind::Ellipse, {8, 8}},
+        {EditorToolKind::Rectangle, {3, 3}},
+        {EditorToolKind::RoundRect, {3, 3}},
+        {EditorToolKind::Pipette, {4, 27}},
+        {EditorToolKind::Fill, {7, 28}},
+        {EditorToolKind::Spray, {3, 3}},
+        {EditorToolKind::Eraser, {4, 4}},
     };
     for (const Case& c : cases) {
         Choose(c.kind);

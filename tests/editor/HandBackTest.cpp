@@ -2,13 +2,13 @@
 // handed back by the queued message 1237.
 #include "BareMainWindow.h"
 #include "FreshStart.h"
-#include "editor/Editor.h"
-#include "core/Globals.h"
 #include "TestPictures.h"
+#include "core/Globals.h"
+#include "editor/Editor.h"
 
+#include "pictedit/PictureEditing.h"
 #include "transfer/CommandMessages.h"
 #include "transfer/MainWindowLink.h"
-#include "pictedit/PictureEditing.h"
 #include "transfer/ScanDraw.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "editor/Vorschau.h"
 
 #include "FreshStart.h"
-#include "core/Globals.h"
 #include "TestPictures.h"
+#include "core/Globals.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -8,7 +8,8 @@
 namespace kt9::corpus {
 namespace {
 
-TEST(Corpus, EveryPhotographAtAnySize) {
+TEST(Corpus, EveryPhotographAtAnySize)
+{
     for (const QString& name : PhotoNames()) {
         EXPECT_FALSE(Photo(name).isNull()) << name.toStdString();
         for (QSize size : {QSize(341, 256), QSize(800, 616), QSize(160, 120)})
@@ -17,11 +18,13 @@ TEST(Corpus, EveryPhotographAtAnySize) {
     EXPECT_TRUE(Photo("nonexistent").isNull());
 }
 
-TEST(Corpus, LanczosKeepsFlatAreasAndEdges) {
+TEST(Corpus, LanczosKeepsFlatAreasAndEdges)
+{
     QImage halves(400, 300, QImage::Format_RGB32);
     halves.fill(qRgb(20, 200, 90));
     for (int y = 0; y < 300; ++y)
-        for (int x = 200; x < 400; ++x) halves.setPixel(x, y, qRgb(230, 10, 140));
+        for (int x = 200; x < 400; ++x)
+            halves.setPixel(x, y, qRgb(230, 10, 140));
     const QImage small = Lanczos(halves, QSize(100, 75));
     EXPECT_EQ(small.pixel(10, 40), qRgb(20, 200, 90));
     EXPECT_EQ(small.pixel(90, 40), qRgb(230, 10, 140));
@@ -32,7 +35,8 @@ TEST(Corpus, LanczosKeepsFlatAreasAndEdges) {
     EXPECT_LT(qGreen(small.pixel(50, 40)), 30);
 }
 
-TEST(Corpus, ResolutionCardLinePairsHaveFullContrast) {
+TEST(Corpus, ResolutionCardLinePairsHaveFullContrast)
+{
     for (QSize size : {QSize(341, 256), QSize(320, 240), QSize(800, 616)}) {
         const QImage card = ResolutionCard(size);
         const std::vector<LinePairs> patches = ResolutionCardLinePairs(size);

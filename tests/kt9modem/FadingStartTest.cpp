@@ -1,12 +1,12 @@
 // Pictures through a fading short-wave path start where they are: the fades must not
 // hide the header or move the start.
 
+#include "CachedTestPicture.h"
+#include "Fixtures.h"
 #include "modem/Channel.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "modem/Noise.h"
-#include "CachedTestPicture.h"
-#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,22 @@
 namespace kt9 {
 namespace {
 
-const Fading& Preset(const char* name) {
+const Fading& Preset(const char* name)
+{
     for (const Fading& f : FadingPresets())
-        if (!std::strcmp(f.name, name)) return f;
+        if (!std::strcmp(f.name, name))
+            return f;
     throw std::invalid_argument(name);
 }
 
-TEST(FadingStart, TheVisIsReadThroughFlutter) {
+TEST(FadingStart, TheVisIsReadThroughFlutter)
+{
     // 10 Hz flutter changes the level many times within the header: read as noise, it
     // moved every tone the header was read by, and these fades left no header.
     constexpr double kRate = 48000;
     const AirMode& m = *FindAirMode("m1");
     std::vector<float> start = EncodePicture(CachedTestPicture(), m, kRate);
-    start.resize(static_cast<std::size_t>(3 * kRate));   // the header and a few lines
+    start.resize(static_cast<std::size_t>(3 * kRate));  // the header and a few lines
     for (const unsigned seed : {1014u, 1023u}) {
         std::vector<float> audio = FadingPath(test::WithSilence(start, kRate), kRate, Preset("flutter"), seed);
         AddSteadyNoise(audio.data(), audio.size(), 30, kRate, seed + 1);

@@ -3,8 +3,8 @@
 #include "modem/TestPicture.h"
 #include "modem/Wav.h"
 
-#include "modem/CommandGuard.h"
 #include "FileLimits.h"
+#include "modem/CommandGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(FileTools, EncodeThenDecodeGivesThePictureBack) {
+TEST_F(FileTools, EncodeThenDecodeGivesThePictureBack)
+{
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(Path("in.bmp")), "BMP"));
     ASSERT_EQ(RunFileTool({"encode", Path("in.bmp"), Path("out.wav"), "--mode", "Martin 2", "--rate", "11025"}), 0);
     std::string error;
@@ -44,24 +45,28 @@ TEST_F(FileTools, EncodeThenDecodeGivesThePictureBack) {
     // The decoded picture, read on the mode's grid, matches the source.
     const AirMode& m2 = *FindAirMode("m2");
     std::vector<ProtocolLine> grid;
-    for (int row = 0; row < 256; ++row) grid.push_back(PictureRowToProtocolLine(back, row, m2));
+    for (int row = 0; row < 256; ++row)
+        grid.push_back(PictureRowToProtocolLine(back, row, m2));
     EXPECT_GE(test::Psnr(grid, TestPicture(), m2), 35);
 }
 
-TEST_F(FileTools, AnySizeIsStretched) {
+TEST_F(FileTools, AnySizeIsStretched)
+{
     ASSERT_TRUE(TestPicture().scaled(640, 480).save(QString::fromStdString(Path("big.bmp")), "BMP"));
     ASSERT_EQ(RunFileTool({"encode", Path("big.bmp"), Path("big.wav"), "--mode", "t2", "--rate", "8000"}), 0);
     ASSERT_EQ(RunFileTool({"decode", Path("big.wav"), Path("big-back.bmp"), "--mode", "Tolvek 2"}), 0);
     EXPECT_EQ(QImage(QString::fromStdString(Path("big-back.bmp")), "BMP").size(), QSize(341, 256));
 }
 
-TEST_F(FileTools, TheFskIdOfEncodeNamesTheSenderInTheLineOfDecode) {
+TEST_F(FileTools, TheFskIdOfEncodeNamesTheSenderInTheLineOfDecode)
+{
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(Path("in.bmp")), "BMP"));
     const AirMode& t2 = *FindAirMode("t2");
     const std::string lines = std::string(t2.name) + ", 256 lines";
     for (const char* callSign : {"DL1ABC", ""}) {
         std::vector<std::string> encode = {"encode", Path("in.bmp"), Path("id.wav"), "--mode", "t2", "--rate", "8000"};
-        if (*callSign) encode.insert(encode.end(), {"--fsk-id", callSign});
+        if (*callSign)
+            encode.insert(encode.end(), {"--fsk-id", callSign});
         ASSERT_EQ(RunFileTool(encode), 0) << callSign;
         testing::internal::CaptureStdout();
         const int code = RunFileTool({"decode", Path("id.wav"), Path("id.bmp")});
@@ -71,7 +76,8 @@ TEST_F(FileTools, TheFskIdOfEncodeNamesTheSenderInTheLineOfDecode) {
     }
 }
 
-TEST_F(FileTools, BadInputIsRefusedWithItsExitCode) {
+TEST_F(FileTools, BadInputIsRefusedWithItsExitCode)
+{
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(Path("ok.bmp")), "BMP"));
     {
         QFile whole(QString::fromStdString(Path("ok.bmp")));
@@ -90,7 +96,7 @@ TEST_F(FileTools, BadInputIsRefusedWithItsExitCode) {
     const Case cases[] = {
         {{"transmit"}, 2},
         {{"modes", "extra"}, 2},
-        {{"encode", Path("ok.bmp"), Path("x.wav")}, 2},                               // no mode
+        {{"encode", Path("ok.bmp"), Path("x.wav")}, 2},  // no mode
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "Martin 3"}, 2},
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--rate", "fast"}, 2},
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--rate", "4000"}, 2},
@@ -98,27 +104,30 @@ TEST_F(FileTools, BadInputIsRefusedWithItsExitCode) {
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--loud", "1"}, 2},
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--fsk-id", "dl1abc"}, 2},
         {{"encode", Path("ok.bmp"), Path("x.wav"), "--mode", "m1", "--fsk-id", "DL1ABC/PORTABLE"}, 2},
-        {{"encode", Path("cut.bmp"), Path("x.wav"), "--mode", "m1"}, 1},              // truncated picture
+        {{"encode", Path("cut.bmp"), Path("x.wav"), "--mode", "m1"}, 1},  // truncated picture
         {{"encode", Path("none.bmp"), Path("x.wav"), "--mode", "m1"}, 1},
-        {{"decode", Path("ok.bmp"), Path("y.bmp")}, 1},                               // not audio
-        {{"decode", Path("quiet.wav"), Path("y.bmp")}, 1},                            // no picture in it
+        {{"decode", Path("ok.bmp"), Path("y.bmp")}, 1},     // not audio
+        {{"decode", Path("quiet.wav"), Path("y.bmp")}, 1},  // no picture in it
         {{"decode", Path("quiet.wav"), Path("y.bmp"), "--mode", "zz"}, 2},
     };
     for (const Case& c : cases) {
         std::string line;
-        for (const auto& a : c.args) line += a + " ";
+        for (const auto& a : c.args)
+            line += a + " ";
         EXPECT_EQ(RunFileTool(c.args), c.code) << line;
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("x.wav"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("y.bmp"))));
 }
 
-QByteArray FileBytes(const std::string& path) {
+QByteArray FileBytes(const std::string& path)
+{
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteBytes(const std::string& path, const QByteArray& bytes) {
+void WriteBytes(const std::string& path, const QByteArray& bytes)
+{
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
@@ -126,7 +135,8 @@ void WriteBytes(const std::string& path, const QByteArray& bytes) {
 
 // Every output `encode` must not replace, each refused with one line and
 // exit code 1 and left as it was; a symlink is written through.
-TEST_F(FileTools, EncodeTakesOnlyANewNameOrAWritableFileAsItsOutput) {
+TEST_F(FileTools, EncodeTakesOnlyANewNameOrAWritableFileAsItsOutput)
+{
     const std::string in = Path("in.bmp");
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(in), "BMP"));
     const std::string fifo = Path("fifo.wav");
@@ -140,7 +150,8 @@ TEST_F(FileTools, EncodeTakesOnlyANewNameOrAWritableFileAsItsOutput) {
     ASSERT_EQ(::mkdir(Path("folder.wav").c_str(), 0755), 0);
 
     std::vector<std::string> refused{fifo, readOnly, Path("folder.wav")};
-    if (haveDevice) refused.push_back(device);
+    if (haveDevice)
+        refused.push_back(device);
     for (const std::string& out : refused) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunFileTool({"encode", in, out, "--mode", "m1", "--rate", "8000"}), 1) << out;
@@ -175,7 +186,8 @@ TEST_F(FileTools, EncodeTakesOnlyANewNameOrAWritableFileAsItsOutput) {
 }
 
 // A disk that takes not even the header: a refusal, and nothing left behind.
-TEST_F(FileTools, EncodeOntoAFullDiskLeavesNothingBehind) {
+TEST_F(FileTools, EncodeOntoAFullDiskLeavesNothingBehind)
+{
     const std::string in = Path("in.bmp");
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(in), "BMP"));
     int code = 0;
@@ -189,7 +201,8 @@ TEST_F(FileTools, EncodeOntoAFullDiskLeavesNothingBehind) {
 
 // What `encode` reads: a regular file, no more of it than its header
 // declares, and rows it does not hold are never made up.
-TEST_F(FileTools, EncodeReadsOnlyWhatTheBitmapHeaderDeclares) {
+TEST_F(FileTools, EncodeReadsOnlyWhatTheBitmapHeaderDeclares)
+{
     const std::string in = Path("in.bmp");
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(in), "BMP"));
     const QByteArray whole = FileBytes(in);
@@ -200,9 +213,11 @@ TEST_F(FileTools, EncodeReadsOnlyWhatTheBitmapHeaderDeclares) {
     ASSERT_EQ(::truncate(padded.c_str(), off_t(64) << 20), 0);
     const auto readSoFar = [] {
         QFile io("/proc/self/io");
-        if (!io.open(QIODevice::ReadOnly)) return qint64(-1);
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
         for (const QByteArray& line : io.readAll().split('\n'))
-            if (line.startsWith("rchar: ")) return line.mid(7).toLongLong();
+            if (line.startsWith("rchar: "))
+                return line.mid(7).toLongLong();
         return qint64(-1);
     };
     const qint64 before = readSoFar();
@@ -226,7 +241,8 @@ TEST_F(FileTools, EncodeReadsOnlyWhatTheBitmapHeaderDeclares) {
     std::thread writer([&] {
         for (;;) {
             const int fd = ::open(fifo.c_str(), O_WRONLY);
-            if (released) break;
+            if (released)
+                break;
             ++readers;
             (void)!::write(fd, whole.constData(), size_t(whole.size()));
             ::close(fd);
@@ -241,7 +257,8 @@ TEST_F(FileTools, EncodeReadsOnlyWhatTheBitmapHeaderDeclares) {
 }
 
 // A rate with a fraction would be rounded in the header: refused.
-TEST_F(FileTools, EncodeRefusesAFractionalRate) {
+TEST_F(FileTools, EncodeRefusesAFractionalRate)
+{
     ASSERT_TRUE(TestPicture().save(QString::fromStdString(Path("in.bmp")), "BMP"));
     EXPECT_EQ(RunFileTool({"encode", Path("in.bmp"), Path("x.wav"), "--mode", "m1", "--rate", "8000.5"}), 2);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("x.wav"))));
@@ -249,7 +266,8 @@ TEST_F(FileTools, EncodeRefusesAFractionalRate) {
 }
 
 // Whatever escapes a command ends it with one line and exit code 1.
-TEST(CommandGuard, AnEscapingExceptionIsOneLineAndExitCodeOne) {
+TEST(CommandGuard, AnEscapingExceptionIsOneLineAndExitCodeOne)
+{
     testing::internal::CaptureStderr();
     const int code = RunGuarded([]() -> int { throw std::invalid_argument("protocol line too short for the mode"); });
     EXPECT_EQ(code, 1);
@@ -260,11 +278,13 @@ TEST(CommandGuard, AnEscapingExceptionIsOneLineAndExitCodeOne) {
     EXPECT_EQ(RunGuarded([] { return 3; }), 3);
 }
 
-TEST_F(FileTools, ModesListsEveryMode) {
+TEST_F(FileTools, ModesListsEveryMode)
+{
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunFileTool({"modes"}), 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    for (const AirMode& m : AirModes()) EXPECT_NE(out.find(m.name), std::string::npos) << m.name;
+    for (const AirMode& m : AirModes())
+        EXPECT_NE(out.find(m.name), std::string::npos) << m.name;
     EXPECT_NE(out.find("446.44600"), std::string::npos);
 }
 

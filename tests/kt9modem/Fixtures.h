@@ -15,8 +15,8 @@ constexpr double kTestRate = 11025;
 
 // PSNR (dB) of decoded lines against the source picture read on the protocol grid.
 // A missing or short line counts as all zero. Over the first `rows` rows.
-double Psnr(const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode,
-            int rows = kLinesPerPicture);
+double Psnr(
+    const std::vector<ProtocolLine>& decoded, const QImage& source, const AirMode& mode, int rows = kLinesPerPicture);
 
 // PSNR (dB) of two pictures of the same size over all three colours (0 when the
 // sizes differ).

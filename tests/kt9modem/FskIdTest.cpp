@@ -1,21 +1,21 @@
 // The FSK ID: sent after a picture, read back whole or not at all.
 
+#include "modem/FskId.h"
+#include "Fixtures.h"
 #include "modem/Channel.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
-#include "Fixtures.h"
-#include "modem/FskId.h"
 #include "modem/PictureCallSign.h"
 #include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
 
-
 namespace kt9 {
 namespace {
 
 // Half a second of a picture-like tone, the ID as `values`, a second of silence.
-std::vector<float> IdAudio(const std::vector<int>& values, double rate) {
+std::vector<float> IdAudio(const std::vector<int>& values, double rate)
+{
     ToneWriter tone(rate);
     std::vector<float> audio;
     tone.Tone(1800, 500, audio);
@@ -24,15 +24,18 @@ std::vector<float> IdAudio(const std::vector<int>& values, double rate) {
     return audio;
 }
 
-std::vector<std::string> Heard(const std::vector<float>& audio, double rate, std::size_t chunk = 4096) {
+std::vector<std::string> Heard(const std::vector<float>& audio, double rate, std::size_t chunk = 4096)
+{
     FskIdReader reader(rate);
     std::vector<std::string> heard;
     for (std::size_t i = 0; i < audio.size(); i += chunk) {
         reader.Push(audio.data() + i, std::min(chunk, audio.size() - i));
-        while (auto id = reader.Poll()) heard.push_back(id->callSign);
+        while (auto id = reader.Poll())
+            heard.push_back(id->callSign);
     }
     reader.Finish();
-    while (auto id = reader.Poll()) heard.push_back(id->callSign);
+    while (auto id = reader.Poll())
+        heard.push_back(id->callSign);
     return heard;
 }
 
@@ -43,22 +46,32 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"DL1ABC", 11025, 0}, {"K1A", 44100, 0},  {"G4XYZ/P", 48000, 0},       {"W", 8000, 0},
-    {"VK2ABC/MM123", 11025, 0}, {"0123456789/Z", 22050, 0}, {"OK2MNM", 11025, 60}, {"JA1XYZ", 48000, -75},
+    {"DL1ABC", 11025, 0},
+    {"K1A", 44100, 0},
+    {"G4XYZ/P", 48000, 0},
+    {"W", 8000, 0},
+    {"VK2ABC/MM123", 11025, 0},
+    {"0123456789/Z", 22050, 0},
+    {"OK2MNM", 11025, 60},
+    {"JA1XYZ", 48000, -75},
 };
 
-std::vector<float> Sent(const Case& c) {
+std::vector<float> Sent(const Case& c)
+{
     std::vector<float> audio = IdAudio(FskIdValues(c.callSign), c.rate);
     return c.mistuningHz == 0 ? audio : ShiftFrequency(audio, c.rate, c.mistuningHz);
 }
 
-TEST(FskId, ValidCallSigns) {
-    for (const char* good : {"A", "DL1ABC", "G4XYZ/P", "123456789012"}) EXPECT_TRUE(IsFskIdCallSign(good)) << good;
+TEST(FskId, ValidCallSigns)
+{
+    for (const char* good : {"A", "DL1ABC", "G4XYZ/P", "123456789012"})
+        EXPECT_TRUE(IsFskIdCallSign(good)) << good;
     for (const char* bad : {"", "dl1abc", "DL1-ABC", "DL1 ABC", "1234567890123", "DL1ABÄ"})
         EXPECT_FALSE(IsFskIdCallSign(bad)) << bad;
 }
 
-TEST(FskId, ValuesAndLength) {
+TEST(FskId, ValuesAndLength)
+{
     // "AB": 0x21, 0x22; their XOR is 0x03.
     EXPECT_EQ(FskIdValues("AB"), (std::vector<int>{0x20, 0x2A, 0x21, 0x22, 0x01, 0x03}));
     ToneWriter tone(8000);
@@ -67,12 +80,14 @@ TEST(FskId, ValuesAndLength) {
     EXPECT_EQ(audio.size(), static_cast<std::size_t>((300 + 6 * 6 * 22) * 8));
 }
 
-TEST(FskId, ReadsBackEveryCallSignClean) {
+TEST(FskId, ReadsBackEveryCallSignClean)
+{
     for (const Case& c : kCases)
         EXPECT_EQ(Heard(Sent(c), c.rate), std::vector<std::string>{c.callSign}) << c.callSign << " at " << c.rate;
 }
 
-TEST(FskId, ReadsBackEveryCallSignAtTenDecibels) {
+TEST(FskId, ReadsBackEveryCallSignAtTenDecibels)
+{
     unsigned seed = 1;
     for (const Case& c : kCases) {
         std::vector<float> audio = Sent(c);
@@ -81,7 +96,8 @@ TEST(FskId, ReadsBackEveryCallSignAtTenDecibels) {
     }
 }
 
-TEST(FskId, BrokenIdsNameNoOne) {
+TEST(FskId, BrokenIdsNameNoOne)
+{
     std::vector<int> wrongChecksum = FskIdValues("DL1ABC");
     wrongChecksum.back() ^= 0x04;
     std::vector<int> badCharacter = FskIdValues("DL1ABC");
@@ -92,13 +108,15 @@ TEST(FskId, BrokenIdsNameNoOne) {
     std::vector<int> empty = FskIdValues("");
     std::vector<int> badHeader = FskIdValues("DL1ABC");
     badHeader[1] = 0x2B;
-    const std::pair<const char*, std::vector<int>> cases[] = {
-        {"wrong checksum", wrongChecksum}, {"a character outside the set", badCharacter}, {"no end value", noEnd},
-        {"thirteen characters", thirteen}, {"no character", empty},                    {"wrong header", badHeader}};
-    for (const auto& [what, values] : cases) EXPECT_TRUE(Heard(IdAudio(values, 11025), 11025).empty()) << what;
+    const std::pair<const char*, std::vector<int>> cases[] = {{"wrong checksum", wrongChecksum},
+        {"a character outside the set", badCharacter}, {"no end value", noEnd}, {"thirteen characters", thirteen},
+        {"no character", empty}, {"wrong header", badHeader}};
+    for (const auto& [what, values] : cases)
+        EXPECT_TRUE(Heard(IdAudio(values, 11025), 11025).empty()) << what;
 }
 
-TEST(FskId, ACutOffIdNamesNoOne) {
+TEST(FskId, ACutOffIdNamesNoOne)
+{
     const double rate = 11025;
     ToneWriter tone(rate);
     std::vector<float> whole;
@@ -120,34 +138,40 @@ TEST(FskId, ACutOffIdNamesNoOne) {
     }
 }
 
-TEST(FskId, NoiseAloneNamesNoOne) {
+TEST(FskId, NoiseAloneNamesNoOne)
+{
     const double rate = 8000;
     const std::vector<float> noise = test::GaussianNoise(120, rate, 0.3f, 3);
     EXPECT_TRUE(Heard(noise, rate).empty());
 }
 
-TEST(FskId, NamesThePictureOfEveryMode) {
+TEST(FskId, NamesThePictureOfEveryMode)
+{
     const double rate = 8000;
     const QImage picture = TestPicture();
     for (const AirMode& mode : AllAirModes()) {
         // Of the modes the program cannot select, those of under a minute (Robot 36, PD50).
-        if (!mode.programMode && TransmissionMs(mode) > 60000) continue;
-        const auto decoded = DecodeSamples(test::WithSilence(EncodePicture(picture, mode, rate, "DL1ABC"), rate),
-                                           rate, nullptr);
+        if (!mode.programMode && TransmissionMs(mode) > 60000)
+            continue;
+        const auto decoded =
+            DecodeSamples(test::WithSilence(EncodePicture(picture, mode, rate, "DL1ABC"), rate), rate, nullptr);
         ASSERT_TRUE(decoded) << mode.name;
         EXPECT_EQ(decoded->mode, &mode);
         EXPECT_EQ(decoded->callSign, "DL1ABC") << mode.name;
     }
 }
 
-std::size_t DifferingSamples(const std::vector<ProtocolLine>& a, const std::vector<ProtocolLine>& b) {
+std::size_t DifferingSamples(const std::vector<ProtocolLine>& a, const std::vector<ProtocolLine>& b)
+{
     std::size_t differing = 0;
     for (std::size_t row = 0; row < a.size(); ++row)
-        for (std::size_t i = 0; i < a[row].size(); ++i) differing += a[row][i] != b[row][i];
+        for (std::size_t i = 0; i < a[row].size(); ++i)
+            differing += a[row][i] != b[row][i];
     return differing;
 }
 
-TEST(FskId, ThePictureIsDecodedAsWithoutAnId) {
+TEST(FskId, ThePictureIsDecodedAsWithoutAnId)
+{
     const double rate = 11025;
     const AirMode& mode = *FindAirMode("s2");
     const std::vector<float> plain = EncodePicture(TestPicture(), mode, rate);
@@ -157,8 +181,8 @@ TEST(FskId, ThePictureIsDecodedAsWithoutAnId) {
     ToneWriter tone(rate);
     WriteFskIdValues(tone, values, broken);
     const auto without = DecodeSamples(test::WithSilence(plain, rate), rate, nullptr);
-    const auto named = DecodeSamples(test::WithSilence(EncodePicture(TestPicture(), mode, rate, "DL1ABC"), rate), rate,
-                                     nullptr);
+    const auto named =
+        DecodeSamples(test::WithSilence(EncodePicture(TestPicture(), mode, rate, "DL1ABC"), rate), rate, nullptr);
     const auto wrong = DecodeSamples(test::WithSilence(broken, rate), rate, nullptr);
     ASSERT_TRUE(without && named && wrong);
     EXPECT_EQ(without->callSign, "");
@@ -169,7 +193,8 @@ TEST(FskId, ThePictureIsDecodedAsWithoutAnId) {
     EXPECT_LE(DifferingSamples(wrong->grid, without->grid), 8u);
 }
 
-TEST(FskId, AnIdLongAfterThePictureIsNotItsName) {
+TEST(FskId, AnIdLongAfterThePictureIsNotItsName)
+{
     const double rate = 8000;
     PictureCallSign names(rate);
     std::vector<float> gap(static_cast<std::size_t>((PictureCallSign::WithinSeconds + 1) * rate), 0.0f);
@@ -183,7 +208,8 @@ TEST(FskId, AnIdLongAfterThePictureIsNotItsName) {
     EXPECT_EQ(names.Poll(), std::nullopt);
 }
 
-TEST(FskId, EachPictureGetsTheIdAfterIt) {
+TEST(FskId, EachPictureGetsTheIdAfterIt)
+{
     const double rate = 8000;
     PictureCallSign names(rate);
     auto push = [&](const std::vector<float>& audio) { names.Push(audio.data(), audio.size()); };
@@ -194,13 +220,16 @@ TEST(FskId, EachPictureGetsTheIdAfterIt) {
         names.PictureEnded();
         std::vector<float> id;
         ToneWriter tone(rate);
-        if (*callSign) WriteFskId(tone, callSign, id);
+        if (*callSign)
+            WriteFskId(tone, callSign, id);
         push(id);
-        for (int i = 0; i < 5; ++i) push(silence);
+        for (int i = 0; i < 5; ++i)
+            push(silence);
     }
     names.Finish();
     std::vector<std::string> got;
-    while (auto name = names.Poll()) got.push_back(*name);
+    while (auto name = names.Poll())
+        got.push_back(*name);
     EXPECT_EQ(got, (std::vector<std::string>{"DL1ABC", "", "G4XYZ"}));
 }
 

@@ -1,12 +1,12 @@
 // Audio that holds no picture gives none, a picture after it decodes as if alone,
 // and a picture whose VIS was lost still starts by its syncs.
 
+#include "CachedTestPicture.h"
+#include "Fixtures.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "modem/FileTools.h"
-#include "Fixtures.h"
 #include "modem/NoiseSource.h"
-#include "CachedTestPicture.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -21,7 +21,8 @@ namespace {
 
 // The first `lines` lines of the transmission without its VIS header, as heard when
 // the header was lost.
-std::vector<float> WithoutVis(const AirMode& mode, double rate, int lines) {
+std::vector<float> WithoutVis(const AirMode& mode, double rate, int lines)
+{
     std::vector<float> vis;
     Encoder(mode, rate).Vis(vis);
     const std::vector<float> whole = EncodePicture(CachedTestPicture(), mode, rate);
@@ -37,7 +38,8 @@ struct NoiseCase {
     double seconds;
 };
 
-std::string Name(const NoiseCase& c) {
+std::string Name(const NoiseCase& c)
+{
     return NoiseKindName(c.kind) + " " + std::to_string(static_cast<int>(c.dbfs)) + " dBFS " +
            std::to_string(static_cast<int>(c.rate)) + " Hz";
 }
@@ -46,26 +48,37 @@ std::string Name(const NoiseCase& c) {
 // rate, where the decoder's cost is least, and at the recording rates for the kinds
 // a sound card gives.
 const NoiseCase kNoise[] = {
-    {NoiseKind::Silence, 0, 11025, 15},   {NoiseKind::Lsb, 0, 11025, 15},
-    {NoiseKind::White, -60, 11025, 15},   {NoiseKind::White, -20, 11025, 15},
-    {NoiseKind::White, 0, 11025, 15},     {NoiseKind::Pink, -60, 11025, 15},
-    {NoiseKind::Pink, -20, 11025, 15},    {NoiseKind::Pink, 0, 11025, 15},
-    {NoiseKind::Band, -60, 11025, 15},    {NoiseKind::Band, -20, 11025, 15},
-    {NoiseKind::Band, 0, 11025, 15},      {NoiseKind::Silence, 0, 44100, 5},
-    {NoiseKind::Lsb, 0, 44100, 5},       {NoiseKind::Pink, -20, 44100, 5},
-    {NoiseKind::Lsb, 0, 48000, 5},       {NoiseKind::Band, 0, 48000, 5},
+    {NoiseKind::Silence, 0, 11025, 15},
+    {NoiseKind::Lsb, 0, 11025, 15},
+    {NoiseKind::White, -60, 11025, 15},
+    {NoiseKind::White, -20, 11025, 15},
+    {NoiseKind::White, 0, 11025, 15},
+    {NoiseKind::Pink, -60, 11025, 15},
+    {NoiseKind::Pink, -20, 11025, 15},
+    {NoiseKind::Pink, 0, 11025, 15},
+    {NoiseKind::Band, -60, 11025, 15},
+    {NoiseKind::Band, -20, 11025, 15},
+    {NoiseKind::Band, 0, 11025, 15},
+    {NoiseKind::Silence, 0, 44100, 5},
+    {NoiseKind::Lsb, 0, 44100, 5},
+    {NoiseKind::Pink, -20, 44100, 5},
+    {NoiseKind::Lsb, 0, 48000, 5},
+    {NoiseKind::Band, 0, 48000, 5},
 };
 
-TEST(NoPicture, NoiseSilenceAndHissHoldNone) {
+TEST(NoPicture, NoiseSilenceAndHissHoldNone)
+{
     std::uint32_t seed = 1;
     for (const NoiseCase& c : kNoise) {
-        const auto audio = NoiseSource(c.kind, c.dbfs, c.rate, seed++).Take(static_cast<std::size_t>(c.seconds * c.rate));
+        const auto audio =
+            NoiseSource(c.kind, c.dbfs, c.rate, seed++).Take(static_cast<std::size_t>(c.seconds * c.rate));
         const auto got = DecodeSamples(audio, c.rate, nullptr);
         EXPECT_FALSE(got) << Name(c) << ": " << (got ? got->mode->name : "");
     }
 }
 
-TEST(NoPicture, EightChannelNoiseFileHoldsNone) {
+TEST(NoPicture, EightChannelNoiseFileHoldsNone)
+{
     constexpr int kChannels = 8;
     constexpr double kRate = 11025;
     QTemporaryDir dir;
@@ -82,7 +95,8 @@ TEST(NoPicture, EightChannelNoiseFileHoldsNone) {
             channels.emplace_back(k % 2 ? NoiseKind::Pink : NoiseKind::Band, -6.0 * k, kRate, 10u + k);
         std::vector<float> frame(kChannels);
         for (int i = 0; i < static_cast<int>(30 * kRate); ++i) {
-            for (int k = 0; k < kChannels; ++k) channels[k].Fill(&frame[k], 1);
+            for (int k = 0; k < kChannels; ++k)
+                channels[k].Fill(&frame[k], 1);
             sf_writef_float(file, frame.data(), 1);
         }
         sf_close(file);
@@ -96,15 +110,18 @@ TEST(NoPicture, EightChannelNoiseFileHoldsNone) {
     EXPECT_FALSE(QFile::exists(dir.filePath("none.bmp")));
 }
 
-double PsnrOf(const std::vector<float>& audio, double rate, const AirMode& mode) {
+double PsnrOf(const std::vector<float>& audio, double rate, const AirMode& mode)
+{
     const auto got = DecodeSamples(audio, rate, nullptr);
-    if (!got || got->mode != &mode) return 0;
+    if (!got || got->mode != &mode)
+        return 0;
     return test::Psnr(got->grid, CachedTestPicture(), mode);
 }
 
 void Append(std::vector<float>& to, const std::vector<float>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-TEST(NoPicture, PictureAfterTwoMinutesOfNoiseDecodesAsIfAlone) {
+TEST(NoPicture, PictureAfterTwoMinutesOfNoiseDecodesAsIfAlone)
+{
     constexpr double kRate = 11025;
     // Every kind at every level and rate: the false-picture bench (--after).
     const NoiseCase before[] = {
@@ -120,20 +137,23 @@ TEST(NoPicture, PictureAfterTwoMinutesOfNoiseDecodesAsIfAlone) {
         const double alone = PsnrOf(transmission, kRate, m);
         ASSERT_GE(alone, 35) << name;
         for (const NoiseCase& c : before) {
-            std::vector<float> audio = NoiseSource(c.kind, c.dbfs, c.rate, seed++).Take(static_cast<std::size_t>(c.seconds * c.rate));
+            std::vector<float> audio =
+                NoiseSource(c.kind, c.dbfs, c.rate, seed++).Take(static_cast<std::size_t>(c.seconds * c.rate));
             Append(audio, transmission);
             EXPECT_NEAR(PsnrOf(audio, kRate, m), alone, 0.5) << name << " after " << Name(c);
         }
     }
 }
 
-TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
+TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt)
+{
     // The last lines of a picture whose start was missed, then a picture with its VIS.
     constexpr double kRate = 11025;
     const AirMode& m = *FindAirMode("m1");
     std::vector<float> audio;
     Encoder tail(m, kRate);
-    for (int row = 200; row < kLinesPerPicture; ++row) tail.Line(PictureRowToProtocolLine(CachedTestPicture(), row, m), audio);
+    for (int row = 200; row < kLinesPerPicture; ++row)
+        tail.Line(PictureRowToProtocolLine(CachedTestPicture(), row, m), audio);
     Append(audio, EncodePicture(CachedTestPicture(), m, kRate));
     audio = test::WithSilence(audio, kRate);
 
@@ -142,7 +162,8 @@ TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
     const auto events = test::Events(decoder, audio, 4096);
     std::vector<const DecoderEvent*> starts;
     for (const DecoderEvent& e : events)
-        if (e.kind == DecoderEvent::PictureStart) starts.push_back(&e);
+        if (e.kind == DecoderEvent::PictureStart)
+            starts.push_back(&e);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_FALSE(starts[0]->viaVis);
     EXPECT_TRUE(starts[1]->viaVis);
@@ -156,7 +177,8 @@ TEST(NoPicture, VisPictureReplacesTheSyncLockGuessBeforeIt) {
     EXPECT_GE(test::Psnr(got->grid, CachedTestPicture(), m), 35);
 }
 
-TEST(NoPicture, SyncLockWithoutVisInEveryMode) {
+TEST(NoPicture, SyncLockWithoutVisInEveryMode)
+{
     constexpr double kRate = 11025;
     struct Case {
         double snrDb;

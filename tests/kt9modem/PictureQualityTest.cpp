@@ -2,9 +2,9 @@
 // colours of a photograph right in every mode, quality following the noise.
 
 #include "Corpus.h"
+#include "Fixtures.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
-#include "Fixtures.h"
 #include "modem/TestPicture.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +14,25 @@ namespace {
 
 const QSize kSize(kPictureWidth, kPictureHeight);
 
-std::optional<DecodedPicture> RoundTrip(const QImage& picture, const AirMode& mode, double rate, double snrDb = 99) {
+std::optional<DecodedPicture> RoundTrip(const QImage& picture, const AirMode& mode, double rate, double snrDb = 99)
+{
     auto audio = test::WithSilence(EncodePicture(picture, mode, rate), rate);
-    if (snrDb < 99) test::AddNoise(audio, snrDb, rate, 7);
+    if (snrDb < 99)
+        test::AddNoise(audio, snrDb, rate, 7);
     return DecodeSamples(audio, rate, nullptr);
 }
 
 // The picture as the mode's layout carries it (the half layouts every other pixel).
-QImage OnTheGrid(const QImage& picture, const AirMode& mode) {
+QImage OnTheGrid(const QImage& picture, const AirMode& mode)
+{
     std::vector<ProtocolLine> lines;
-    for (int row = 0; row < kLinesPerPicture; ++row) lines.push_back(PictureRowToProtocolLine(picture, row, mode));
+    for (int row = 0; row < kLinesPerPicture; ++row)
+        lines.push_back(PictureRowToProtocolLine(picture, row, mode));
     return ProtocolLinesToPicture(lines, mode);
 }
 
-TEST(PictureQuality, TolvekTwoDecodesAFurryFaceInItsColours) {
+TEST(PictureQuality, TolvekTwoDecodesAFurryFaceInItsColours)
+{
     // A photograph full of fine texture: its jumps inside the scans once passed for
     // the boundaries of the other split of the scans.
     const QImage face = corpus::Photo("face", kSize);
@@ -41,13 +46,16 @@ TEST(PictureQuality, TolvekTwoDecodesAFurryFaceInItsColours) {
     for (int y = 64; y < 192; ++y) {
         for (int x = 100; x < 240; ++x) {
             const QRgb a = got->picture.pixel(x, y), b = face.pixel(x, y);
-            difference[0] += qRed(a) - qRed(b), difference[1] += qGreen(a) - qGreen(b), difference[2] += qBlue(a) - qBlue(b);
+            difference[0] += qRed(a) - qRed(b), difference[1] += qGreen(a) - qGreen(b),
+                difference[2] += qBlue(a) - qBlue(b);
         }
     }
-    for (double d : difference) EXPECT_LT(std::abs(d) / (128 * 140), 4);
+    for (double d : difference)
+        EXPECT_LT(std::abs(d) / (128 * 140), 4);
 }
 
-TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs) {
+TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs)
+{
     // Line pairs down to `period` pixels keep three quarters of the contrast the
     // mode's layout carries (where it carries them), across the lines and down.
     struct Case {
@@ -64,7 +72,8 @@ TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs) {
         const QImage carried = OnTheGrid(card, mode);
         for (const corpus::LinePairs& patch : corpus::ResolutionCardLinePairs(kSize)) {
             const double most = corpus::LinePairContrast(carried, patch);
-            if (patch.period < c.period || most < 100) continue;
+            if (patch.period < c.period || most < 100)
+                continue;
             EXPECT_GE(corpus::LinePairContrast(got->picture, patch), 0.75 * most)
                 << c.mode << " at " << c.rate << " Hz, period " << patch.period
                 << (patch.orientation == Qt::Horizontal ? " across" : " down");
@@ -72,7 +81,8 @@ TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs) {
     }
 }
 
-TEST(PictureQuality, NeverBetterInMoreNoise) {
+TEST(PictureQuality, NeverBetterInMoreNoise)
+{
     // Smoothing follows the noise: as the noise grows the picture may only lose.
     struct Case {
         const char* mode;

@@ -1,11 +1,11 @@
 // The modes the program cannot select: the colour conversion, how rows ride on the
 // lines (Robot 36 alternation, PD line pairs), and round trips at their own size.
 
+#include "Fixtures.h"
 #include "modem/AirLines.h"
 #include "modem/Channel.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
-#include "Fixtures.h"
 #include "modem/TestPicture.h"
 #include "modem/YuvColour.h"
 
@@ -18,7 +18,8 @@ namespace {
 
 const AirMode& Mode(const char* name) { return *FindAirMode(name); }
 
-TEST(YuvColour, MatchesHandComputedValues) {
+TEST(YuvColour, MatchesHandComputedValues)
+{
     struct Case {
         QRgb rgb;
         double y, ry, by;
@@ -46,7 +47,8 @@ TEST(YuvColour, MatchesHandComputedValues) {
 }
 
 // Two rows of a picture in two colours, the rest grey.
-QImage TwoRows(const AirMode& mode, QRgb first, QRgb second) {
+QImage TwoRows(const AirMode& mode, QRgb first, QRgb second)
+{
     QImage picture(PictureSize(mode), QImage::Format_RGB32);
     picture.fill(qRgb(128, 128, 128));
     for (int x = 0; x < picture.width(); ++x) {
@@ -56,7 +58,8 @@ QImage TwoRows(const AirMode& mode, QRgb first, QRgb second) {
     return picture;
 }
 
-TEST(AirLines, Robot36SendsRedDifferenceOnEvenAndBlueDifferenceOnOddLines) {
+TEST(AirLines, Robot36SendsRedDifferenceOnEvenAndBlueDifferenceOnOddLines)
+{
     const AirMode& r36 = Mode("r36");
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
     const std::vector<ProtocolLine> lines = PictureToLines(TwoRows(r36, red, blue), r36);
@@ -70,7 +73,7 @@ TEST(AirLines, Robot36SendsRedDifferenceOnEvenAndBlueDifferenceOnOddLines) {
     EXPECT_EQ(lines[1][2 * n], std::lround((90.203 + 240) / 2));  // B-Y of the pair
     EXPECT_EQ(StepsOfLine(r36, 0)[5].plane, 1);
     EXPECT_EQ(StepsOfLine(r36, 1)[5].plane, 2);
-    EXPECT_EQ(StepsOfLine(r36, 0)[3].hz, 1500);   // separator tone says which follows
+    EXPECT_EQ(StepsOfLine(r36, 0)[3].hz, 1500);  // separator tone says which follows
     EXPECT_EQ(StepsOfLine(r36, 1)[3].hz, 2300);
 
     // Rows come out only with the odd line, both with the pair's colour.
@@ -82,31 +85,35 @@ TEST(AirLines, Robot36SendsRedDifferenceOnEvenAndBlueDifferenceOnOddLines) {
     EXPECT_EQ(row1, YuvToRgb({41, double(lines[0][n]), double(lines[1][2 * n])}));
 }
 
-TEST(AirLines, PdLineCarriesARowPairAroundSharedColourDifferences) {
+TEST(AirLines, PdLineCarriesARowPairAroundSharedColourDifferences)
+{
     const AirMode& pd = Mode("PD120");
     const QRgb white = qRgb(255, 255, 255), green = qRgb(0, 255, 0);
     const std::vector<ProtocolLine> lines = PictureToLines(TwoRows(pd, white, green), pd);
     const int n = pd.samplesPerColour;
     ASSERT_EQ(static_cast<int>(lines.size()), 248);
     ASSERT_EQ(static_cast<int>(lines[0].size()), 4 * 640);
-    EXPECT_EQ(lines[0][0], 235);                                    // Y of the first row
-    EXPECT_EQ(lines[0][n], std::lround((128 + 34.214) / 2));        // R-Y of both
-    EXPECT_EQ(lines[0][2 * n], std::lround((128 + 53.797) / 2));    // B-Y of both
-    EXPECT_EQ(lines[0][3 * n], 145);                                // Y of the second row
+    EXPECT_EQ(lines[0][0], 235);                                  // Y of the first row
+    EXPECT_EQ(lines[0][n], std::lround((128 + 34.214) / 2));      // R-Y of both
+    EXPECT_EQ(lines[0][2 * n], std::lround((128 + 53.797) / 2));  // B-Y of both
+    EXPECT_EQ(lines[0][3 * n], 145);                              // Y of the second row
     RowAssembler assembler(pd);
     EXPECT_EQ(assembler.Add(0, lines[0]), 2);
     EXPECT_EQ(assembler.Picture().pixel(0, 0), YuvToRgb({235, double(lines[0][n]), double(lines[0][2 * n])}));
     EXPECT_EQ(assembler.Picture().pixel(0, 1), YuvToRgb({145, double(lines[0][n]), double(lines[0][2 * n])}));
 }
 
-TEST(AirModes, ReceiveOnlyModesSpendTheirLineTime) {
+TEST(AirModes, ReceiveOnlyModesSpendTheirLineTime)
+{
     int receiveOnly = 0;
     for (const AirMode& m : AllAirModes()) {
-        if (m.programMode) continue;
+        if (m.programMode)
+            continue;
         ++receiveOnly;
         for (int line = 0; line < 2; ++line) {
             double sum = 0;
-            for (const LineStep& s : StepsOfLine(m, line)) sum += s.kind == LineStep::Scan ? ScanMs(m, s.plane) : s.ms;
+            for (const LineStep& s : StepsOfLine(m, line))
+                sum += s.kind == LineStep::Scan ? ScanMs(m, s.plane) : s.ms;
             EXPECT_NEAR(sum, m.lineMs, 1e-9) << m.name;
         }
         EXPECT_EQ(m.lines * (m.planes == 4 ? 2 : 1), m.height) << m.name;
@@ -122,25 +129,35 @@ struct Trip {
     const char* mode;
     double rate;
     Air air;
-    double least;   // dB against what the mode carries, about 2 dB below what we measure
+    double least;  // dB against what the mode carries, about 2 dB below what we measure
 };
 
-std::string Describe(const Trip& t) {
+std::string Describe(const Trip& t)
+{
     static const char* const kAir[] = {"clean", "10 dB SNR", "+50 Hz", "-50 Hz", "clock +0.5 %", "clock -0.5 %"};
     return std::string(t.mode) + " at " + std::to_string(static_cast<int>(t.rate)) + " Hz, " +
            kAir[static_cast<int>(t.air)];
 }
 
-TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize) {
+TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize)
+{
     const Trip trips[] = {
-        {"r36", 48000, Air::Clean, 28},       {"r72", 44100, Air::Clean, 30},
-        {"pd50", 48000, Air::Clean, 34},      {"pd90", 44100, Air::Clean, 39},
-        {"pd120", 48000, Air::Clean, 35},     {"pd120", 44100, Air::Clean, 35},
-        {"pd160", 44100, Air::Clean, 38},     {"pd180", 48000, Air::Clean, 37},
-        {"pd240", 44100, Air::Clean, 39},     {"pd290", 48000, Air::Clean, 38},
-        {"r36", 48000, Air::Noise10dB, 29},   {"pd120", 44100, Air::Noise10dB, 31},
-        {"r36", 44100, Air::Plus50Hz, 27},    {"pd120", 48000, Air::Minus50Hz, 34},
-        {"r72", 48000, Air::FastClock, 29},   {"pd180", 44100, Air::SlowClock, 35},
+        {"r36", 48000, Air::Clean, 28},
+        {"r72", 44100, Air::Clean, 30},
+        {"pd50", 48000, Air::Clean, 34},
+        {"pd90", 44100, Air::Clean, 39},
+        {"pd120", 48000, Air::Clean, 35},
+        {"pd120", 44100, Air::Clean, 35},
+        {"pd160", 44100, Air::Clean, 38},
+        {"pd180", 48000, Air::Clean, 37},
+        {"pd240", 44100, Air::Clean, 39},
+        {"pd290", 48000, Air::Clean, 38},
+        {"r36", 48000, Air::Noise10dB, 29},
+        {"pd120", 44100, Air::Noise10dB, 31},
+        {"r36", 44100, Air::Plus50Hz, 27},
+        {"pd120", 48000, Air::Minus50Hz, 34},
+        {"r72", 48000, Air::FastClock, 29},
+        {"pd180", 44100, Air::SlowClock, 35},
     };
     unsigned seed = 7;
     for (const Trip& t : trips) {
@@ -148,7 +165,8 @@ TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize) {
         const QImage source = TestPicture().scaled(PictureSize(mode), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double clock = t.air == Air::FastClock ? 1.005 : t.air == Air::SlowClock ? 0.995 : 1.0;
         std::vector<float> audio = test::WithSilence(EncodePicture(source, mode, t.rate * clock), t.rate);
-        if (t.air == Air::Noise10dB) test::AddNoise(audio, 10, t.rate, seed++);
+        if (t.air == Air::Noise10dB)
+            test::AddNoise(audio, 10, t.rate, seed++);
         if (t.air == Air::Plus50Hz || t.air == Air::Minus50Hz)
             audio = ShiftFrequency(audio, t.rate, t.air == Air::Plus50Hz ? 50 : -50);
         const auto got = DecodeSamples(audio, t.rate, nullptr);
@@ -163,7 +181,8 @@ TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize) {
     }
 }
 
-TEST(RoundTrip, TwoMinutesOfNoiseHoldNoPicture) {
+TEST(RoundTrip, TwoMinutesOfNoiseHoldNoPicture)
+{
     // Noise alone, for the file decoder (any VIS, then sync lock in the program's
     // modes) and for the box's streaming decoder in Martin 1.
     constexpr double rate = 11025;
@@ -180,7 +199,8 @@ TEST(RoundTrip, TwoMinutesOfNoiseHoldNoPicture) {
 namespace kt9 {
 namespace {
 
-TEST(RoundTrip, WithoutItsVisAReceiveOnlyModeStartsNothing) {
+TEST(RoundTrip, WithoutItsVisAReceiveOnlyModeStartsNothing)
+{
     // Sync lock stays with the program's modes, so that noise cannot start a Robot
     // picture: the same lines without their VIS give no Robot picture (whatever a
     // program's mode makes of their syncs).
@@ -188,7 +208,8 @@ TEST(RoundTrip, WithoutItsVisAReceiveOnlyModeStartsNothing) {
     const AirMode& r36 = Mode("r36");
     std::vector<float> audio(static_cast<std::size_t>(rate), 0.0f);
     Encoder encoder(r36, rate);
-    for (const ProtocolLine& line : PictureToLines(TestPicture(), r36)) encoder.Line(line, audio);
+    for (const ProtocolLine& line : PictureToLines(TestPicture(), r36))
+        encoder.Line(line, audio);
     audio.resize(audio.size() + static_cast<std::size_t>(rate), 0.0f);
     const auto locked = DecodeSamples(audio, rate, nullptr);
     EXPECT_TRUE(!locked || locked->mode->programMode) << locked->mode->name;

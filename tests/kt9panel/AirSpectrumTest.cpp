@@ -18,18 +18,15 @@ std::vector<float> Tone(double hz, double rate, double seconds, float amplitude)
     return out;
 }
 
-int Strongest(const PanelRow& row)
-{
-    return static_cast<int>(std::max_element(row.begin(), row.end()) - row.begin());
-}
+int Strongest(const PanelRow& row) { return static_cast<int>(std::max_element(row.begin(), row.end()) - row.begin()); }
 
 TEST(AirSpectrum, ATonePeaksInItsBinAtItsLevel)
 {
     const struct Case {
         double rate;
         double hz;
-    } cases[] = {{11025, 1200}, {11025, 1500}, {11025, 2300}, {48000, 1200}, {48000, 1900}, {44100, 2300},
-                 {48000, 805}, {8000, 2595}};
+    } cases[] = {{11025, 1200}, {11025, 1500}, {11025, 2300}, {48000, 1200}, {48000, 1900}, {44100, 2300}, {48000, 805},
+        {8000, 2595}};
     for (const Case& c : cases) {
         AirSpectrum spectrum(c.rate);
         const std::vector<float> tone = Tone(c.hz, c.rate, 0.5, 0.5f);
@@ -41,7 +38,8 @@ TEST(AirSpectrum, ATonePeaksInItsBinAtItsLevel)
         EXPECT_NEAR(row[static_cast<std::size_t>(peak)], -6.0, 1.6) << c.rate << " " << c.hz;
         for (int bin = 0; bin < kPanelBins; ++bin) {
             if (std::abs(PanelBinHz(bin) - c.hz) > 100) {
-                EXPECT_LT(row[static_cast<std::size_t>(bin)], -60) << c.rate << " " << c.hz << " at " << PanelBinHz(bin);
+                EXPECT_LT(row[static_cast<std::size_t>(bin)], -60)
+                    << c.rate << " " << c.hz << " at " << PanelBinHz(bin);
             }
         }
     }

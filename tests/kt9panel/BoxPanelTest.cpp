@@ -4,8 +4,8 @@
 
 #include "modem/Channel.h"
 #include "modem/Encoder.h"
-#include "panel/PanelFeed.h"
 #include "modem/TestPicture.h"
+#include "panel/PanelFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(BoxPanel, ARecordingHeardHighShowsItsMistuningLinesAndTones)
 
     EXPECT_EQ(middle->line, 128);
     ASSERT_TRUE(middle->snrDb);
-    EXPECT_GT(*middle->snrDb, 30);   // a clean recording
+    EXPECT_GT(*middle->snrDb, 30);  // a clean recording
     ASSERT_TRUE(middle->mistuningHz);
     EXPECT_NEAR(*middle->mistuningHz, shift, 10);
     // The waterfall: the picture's tones lie between sync and white, all

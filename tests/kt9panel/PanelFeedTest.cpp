@@ -17,11 +17,17 @@ TEST(PanelFeed, FramesFallDueAtASteadyRateAndStartAnewAfterAStall)
         double now;
         bool due;
     } steps[] = {
-        {10.000, true},  {10.010, false}, {10.049, false}, {10.051, true}, {10.090, false},
+        {10.000, true},
+        {10.010, false},
+        {10.049, false},
+        {10.051, true},
+        {10.090, false},
         {10.120, true},  // late: the next still falls on the grid
-        {10.151, true},  {10.160, false},
+        {10.151, true},
+        {10.160, false},
         {13.000, true},  // after a stall: no burst of frames to catch up
-        {13.010, false}, {13.051, true},
+        {13.010, false},
+        {13.051, true},
     };
     for (const Step& s : steps)
         EXPECT_EQ(feed.Due(s.now), s.due) << s.now;
@@ -53,8 +59,8 @@ TEST(PanelFeed, AFrameCarriesTheLevelsSinceTheFrameBefore)
     // Nothing came between: no levels, and the waterfall's row is dark.
     EXPECT_EQ(second->inputPeak, 0.0f);
     EXPECT_EQ(second->outputPeak, 0.0f);
-    EXPECT_TRUE(std::all_of(second->spectrumDb.begin(), second->spectrumDb.end(),
-                            [](float db) { return db == kPanelFloorDb; }));
+    EXPECT_TRUE(std::all_of(
+        second->spectrumDb.begin(), second->spectrumDb.end(), [](float db) { return db == kPanelFloorDb; }));
 }
 
 std::vector<float> Tone(double hz, double rate)
@@ -92,7 +98,7 @@ TEST(PanelFeed, ARunOfClippedSamplesIsOneClipping)
 {
     PanelFeed feed(0, 0);
     const std::vector<float> first{0.2f, 1.0f, 1.0f, -1.0f, 0.5f, -1.0f};
-    const std::vector<float> second{-1.0f, 0.1f, 0.999f};   // the run goes on across calls
+    const std::vector<float> second{-1.0f, 0.1f, 0.999f};  // the run goes on across calls
     feed.Heard(first.data(), first.size());
     feed.Heard(second.data(), second.size());
     feed.Publish({});

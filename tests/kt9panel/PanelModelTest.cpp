@@ -48,11 +48,11 @@ TEST(PanelModel, StatesReadAsTheOperatorSeesThem)
         const char* snr;
     } cases[] = {
         {receiving, "Empfang Scottie1, Zeile 37 von 256", "PTT aus", "Programm verbunden", "Ablage +35 Hz",
-         "Rauschabstand 18 dB"},
+            "Rauschabstand 18 dB"},
         {sending, "Sendung Martin1, Zeile 12 von 256", "PTT an", "Kein Programm verbunden", "Ablage -8 Hz",
-         "Rauschabstand \u2013"},
+            "Rauschabstand \u2013"},
         {waiting, "Warte auf ein Bild (Martin 2)", "PTT aus", "Programm verbunden", "Ablage \u2013",
-         "Rauschabstand \u2013"},
+            "Rauschabstand \u2013"},
         {idle, "Bereit (Martin1)", "PTT aus", "Kein Programm verbunden", "Ablage \u2013", "Rauschabstand \u2013"},
     };
     for (const Case& c : cases) {
@@ -70,7 +70,7 @@ TEST(PanelModel, LastPictureClipsAndWherePicturesGo)
 {
     PanelState state;
     state.lastPictureMode = "Martin1";
-    state.lastPictureTime = 1797940512;   // 22.12.2026 11:55:12 UTC
+    state.lastPictureTime = 1797940512;  // 22.12.2026 11:55:12 UTC
     PanelFrame frame = Frame(state);
     frame.clips = 4;
     PanelModel saving(10, "/srv/sstv");

@@ -3,8 +3,8 @@
 // card's pace.
 #include "panel/PanelWindow.h"
 
-#include "serve/SoundCard.h"
 #include "panel/WaterfallView.h"
+#include "serve/SoundCard.h"
 
 #include "WaitFor.h"
 
@@ -94,11 +94,7 @@ TEST(PanelWindow, TheWaterfallShowsEachToneInItsColumnNewestOnTop)
 // The card's thread: 10 ms blocks of a 1900 Hz tone, at the card's pace.
 class CardThread {
 public:
-    CardThread(SoundCard& card)
-        : card_(card)
-        , thread_([this] { Run(); })
-    {
-    }
+    CardThread(SoundCard& card) : card_(card), thread_([this] { Run(); }) {}
     ~CardThread() { Stop(); }
     void Stop()
     {
@@ -138,12 +134,7 @@ private:
 // card's clock, so that the frames made do not hang on the machine's load.
 class ServingThread {
 public:
-    ServingThread(SoundCard& card, PanelFeed& feed)
-        : card_(card)
-        , feed_(feed)
-        , thread_([this] { Run(); })
-    {
-    }
+    ServingThread(SoundCard& card, PanelFeed& feed) : card_(card), feed_(feed), thread_([this] { Run(); }) {}
     ~ServingThread()
     {
         stop_ = true;

@@ -1,9 +1,9 @@
-#include "ServeHarness.h"
 #include "serve/Box.h"
+#include "ServeHarness.h"
 
-#include "serve/ModeRecords.h"
 #include "modem/ProtocolLine.h"
 #include "modem/TestPicture.h"
+#include "serve/ModeRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,7 @@ using test::Bytes;
 using test::Concat;
 using test::RecordOf;
 
-std::string_view View(const Bytes& b)
-{
-    return {reinterpret_cast<const char*>(b.data()), b.size()};
-}
+std::string_view View(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 // A picture row as the program sends it: even samples, then the odd line end.
 Bytes ProgramLine(const QImage& picture, int row, const AirMode& mode)
@@ -52,13 +49,14 @@ TEST(Box, CommandsSetModeAndFilterAndSayNothing)
         {RecordOf("sdx"), "Scottie DX", true, "mode Scottie DX"},
         {Concat({RecordOf("t2"), {0xFF, 0x05}}), "Tolvek 2", false, "mode Tolvek 2"},
         {Concat({RecordOf("s2"), damaged}), "Scottie 2", true, "mode record not recognised; the mode stays Scottie 2"},
-        {Concat({{0xFF, 0x05}, RecordOf("m2")}), "Martin 2", true, "mode Martin 2"},   // the record's FF 06
+        {Concat({{0xFF, 0x05}, RecordOf("m2")}), "Martin 2", true, "mode Martin 2"},  // the record's FF 06
         {Concat({RecordOf("t180"), {0xFF, 0x05, 0xFF, 0x0B}}), "Martin 1", true, "reset"},
         {{0xFF, 0x33}, "Martin 1", true, "unknown command FF 33 ignored"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
-        Box box(BoxConfig{}, [&](const std::string& t) { log.push_back(t); }, nullptr);
+        Box box(
+            BoxConfig{}, [&](const std::string& t) { log.push_back(t); }, nullptr);
         box.FromProgram(View(c.bytes), 0.0);
         EXPECT_STREQ(box.Mode().name, c.mode) << c.reported;
         EXPECT_EQ(box.FilterOn(), c.filter) << c.reported;
@@ -128,7 +126,7 @@ TEST(Box, GarbageFromTheCardDoesNotPoisonTheDemodulator)
 {
     constexpr double rate = 11025.0;
     BoxConfig config;
-    config.rxRate = rate;   // received audio comes from outside, as from a card
+    config.rxRate = rate;  // received audio comes from outside, as from a card
     Box box(config, nullptr, nullptr);
     box.FromProgram(View(Concat({RecordOf("m2"), {0xFF, 0x01}})), 0.0);
     std::vector<float> garbage(static_cast<std::size_t>(rate));
@@ -162,7 +160,8 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
     QImage picture = TestPicture();
     picture.invertPixels();
     auto programLine = [&](int row) { return ProgramLine(picture, row, m2); };
-    box.FromProgram(View(Concat({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, programLine(3), programLine(4)})), 0.0);
+    box.FromProgram(
+        View(Concat({RecordOf("m2"), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, programLine(3), programLine(4)})), 0.0);
     int row = 5;
     std::vector<float> air;
     while (box.LinesAired() < 12) {
@@ -184,8 +183,8 @@ TEST(Box, TheDemoEchoesATransmissionAsFarAsItWentOnAir)
         const ProtocolLine sent = PictureRowToProtocolLine(picture, 3 + line, m2);
         ASSERT_EQ(out[1 + static_cast<std::size_t>(line) * 511 + 510], 0x03);
         for (std::size_t i = 0; i < 510; ++i) {
-            const double d = double(static_cast<unsigned char>(out[1 + static_cast<std::size_t>(line) * 511 + i]))
-                - double(sent[i] & 0xFE);
+            const double d = double(static_cast<unsigned char>(out[1 + static_cast<std::size_t>(line) * 511 + i])) -
+                             double(sent[i] & 0xFE);
             squared += d * d;
         }
     }
@@ -223,7 +222,8 @@ TEST(Box, TheInitialisationsReceiveStartPlaysNoDemo)
     config.rxRate = rate;
     config.demo = true;
     std::vector<std::string> log;
-    Box box(config, [&](const std::string& t) { log.push_back(t); }, nullptr);
+    Box box(
+        config, [&](const std::string& t) { log.push_back(t); }, nullptr);
     box.FromProgram(View(Bytes{0xFF, 0x0B, 0xFF, 0x01}), 0.0);
     box.ProduceReceive(static_cast<std::size_t>(6 * rate), 0.0);
     box.FromProgram(View(Concat({RecordOf("m1"), {0xFF, 0x06, 0xFF, 0x02}})), 0.0);
@@ -248,9 +248,9 @@ void WriteSettings(const std::string& path, const std::string& callSign)
 
 struct Transmission {
     std::vector<float> air;
-    std::size_t endByteAt = 0;         // air pulled when the program had its 0xFF
-    bool transmittingAfterEnd = false; // still on air once the program had it
-    bool receiveWaited = true;         // the receive start sent then waited for the end of the air
+    std::size_t endByteAt = 0;          // air pulled when the program had its 0xFF
+    bool transmittingAfterEnd = false;  // still on air once the program had it
+    bool receiveWaited = true;          // the receive start sent then waited for the end of the air
 };
 
 // One transmission as the program makes it: FF 0D, two lines, a line for each
@@ -258,9 +258,9 @@ struct Transmission {
 Transmission Transmit(Box& box, const QImage& picture, const AirMode& mode)
 {
     Transmission t;
-    box.FromProgram(View(Concat({RecordOf(mode.shortName), {0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, mode),
-                               ProgramLine(picture, 4, mode)})),
-                    0.0);
+    box.FromProgram(View(Concat({RecordOf(mode.shortName), {0xFF, 0x0D, 0xFF, 0x0D, 0x01},
+                        ProgramLine(picture, 3, mode), ProgramLine(picture, 4, mode)})),
+        0.0);
     int row = 5;
     while (box.Transmitting()) {
         box.PullTransmit(512, t.air);
@@ -300,7 +300,7 @@ TEST(Box, SendsTheCallSignOfTheSettingsFileAsItIsAtEachTransmission)
 
     const struct Case {
         const char* inFile;
-        const char* sent;   // empty: no ID, and one warning
+        const char* sent;  // empty: no ID, and one warning
     } cases[] = {{"DL1ABC", "DL1ABC"}, {"G4XYZ/P", "G4XYZ/P"}, {"DL1ABC-7", ""}};
     for (const Case& c : cases) {
         WriteSettings(settings, c.inFile);
@@ -338,8 +338,8 @@ TEST(Box, ATransmissionStartedDuringTheIdFollowsIt)
     ASSERT_FALSE(box.Transmitting());
     // Again, the next FF 0D and its lines coming while the ID is on air.
     std::vector<float> air;
-    box.FromProgram(View(Concat({{0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2), ProgramLine(picture, 4, t2)})),
-                    0.0);
+    box.FromProgram(
+        View(Concat({{0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2), ProgramLine(picture, 4, t2)})), 0.0);
     int row = 5;
     bool sentAgain = false;
     while (box.Transmitting()) {
@@ -352,8 +352,8 @@ TEST(Box, ATransmissionStartedDuringTheIdFollowsIt)
                 // Now the program starts its next picture at once.
                 sentAgain = true;
                 box.FromProgram(View(Concat({{0xFF, 0x04, 0xFF, 0x0D, 0xFF, 0x0D, 0x01}, ProgramLine(picture, 3, t2),
-                                           ProgramLine(picture, 4, t2)})),
-                                0.0);
+                                    ProgramLine(picture, 4, t2)})),
+                    0.0);
                 row = 5;
             }
         }

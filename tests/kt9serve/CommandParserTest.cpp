@@ -1,5 +1,5 @@
-#include "ServeHarness.h"
 #include "serve/CommandParser.h"
+#include "ServeHarness.h"
 
 #include <gtest/gtest.h>
 

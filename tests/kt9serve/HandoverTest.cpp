@@ -2,9 +2,9 @@
 
 #include "serve/Box.h"
 
+#include "Fixtures.h"
 #include "modem/AirLines.h"
 #include "modem/Encoder.h"
-#include "Fixtures.h"
 #include "modem/PictureFit.h"
 #include "modem/RowSmoother.h"
 #include "modem/TestPicture.h"
@@ -58,7 +58,7 @@ Reception Receive(Box& box, const std::vector<float>& air, std::vector<std::stri
     const auto second = static_cast<std::size_t>(RecordingRate);
     for (std::size_t i = 0; i < air.size(); i += second) {
         std::vector<float> chunk(air.begin() + static_cast<std::ptrdiff_t>(i),
-                                 air.begin() + static_cast<std::ptrdiff_t>(std::min(air.size(), i + second)));
+            air.begin() + static_cast<std::ptrdiff_t>(std::min(air.size(), i + second)));
         box.Receive(chunk.data(), chunk.size());
         r.out += box.TakeOutput();
         r.linesAt.push_back(box.LinesSent());
@@ -73,8 +73,8 @@ QImage ProgramPicture(const std::string& out, const AirMode& mode)
     const std::size_t bytes = static_cast<std::size_t>(ProtocolLineBytes(mode)) + 1;
     std::vector<ProtocolLine> lines;
     for (std::size_t at = out[0] == '\xFF' ? 1 : 0; at + bytes <= out.size(); at += bytes)
-        lines.emplace_back(out.begin() + static_cast<std::ptrdiff_t>(at),
-                           out.begin() + static_cast<std::ptrdiff_t>(at + bytes - 1));
+        lines.emplace_back(
+            out.begin() + static_cast<std::ptrdiff_t>(at), out.begin() + static_cast<std::ptrdiff_t>(at + bytes - 1));
     return ProtocolLinesToPicture(lines, mode);
 }
 
@@ -95,7 +95,8 @@ TEST(Handover, APdPictureReachesTheProgramInMartin1AsItArrives)
     BoxConfig config;
     config.rxRate = RecordingRate;
     config.saveDir = dir.path().toStdString();
-    Box box(config, [&](const std::string& text) { log.push_back(text); }, nullptr);
+    Box box(
+        config, [&](const std::string& text) { log.push_back(text); }, nullptr);
     box.FromProgram(std::string_view("\xFF\x01", 2), 0.0);
     const Reception r = Receive(box, air, log);
 
@@ -142,11 +143,11 @@ TEST(Handover, AVisOfNoKnownModeIsReportedOnceAndStartsNothing)
     std::vector<std::string> log;
     BoxConfig config;
     config.rxRate = RecordingRate;
-    Box box(config, [&](const std::string& text) { log.push_back(text); }, nullptr);
+    Box box(
+        config, [&](const std::string& text) { log.push_back(text); }, nullptr);
     box.FromProgram(std::string_view("\xFF\x01", 2), 0.0);
     const Reception r = Receive(box, air, log);
-    EXPECT_EQ(std::count(r.log.begin(), r.log.end(),
-                         "VIS code 1 announces a mode the box does not know; ignored"), 1);
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "VIS code 1 announces a mode the box does not know; ignored"), 1);
     EXPECT_TRUE(r.out.empty()) << r.out.size() << " bytes to the program";
 }
 

@@ -15,10 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr double AirRate = 11025.0;
 
-std::string_view View(const Bytes& b)
-{
-    return {reinterpret_cast<const char*>(b.data()), b.size()};
-}
+std::string_view View(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 Bytes ProgramLine(const AirMode& mode, int row)
 {
@@ -27,10 +24,7 @@ Bytes ProgramLine(const AirMode& mode, int row)
     return line;
 }
 
-double Ms(std::uint64_t samples)
-{
-    return 1000.0 * static_cast<double>(samples) / AirRate;
-}
+double Ms(std::uint64_t samples) { return 1000.0 * static_cast<double>(samples) / AirRate; }
 
 TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
 {
@@ -43,7 +37,8 @@ TEST(Keying, KeyedTheLeadBeforeTheFirstSoundAndReleasedTheTailAfterTheLast)
         std::unique_ptr<HamlibPtt> rig = HamlibPtt::Open(1, "", 0, &error);
         ASSERT_TRUE(rig) << error;
         HamlibPtt* dummy = rig.get();
-        PttSwitch ptt(std::move(rig), [](const std::string&) {}, [](const std::string& t) { ADD_FAILURE() << t; });
+        PttSwitch ptt(
+            std::move(rig), [](const std::string&) {}, [](const std::string& t) { ADD_FAILURE() << t; });
         BoxConfig config;
         config.txRate = AirRate;
         config.txLeadSeconds = c.lead;

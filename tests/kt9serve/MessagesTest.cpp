@@ -2,8 +2,8 @@
 // encode made, why a decode found nothing, and errors of the audio library in
 // one clean line. Through the real binary.
 
-#include "modem/Encoder.h"
 #include "ServeHarness.h"
+#include "modem/Encoder.h"
 #include "modem/TestPicture.h"
 #include "modem/Wav.h"
 
@@ -33,17 +33,18 @@ TEST(Messages, OneSpellingAndOneLineEach)
     };
     const Case cases[] = {
         {{"encode", path("in.bmp"), path("s1.wav"), "--mode", "s1", "--rate", "11025"}, 0,
-         "Scottie 1, 341 x 256, 110.5 s\n", ""},
+            "Scottie 1, 341 x 256, 110.5 s\n", ""},
         {{"encode", path("in.bmp"), path("pd120.wav"), "--mode", "pd120", "--rate", "8000"}, 0,
-         "PD120, 640 x 496, 127.0 s\n", ""},
+            "PD120, 640 x 496, 127.0 s\n", ""},
         {{"decode", path("m1.wav"), path("out.bmp")}, 0, "Martin 1, 20 lines\n",
-         "kt9modem: the audio ends after line 20 of 256\n"},
+            "kt9modem: the audio ends after line 20 of 256\n"},
         {{"decode", path("m1.wav"), path("out.bmp"), "--mode", "s1"}, 1, "",
-         "kt9modem: " + path("m1.wav") + ": the VIS announces Martin 1, not Scottie 1 (leave out --mode, or give --mode m1)\n"},
+            "kt9modem: " + path("m1.wav") +
+                ": the VIS announces Martin 1, not Scottie 1 (leave out --mode, or give --mode m1)\n"},
         {{"decode", path("nope.wav"), path("out.bmp")}, 1, "",
-         "kt9modem: " + path("nope.wav") + ": No such file or directory\n"},
+            "kt9modem: " + path("nope.wav") + ": No such file or directory\n"},
         {{"decode", path("in.bmp"), path("out.bmp")}, 1, "",
-         "kt9modem: " + path("in.bmp") + ": Format not recognised\n"},
+            "kt9modem: " + path("in.bmp") + ": Format not recognised\n"},
     };
     for (const Case& c : cases) {
         std::string out, err;

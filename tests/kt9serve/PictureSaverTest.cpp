@@ -8,7 +8,7 @@
 namespace kt9 {
 namespace {
 
-const std::time_t Noon = 1798200000;   // 2026-12-25 12:00:00 UTC
+const std::time_t Noon = 1798200000;  // 2026-12-25 12:00:00 UTC
 
 DecoderEvent Event(DecoderEvent::Kind kind, const AirMode& mode, int line = 0, ProtocolLine samples = {})
 {
@@ -82,7 +82,7 @@ TEST(PictureSaver, WritesTheDemodulatedLinesAsTheProgramWouldDrawThem)
         lines.push_back(line);
         saver.Handle(Event(DecoderEvent::Line, m2, row, line));
     }
-    EXPECT_FALSE(saver.SaveNext("", &error));   // nothing has ended yet
+    EXPECT_FALSE(saver.SaveNext("", &error));  // nothing has ended yet
     saver.Handle(Event(DecoderEvent::PictureEnd, m2, 256));
     const auto path = saver.SaveNext("", &error);
     ASSERT_TRUE(path) << error;

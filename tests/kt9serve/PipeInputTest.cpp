@@ -1,13 +1,13 @@
 // Audio on standard input, as an SDR receiver's demodulator gives it: raw 16-bit
 // samples or a WAV stream, to `decode -` and to `serve --rx-stdin`, through real pipes.
 
+#include "Fixtures.h"
+#include "ServeHarness.h"
 #include "modem/AirLines.h"
 #include "modem/AudioStream.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
-#include "Fixtures.h"
 #include "modem/PictureFit.h"
-#include "ServeHarness.h"
 #include "modem/TestPicture.h"
 #include "modem/Wav.h"
 
@@ -65,16 +65,19 @@ Bytes WavStream(const std::vector<float>& samples, int channels)
 {
     Bytes b{'R', 'I', 'F', 'F'};
     Put32(b, 0xFFFFFFFF);
-    for (const char c : std::string("WAVELIST")) b.push_back(static_cast<std::uint8_t>(c));
+    for (const char c : std::string("WAVELIST"))
+        b.push_back(static_cast<std::uint8_t>(c));
     Put32(b, 3);
-    b.insert(b.end(), {'a', 'b', 'c', 0});   // odd length, padded
-    for (const char c : std::string("fmt ")) b.push_back(static_cast<std::uint8_t>(c));
+    b.insert(b.end(), {'a', 'b', 'c', 0});  // odd length, padded
+    for (const char c : std::string("fmt "))
+        b.push_back(static_cast<std::uint8_t>(c));
     Put32(b, 16);
     b.insert(b.end(), {1, 0, static_cast<std::uint8_t>(channels), 0});
     Put32(b, static_cast<std::uint32_t>(PipeRate));
     Put32(b, static_cast<std::uint32_t>(PipeRate * 2 * channels));
     b.insert(b.end(), {static_cast<std::uint8_t>(2 * channels), 0, 16, 0});
-    for (const char c : std::string("data")) b.push_back(static_cast<std::uint8_t>(c));
+    for (const char c : std::string("data"))
+        b.push_back(static_cast<std::uint8_t>(c));
     Put32(b, 0xFFFFFFFF);
     const Bytes raw = Raw(samples);
     for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
@@ -93,8 +96,8 @@ TEST(AudioStream, SamplesComeOutHoweverTheBytesAreSplit)
         Bytes bytes;
         bool wav;
     };
-    const Case cases[] = {{"raw", Raw(tone), false}, {"WAV, mono", WavStream(tone, 1), true},
-                          {"WAV, stereo", WavStream(tone, 2), true}};
+    const Case cases[] = {
+        {"raw", Raw(tone), false}, {"WAV, mono", WavStream(tone, 1), true}, {"WAV, stereo", WavStream(tone, 2), true}};
     for (const Case& c : cases) {
         for (const std::size_t piece : {std::size_t(1), std::size_t(3), c.bytes.size()}) {
             AudioStream stream(22050);
@@ -111,7 +114,7 @@ TEST(AudioStream, SamplesComeOutHoweverTheBytesAreSplit)
     }
     // A WAV stream of 8-bit samples is refused, not read as noise.
     Bytes eight = WavStream(tone, 1);
-    eight[24 + 22] = 8;   // bits per sample of the fmt chunk, after RIFF and LIST
+    eight[24 + 22] = 8;  // bits per sample of the fmt chunk, after RIFF and LIST
     AudioStream stream(48000);
     std::vector<float> out;
     stream.Feed(eight.data(), eight.size(), out);
@@ -124,8 +127,8 @@ protected:
     std::string Write(const char* name, const Bytes& bytes)
     {
         const std::string path = dir_.filePath(name).toStdString();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
@@ -147,7 +150,7 @@ TEST_F(PipeInput, DecodeReadsRawSamplesAndWavStreamsToTheirEnd)
         {"raw", Raw(air), {"--rate", "11025"}, "PD50, 128 lines, 320 x 256\n", ""},
         {"a WAV stream", WavStream(air, 2), {}, "PD50, 128 lines, 320 x 256\n", ""},
         {"raw, ending mid-picture", Raw(half), {"--rate", "11025"}, "PD50, 62 lines, 320 x 256\n",
-         "kt9modem: the audio ends after line 62 of 128\n"},
+            "kt9modem: the audio ends after line 62 of 128\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"decode", "-", Path("out.bmp")};
@@ -170,7 +173,7 @@ std::vector<ProtocolLine> ReceiveLines(test::ProgramPort& port, double timeout)
     for (int row = 0; row < 256; ++row) {
         const Bytes line = port.Read(1024, timeout);
         if (line.empty())
-            break;   // the picture was cut short: nothing more comes
+            break;  // the picture was cut short: nothing more comes
         if (line.size() != 1024 || line.back() != 0x03) {
             ADD_FAILURE() << "line " << row << " cut: " << line.size() << " bytes";
             break;
@@ -190,7 +193,7 @@ TEST_F(PipeInput, ServeTakesThePipeAsLiveAudioAndEndsWithIt)
     struct Case {
         const char* what;
         Bytes input;
-        std::size_t lines;   // the program gets at least this many
+        std::size_t lines;  // the program gets at least this many
         std::size_t most;
         std::vector<std::string> options;
     };

@@ -229,7 +229,8 @@ TEST(PttSwitch, ARigThatDoesNotFollowIsWarnedAbout)
     std::string error;
     auto line = SerialLinePtt::Open(pty.slaveName, TIOCM_DTR, false, &error, port.Control());
     ASSERT_TRUE(line) << error;
-    PttSwitch ptt(std::move(line), [](const std::string&) {}, [&](const std::string& t) { warned.push_back(t); });
+    PttSwitch ptt(
+        std::move(line), [](const std::string&) {}, [&](const std::string& t) { warned.push_back(t); });
     port.broken = true;
     EXPECT_FALSE(ptt.Key(true));
     EXPECT_FALSE(ptt.Keyed());

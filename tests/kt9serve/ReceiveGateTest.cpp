@@ -5,10 +5,7 @@
 namespace kt9 {
 namespace {
 
-const AirMode& Mode(const char* name)
-{
-    return *FindAirMode(name);
-}
+const AirMode& Mode(const char* name) { return *FindAirMode(name); }
 
 DecoderEvent Event(DecoderEvent::Kind kind, int line = 0)
 {
@@ -29,12 +26,23 @@ std::string Shown(const std::string& script)
     for (std::size_t i = 0; i < script.size(); ++i) {
         std::string out;
         switch (script[i]) {
-        case 'O': gate.Open(); break;
-        case 'C': gate.Close(); break;
-        case 'S': gate.Handle(Event(DecoderEvent::PictureStart), out); break;
-        case 'E': gate.Handle(Event(DecoderEvent::PictureEnd), out); break;
-        case 'L': gate.Handle(Event(DecoderEvent::Line, script[++i] - '0'), out); break;
-        default: ADD_FAILURE() << script[i];
+        case 'O':
+            gate.Open();
+            break;
+        case 'C':
+            gate.Close();
+            break;
+        case 'S':
+            gate.Handle(Event(DecoderEvent::PictureStart), out);
+            break;
+        case 'E':
+            gate.Handle(Event(DecoderEvent::PictureEnd), out);
+            break;
+        case 'L':
+            gate.Handle(Event(DecoderEvent::Line, script[++i] - '0'), out);
+            break;
+        default:
+            ADD_FAILURE() << script[i];
         }
         std::size_t pos = 0;
         if (!out.empty() && out[0] == ReceiveGate::PictureStart) {

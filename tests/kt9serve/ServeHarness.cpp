@@ -1,7 +1,7 @@
 #include "ServeHarness.h"
 
-#include "serve/ModeRecords.h"
 #include "WaitFor.h"
+#include "serve/ModeRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -50,7 +50,7 @@ const std::string& PrivateAlsaConfig()
 // Writes all of `bytes` into the pipe `fd`; false when its reader has gone.
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
 {
-    signal(SIGPIPE, SIG_IGN);   // a reader gone shows as a failed write
+    signal(SIGPIPE, SIG_IGN);  // a reader gone shows as a failed write
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = write(fd, bytes + done, size - done);
@@ -64,7 +64,7 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
-            const std::string& home = {}, int input = -1)
+    const std::string& home = {}, int input = -1)
 {
     const std::string& alsaConfig = PrivateAlsaConfig();
     std::vector<char*> argv;
@@ -131,10 +131,7 @@ Bytes RecordOf(const char* shortName)
     return {};
 }
 
-std::vector<Bytes> InitSequence()
-{
-    return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}};
-}
+std::vector<Bytes> InitSequence() { return {{0xFF, 0x0B}, {0xFF, 0x01}, RecordOf("m1"), {0xFF, 0x06}, {0xFF, 0x02}}; }
 
 ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::string& home, bool pipeInput)
 {
@@ -149,7 +146,7 @@ ServeProcess::ServeProcess(const std::vector<std::string>& extra, const std::str
         input_ = ends[1];
     }
     const double end = Now() + 10.0;
-    struct stat st{};
+    struct stat st {};
     while (Now() < end) {
         if (lstat(LinkPath().c_str(), &st) == 0) {
             started_ = true;
@@ -204,10 +201,7 @@ int ServeProcess::Stop()
     return code;
 }
 
-std::string ServeProcess::Stderr() const
-{
-    return ReadWhole(Dir() + "/stderr");
-}
+std::string ServeProcess::Stderr() const { return ReadWhole(Dir() + "/stderr"); }
 
 bool ServeProcess::WaitForReport(const std::string& text, int times, double timeout) const
 {
@@ -232,8 +226,8 @@ int FreeLoopbackPort()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0
-        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
         port = ntohs(address.sin_port);
     close(fd);
     return port;
@@ -274,10 +268,7 @@ Rigctld::Rigctld()
         socket_ = ConnectLoopback(port_);
 }
 
-Rigctld::~Rigctld()
-{
-    Stop();
-}
+Rigctld::~Rigctld() { Stop(); }
 
 void Rigctld::Stop()
 {
@@ -361,10 +352,7 @@ ProgramPort::ProgramPort(const std::string& path)
     tcsetattr(fd_, TCSANOW, &tio);
 }
 
-ProgramPort::~ProgramPort()
-{
-    Close();
-}
+ProgramPort::~ProgramPort() { Close(); }
 
 void ProgramPort::Close()
 {
@@ -416,10 +404,7 @@ Bytes ProgramPort::Read(std::size_t count, double timeout)
     return got;
 }
 
-Bytes ProgramPort::ReadFor(double seconds)
-{
-    return Read(static_cast<std::size_t>(-1), seconds);
-}
+Bytes ProgramPort::ReadFor(double seconds) { return Read(static_cast<std::size_t>(-1), seconds); }
 
 double Psnr(const Bytes& got, const Bytes& want)
 {

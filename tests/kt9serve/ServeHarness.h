@@ -26,8 +26,7 @@ public:
     // `home` becomes its HOME when given; `pipeInput`: its standard input is a
     // pipe fed by WriteInput. Every kt9modem started here sees one sound card
     // only: the null card "kt9null", whatever the machine has.
-    explicit ServeProcess(const std::vector<std::string>& extra, const std::string& home = {},
-                          bool pipeInput = false);
+    explicit ServeProcess(const std::vector<std::string>& extra, const std::string& home = {}, bool pipeInput = false);
     ~ServeProcess();
     ServeProcess(const ServeProcess&) = delete;
     ServeProcess& operator=(const ServeProcess&) = delete;
@@ -77,8 +76,8 @@ private:
 
 // Runs kt9modem to its end with `args`; returns the exit code, stderr in `err`;
 // `input`, when given, is the file on its standard input.
-int RunKt9modem(const std::vector<std::string>& args, std::string* out, std::string* err,
-                const std::string& input = {});
+int RunKt9modem(
+    const std::vector<std::string>& args, std::string* out, std::string* err, const std::string& input = {});
 
 class ProgramPort {
 public:
@@ -90,7 +89,7 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int OpenError() const { return openError_; }
     void Send(const Bytes& bytes);
-    void SendInit();   // the five writes with the program's short pauses
+    void SendInit();  // the five writes with the program's short pauses
     // Everything that arrives within `seconds`.
     Bytes ReadFor(double seconds);
     // Exactly `count` bytes, or fewer when `timeout` seconds pass first.

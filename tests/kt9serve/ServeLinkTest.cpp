@@ -14,20 +14,20 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPort>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSerialPort>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kt9::test {
@@ -105,10 +105,7 @@ Bytes ProgramLine(const QImage& picture, int row, const AirMode& mode)
     return line;
 }
 
-const AirMode& M(const char* name)
-{
-    return *FindAirMode(name);
-}
+const AirMode& M(const char* name) { return *FindAirMode(name); }
 
 TEST(ServeLink, DemoPictureComesWholeAtEachReceiveStartAndNothingOutsideOne)
 {
@@ -235,7 +232,7 @@ TEST(ServeLink, TransmitEndStopsAtOnce)
     // Line bytes after FF 04 are discarded; no request and no end byte follow.
     port.Send(ProgramLine(picture, 25, m1));
     const Bytes after = port.ReadFor(1.0);
-    EXPECT_LE(after.size(), 1u);   // a request already on its way
+    EXPECT_LE(after.size(), 1u);  // a request already on its way
     EXPECT_EQ(std::count(after.begin(), after.end(), 0xFF), 0);
 
     std::string error;
@@ -716,9 +713,10 @@ TEST(ServeLink, HelpDocumentsEveryCommandAndOption)
 {
     std::string out;
     ASSERT_EQ(RunKt9modem({"--help"}, &out, nullptr), 0);
-    for (const char* word : {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr",
-                             "--speed", "--save-dir", "--panel", "--fsk-id", "--fsk-id-from", "-v", "--ptt", "hamlib:MODEL",
-                             "rigctld", "rts:DEVICE", "dtr:DEVICE", "--ptt-invert", "--ptt-lead", "--ptt-tail", "encode", "decode", "modes", "--mode", "--rate"})
+    for (const char* word :
+        {"serve", "--link", "--device", "--sound", "--rx-wav", "--tx-wav", "--demo", "--snr", "--speed", "--save-dir",
+            "--panel", "--fsk-id", "--fsk-id-from", "-v", "--ptt", "hamlib:MODEL", "rigctld", "rts:DEVICE",
+            "dtr:DEVICE", "--ptt-invert", "--ptt-lead", "--ptt-tail", "encode", "decode", "modes", "--mode", "--rate"})
         EXPECT_NE(out.find(word), std::string::npos) << word;
 }
 

@@ -22,8 +22,8 @@ TEST(ServeOptions, ReadsEveryOption)
     const std::string d = dir.path().toStdString();
     std::string error;
     const auto o = ParseServeOptions(Args({"--link", d + "/kt9", "--sound", "USB", "--tx-wav", d + "/tx", "--demo",
-                                           "--snr", "-3.5", "--save-dir", d, "--panel", "-v"}),
-                                     &error);
+                                         "--snr", "-3.5", "--save-dir", d, "--panel", "-v"}),
+        &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->linkPath, d + "/kt9");
     EXPECT_TRUE(o->sound);

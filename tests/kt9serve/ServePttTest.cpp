@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
-
 
 namespace kt9::test {
 namespace {
@@ -152,8 +150,7 @@ TEST(ServePtt, ATransmitterThatCannotBeKeyedAirsNothingAndTheProgramHearsTheEnd)
     EXPECT_EQ(port.ReadFor(0.5), Bytes{});
     EXPECT_EQ(serve.Stop(), 0);
     const std::string log = serve.Stderr();
-    EXPECT_NE(log.find("PTT rigctld at " + rig.Address() + ": cannot key the transmitter: "), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("PTT rigctld at " + rig.Address() + ": cannot key the transmitter: "), std::string::npos) << log;
     EXPECT_NE(log.find("transmission not aired: the transmitter is not keyed"), std::string::npos) << log;
 }
 

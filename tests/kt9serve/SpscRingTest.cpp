@@ -18,7 +18,7 @@ TEST(SpscRing, KeepsOrderAcrossTheWrapAndRefusesWhatDoesNotFit)
     EXPECT_EQ(ring.Read(out, 3), 3u);
     EXPECT_EQ(out[2], 3);
     const int second[] = {5, 6, 7, 8, 9, 10};
-    EXPECT_EQ(ring.Write(second, 6), 4u);   // 1 left + 4 = capacity 5
+    EXPECT_EQ(ring.Write(second, 6), 4u);  // 1 left + 4 = capacity 5
     EXPECT_EQ(ring.Free(), 0u);
     EXPECT_EQ(ring.Read(out, 8), 5u);
     EXPECT_EQ(std::vector<int>(out, out + 5), (std::vector<int>{4, 5, 6, 7, 8}));

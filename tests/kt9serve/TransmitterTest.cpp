@@ -179,9 +179,8 @@ TEST(Transmitter, KeepsOnlyWhatFitsThePictureAndTheLayout)
         Send(tx, ProgramLine(sdx, row, 1022));
     std::vector<float> audio;
     std::string fromBox;
-    while (tx.Pull(1 << 16, audio, fromBox) > 0) {
-    }
-    EXPECT_EQ(fromBox, "");   // enough lines waited all along
+    while (tx.Pull(1 << 16, audio, fromBox) > 0) {}
+    EXPECT_EQ(fromBox, "");  // enough lines waited all along
     ASSERT_EQ(tx.AiredLines().size(), 256u);
     EXPECT_EQ(tx.AiredLines()[0].size(), 1020u);
     EXPECT_EQ(tx.AiredLines()[255], Aired(sdx, 255));

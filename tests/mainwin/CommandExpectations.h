@@ -16,19 +16,48 @@
 
 struct ControlExpectation {
     Control control;
-    const char* enabled;   // one letter per case
+    const char* enabled;  // one letter per case
     const char* on;
 };
 
 inline const char* ControlName(Control c)
 {
     static const char* const names[] = {
-        "SpeedButton1", "Billdspeichern1", "SpeedZwischenablage1", "Kopieren1", "Speedeinfuegen",
-        "Einfegen1", "SpeedButton2", "AusZwischenablage1", "SpeedBildimBild", "BildimBild1",
-        "SpeedBildimbildladen", "BildimBildladen1", "SpeedText", "Text1", "Schatten1", "Schattentext1",
-        "SpeedPaint3", "Bildbearbeiten1", "SpeedEmpfang", "Empfang1", "SpeedSenden", "Senden1",
-        "SpeedFreerun", "Freerun1", "SpeedMode1", "Mode1", "SpeedQrm", "Qrm1", "SpeedShow",
-        "Bringtofront", "Closeall1", "Next1", "Blattern1", "SpeedButtonBlaettern3", "Ueberlappend1",
+        "SpeedButton1",
+        "Billdspeichern1",
+        "SpeedZwischenablage1",
+        "Kopieren1",
+        "Speedeinfuegen",
+        "Einfegen1",
+        "SpeedButton2",
+        "AusZwischenablage1",
+        "SpeedBildimBild",
+        "BildimBild1",
+        "SpeedBildimbildladen",
+        "BildimBildladen1",
+        "SpeedText",
+        "Text1",
+        "Schatten1",
+        "Schattentext1",
+        "SpeedPaint3",
+        "Bildbearbeiten1",
+        "SpeedEmpfang",
+        "Empfang1",
+        "SpeedSenden",
+        "Senden1",
+        "SpeedFreerun",
+        "Freerun1",
+        "SpeedMode1",
+        "Mode1",
+        "SpeedQrm",
+        "Qrm1",
+        "SpeedShow",
+        "Bringtofront",
+        "Closeall1",
+        "Next1",
+        "Blattern1",
+        "SpeedButtonBlaettern3",
+        "Ueberlappend1",
         "Sybole1",
     };
     static_assert(sizeof(names) / sizeof(names[0]) == ControlCount);
@@ -37,25 +66,45 @@ inline const char* ControlName(Control c)
 
 // Checks one control against the letters of case `column`.
 inline void ExpectControl(const ControlExpectation& row, std::size_t column, const ControlState& before,
-                          const ControlState& after, bool clip, bool filterOn, const std::string& where)
+    const ControlState& after, bool clip, bool filterOn, const std::string& where)
 {
     const char en = row.enabled[column];
     const char on = row.on[column];
     SCOPED_TRACE(where + " " + ControlName(row.control));
     switch (en) {
-    case 'E': EXPECT_TRUE(after.enabled); break;
-    case 'D': EXPECT_FALSE(after.enabled); break;
-    case 'c': EXPECT_EQ(after.enabled, clip); break;
-    case 'F': EXPECT_EQ(after.enabled, filterOn ? true : before.enabled); break;
-    case '-': EXPECT_EQ(after.enabled, before.enabled) << "enabled state was touched"; break;
-    default: ADD_FAILURE() << "bad letter " << en;
+    case 'E':
+        EXPECT_TRUE(after.enabled);
+        break;
+    case 'D':
+        EXPECT_FALSE(after.enabled);
+        break;
+    case 'c':
+        EXPECT_EQ(after.enabled, clip);
+        break;
+    case 'F':
+        EXPECT_EQ(after.enabled, filterOn ? true : before.enabled);
+        break;
+    case '-':
+        EXPECT_EQ(after.enabled, before.enabled) << "enabled state was touched";
+        break;
+    default:
+        ADD_FAILURE() << "bad letter " << en;
     }
     switch (on) {
-    case 'P': EXPECT_TRUE(after.on); break;
-    case 'R': EXPECT_FALSE(after.on); break;
-    case 'f': EXPECT_EQ(after.on, filterOn ? true : before.on); break;
-    case '-': EXPECT_EQ(after.on, before.on) << "pressed/checked state was touched"; break;
-    default: ADD_FAILURE() << "bad letter " << on;
+    case 'P':
+        EXPECT_TRUE(after.on);
+        break;
+    case 'R':
+        EXPECT_FALSE(after.on);
+        break;
+    case 'f':
+        EXPECT_EQ(after.on, filterOn ? true : before.on);
+        break;
+    case '-':
+        EXPECT_EQ(after.on, before.on) << "pressed/checked state was touched";
+        break;
+    default:
+        ADD_FAILURE() << "bad letter " << on;
     }
 }
 

@@ -1,7 +1,7 @@
 // The enabling procedures as plain functions: the summary table, the reset,
 // the clipboard rules, and the inputs that leave controls untouched.
-#include "CommandExpectations.h"
 #include "mainwin/CommandStates.h"
+#include "CommandExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(CommandStates, SummaryTableOfRefreshCommands)
             for (bool filterOn : {false, true})
                 for (bool startOn : {false, true}) {
                     const CommandInputs in{sit.transferState, 2, sit.editRunning, sit.editInActiveWindow,
-                                           sit.activeIsTransferWindow, filterOn, clip};
+                        sit.activeIsTransferWindow, filterOn, clip};
                     const ControlStates before = AllStates(startOn, startOn);
                     ControlStates after = before;
                     RefreshCommands(after, in, sit.role);
@@ -46,8 +46,7 @@ TEST(CommandStates, SummaryTableOfRefreshCommands)
                                               (filterOn ? ", filter on" : ", filter off") +
                                               (startOn ? ", from all on" : ", from all off");
                     for (const auto& row : SummaryTable())
-                        ExpectControl(row, column, before[row.control], after[row.control], clip, filterOn,
-                                      where);
+                        ExpectControl(row, column, before[row.control], after[row.control], clip, filterOn, where);
                 }
     }
 }
@@ -83,24 +82,42 @@ TEST(CommandStates, ResetLeavesTheStateWithoutWindows)
 {
     // enabled / on per control; '-' untouched.
     const std::vector<ControlExpectation> rows = {
-        {Control::SpeedButton1, "D", "-"}, {Control::Billdspeichern1, "D", "-"},
-        {Control::SpeedZwischenablage1, "D", "-"}, {Control::Kopieren1, "D", "-"},
-        {Control::Speedeinfuegen, "D", "-"}, {Control::Einfegen1, "D", "-"},
-        {Control::SpeedButton2, "-", "-"}, {Control::AusZwischenablage1, "-", "-"},
-        {Control::SpeedBildimBild, "D", "-"}, {Control::BildimBild1, "D", "-"},
-        {Control::SpeedBildimbildladen, "D", "-"}, {Control::BildimBildladen1, "D", "-"},
-        {Control::SpeedText, "D", "-"}, {Control::Text1, "D", "-"},
-        {Control::Schatten1, "D", "-"}, {Control::Schattentext1, "D", "-"},
-        {Control::SpeedPaint3, "D", "-"}, {Control::Bildbearbeiten1, "D", "-"},
-        {Control::SpeedEmpfang, "E", "R"}, {Control::Empfang1, "E", "R"},
-        {Control::SpeedSenden, "D", "R"}, {Control::Senden1, "D", "R"},
-        {Control::SpeedFreerun, "D", "R"}, {Control::Freerun1, "D", "-"},
-        {Control::SpeedMode1, "E", "-"}, {Control::Mode1, "E", "-"},
-        {Control::SpeedQrm, "D", "-"}, {Control::Qrm1, "D", "-"},
-        {Control::SpeedShow, "D", "-"}, {Control::Bringtofront, "D", "-"},
-        {Control::Closeall1, "D", "-"}, {Control::Next1, "D", "-"},
-        {Control::Blattern1, "D", "-"}, {Control::SpeedButtonBlaettern3, "D", "-"},
-        {Control::Ueberlappend1, "D", "-"}, {Control::Sybole1, "D", "-"},
+        {Control::SpeedButton1, "D", "-"},
+        {Control::Billdspeichern1, "D", "-"},
+        {Control::SpeedZwischenablage1, "D", "-"},
+        {Control::Kopieren1, "D", "-"},
+        {Control::Speedeinfuegen, "D", "-"},
+        {Control::Einfegen1, "D", "-"},
+        {Control::SpeedButton2, "-", "-"},
+        {Control::AusZwischenablage1, "-", "-"},
+        {Control::SpeedBildimBild, "D", "-"},
+        {Control::BildimBild1, "D", "-"},
+        {Control::SpeedBildimbildladen, "D", "-"},
+        {Control::BildimBildladen1, "D", "-"},
+        {Control::SpeedText, "D", "-"},
+        {Control::Text1, "D", "-"},
+        {Control::Schatten1, "D", "-"},
+        {Control::Schattentext1, "D", "-"},
+        {Control::SpeedPaint3, "D", "-"},
+        {Control::Bildbearbeiten1, "D", "-"},
+        {Control::SpeedEmpfang, "E", "R"},
+        {Control::Empfang1, "E", "R"},
+        {Control::SpeedSenden, "D", "R"},
+        {Control::Senden1, "D", "R"},
+        {Control::SpeedFreerun, "D", "R"},
+        {Control::Freerun1, "D", "-"},
+        {Control::SpeedMode1, "E", "-"},
+        {Control::Mode1, "E", "-"},
+        {Control::SpeedQrm, "D", "-"},
+        {Control::Qrm1, "D", "-"},
+        {Control::SpeedShow, "D", "-"},
+        {Control::Bringtofront, "D", "-"},
+        {Control::Closeall1, "D", "-"},
+        {Control::Next1, "D", "-"},
+        {Control::Blattern1, "D", "-"},
+        {Control::SpeedButtonBlaettern3, "D", "-"},
+        {Control::Ueberlappend1, "D", "-"},
+        {Control::Sybole1, "D", "-"},
     };
     ExpectEveryControlListed(rows);
     for (bool startOn : {false, true}) {
@@ -109,7 +126,7 @@ TEST(CommandStates, ResetLeavesTheStateWithoutWindows)
         ResetCommands(after);
         for (const auto& row : rows)
             ExpectControl(row, 0, before[row.control], after[row.control], false, false,
-                          startOn ? "from all on" : "from all off");
+                startOn ? "from all on" : "from all off");
     }
 }
 
@@ -128,9 +145,14 @@ void ExpectClipCommands(const ClipCase& c, const ControlStates& before, const Co
         for (Control ctl : {controls.button, controls.entry}) {
             SCOPED_TRACE(std::string(c.name) + " " + ControlName(ctl));
             switch (c.expected[i]) {
-            case 'E': EXPECT_TRUE(after[ctl].enabled); break;
-            case 'D': EXPECT_FALSE(after[ctl].enabled); break;
-            default: EXPECT_EQ(after[ctl].enabled, before[ctl].enabled);
+            case 'E':
+                EXPECT_TRUE(after[ctl].enabled);
+                break;
+            case 'D':
+                EXPECT_FALSE(after[ctl].enabled);
+                break;
+            default:
+                EXPECT_EQ(after[ctl].enabled, before[ctl].enabled);
             }
         }
     }

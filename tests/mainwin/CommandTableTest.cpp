@@ -48,7 +48,7 @@ TEST_F(CommandTableTest, SummaryTableOnRealWindows)
     struct Column {
         const char* name;
         std::function<void(CommandTableTest&)> arrange;
-        bool activateB;   // the window that is activated: B, else A
+        bool activateB;  // the window that is activated: B, else A
     };
     const Column columns[] = {
         {"idle, no edit", [](CommandTableTest&) {}, true},
@@ -83,11 +83,10 @@ TEST_F(CommandTableTest, SummaryTableOnRealWindows)
                                               (filterOn ? ", filter on" : ", filter off") +
                                               (startOn ? ", from all on" : ", from all off");
                     for (const auto& row : SummaryTable())
-                        ExpectControl(row, column, before[row.control], after[row.control], clip, filterOn,
-                                      where);
+                        ExpectControl(row, column, before[row.control], after[row.control], clip, filterOn, where);
                 }
         }
-        StartMain();   // a clean start for the next column
+        StartMain();  // a clean start for the next column
     }
 }
 
@@ -122,13 +121,13 @@ TEST_F(CommandTableTest, NoWindowLeavesOnlyTheFreeCommands)
     IdleWindows(2);
     main->Closeall1Click();
     ASSERT_EQ(WindowCount(), 0);
-    for (QAction* entry : {main->Billdspeichern1, main->Kopieren1, main->Einfegen1, main->BildimBild1,
-                           main->BildimBildladen1, main->Bildbearbeiten1, main->Text1, main->Schattentext1,
-                           main->Senden1, main->Freerun1, main->Qrm1, main->Bringtofront, main->Ueberlappend1,
-                           main->Sybole1, main->Closeall1, main->Blattern1, main->Next1})
+    for (QAction* entry :
+        {main->Billdspeichern1, main->Kopieren1, main->Einfegen1, main->BildimBild1, main->BildimBildladen1,
+            main->Bildbearbeiten1, main->Text1, main->Schattentext1, main->Senden1, main->Freerun1, main->Qrm1,
+            main->Bringtofront, main->Ueberlappend1, main->Sybole1, main->Closeall1, main->Blattern1, main->Next1})
         EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
     for (QAction* entry : {main->Neu1, main->Bildladen1, main->Beenden1, main->Empfang1, main->SStvmode1,
-                           main->UeberPelmar1, main->Normal1, main->Milttel1, main->Multifenster1})
+             main->UeberPelmar1, main->Normal1, main->Milttel1, main->Multifenster1})
         EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
     EXPECT_TRUE(main->Mode1->menuAction()->isEnabled());
     EXPECT_TRUE(main->SpeedButton3->isEnabled());
@@ -141,7 +140,7 @@ TEST_F(CommandTableTest, NoWindowLeavesOnlyTheFreeCommands)
 TEST_F(CommandTableTest, ClipboardChangesFollowTheRule)
 {
     TwoWindows();
-    ReceiveIn(a);   // the active window receives
+    ReceiveIn(a);  // the active window receives
     main->WriteControlStates(AllStates(false, false));
     SetClipboardPicture();
     EXPECT_TRUE(main->SpeedButton2->isEnabled());

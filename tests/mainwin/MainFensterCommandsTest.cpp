@@ -3,10 +3,8 @@
 // and shadow colour, the mode button, and the orderly shutdown.
 #include "MainFensterFixture.h"
 
-#include "core/ModeTable.h"
 #include "core/ColorSwatch.h"
-
-
+#include "core/ModeTable.h"
 
 namespace {
 
@@ -84,8 +82,12 @@ TEST_F(MainCommands, ReceiveOnOpensANewWindowOnlyWhenTheRulesSayso)
         TScanDraw* active = ActivePictureWindow;
         TakeBytes();
         switch (c.from) {
-        case From::Button: QTest::mouseClick(main->SpeedEmpfang, Qt::LeftButton); break;
-        case From::Entry: main->Empfang1->trigger(); break;
+        case From::Button:
+            QTest::mouseClick(main->SpeedEmpfang, Qt::LeftButton);
+            break;
+        case From::Entry:
+            main->Empfang1->trigger();
+            break;
         case From::Key:
             main->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
@@ -129,7 +131,7 @@ TEST_F(MainCommands, TransmitGoesToTheActiveWindowAndOpensNone)
     EXPECT_EQ(active->Role, RoleTransmitting);
     EXPECT_TRUE(main->SpeedSenden->isChecked());
     EXPECT_TRUE(main->Senden1->isChecked());
-    main->Senden1->trigger();   // off again
+    main->Senden1->trigger();  // off again
     EXPECT_EQ(TransmitWindow.data(), nullptr);
     EXPECT_FALSE(main->SpeedSenden->isChecked());
     EXPECT_FALSE(main->Senden1->isChecked());
@@ -146,7 +148,7 @@ TEST_F(MainCommands, ReceptionAfterTheTransmissionOpensANewWindow)
         TScanDraw* sender = ActivePictureWindow;
         main->Senden1->trigger();
         ASSERT_EQ(TransmitWindow.data(), sender);
-        link->feed(QByteArray("\xFF", 1));   // the converter has sent the whole picture
+        link->feed(QByteArray("\xFF", 1));  // the converter has sent the whole picture
         sender->TransferTick();
         EXPECT_EQ(TransmitWindow.data(), nullptr);
         EXPECT_FALSE(main->SpeedSenden->isChecked());
@@ -264,11 +266,11 @@ TEST_F(MainCommands, ShadowColourChangesOnlyWhenConfirmed)
 TEST_F(MainCommands, ModeSwitchReachesTheModeButtonAndTheWatchdog)
 {
     main->QrmTimer1().start();
-    SelectMode(4);   // Scottie 2 leaves a running watchdog running
+    SelectMode(4);  // Scottie 2 leaves a running watchdog running
     EXPECT_EQ(main->SpeedMode1->text(), QStringLiteral(" S2"));
     EXPECT_TRUE(main->QrmTimer1().isActive());
     EXPECT_EQ(main->QrmTimer1().interval(), 8000);
-    SelectMode(2);   // Martin 2 stops it
+    SelectMode(2);  // Martin 2 stops it
     EXPECT_EQ(main->SpeedMode1->text(), QStringLiteral(" M2"));
     EXPECT_FALSE(main->QrmTimer1().isActive());
     EXPECT_EQ(main->QrmTimer1().interval(), 8000);
@@ -300,8 +302,8 @@ TEST_F(MainCommands, ClosingWhileTransmittingIsRefusedAndWritesNothing)
     TakeBytes();
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{
-                                  {QStringLiteral("Information"), QString::fromUtf8("Sie müssen erst die Sendung beenden.")}}));
+    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{QStringLiteral("Information"),
+                                 QString::fromUtf8("Sie müssen erst die Sendung beenden.")}}));
     EXPECT_EQ(WindowCount(), 2) << "no window was closed";
     EXPECT_EQ(PictureWindowCount, 2);
     EXPECT_FALSE(SettingsWritten());

@@ -3,11 +3,11 @@
 // editor, the mode dialog and the About box.
 #include "MainFensterFixture.h"
 
-#include "mainwin/AboutBox.h"
-#include "editor/Editor.h"
 #include "core/ModeDialog.h"
-#include "mainwin/Setup1.h"
+#include "editor/Editor.h"
 #include "editor/Vorschau.h"
+#include "mainwin/AboutBox.h"
+#include "mainwin/Setup1.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -46,7 +46,7 @@ public:
         main = std::make_unique<TMainFenster>();
         main->ExitProgram = [this](int code) { exitCodes.push_back(code); };
         main->SetupDialog = new TSetup1(main.get());
-        main->show();   // queues the first paint, which opens the dialog
+        main->show();  // queues the first paint, which opens the dialog
         WhenModal([operate](QWidget& dialog) { operate(*qobject_cast<TSetup1*>(&dialog)); });
         QCoreApplication::processEvents();
     }
@@ -88,9 +88,24 @@ TEST_F(DialogCommands, LoadOpensTheChosenPictureInANewWindow)
         std::function<void(TVorschau2&)> operate;
         bool opens;
     } cases[] = {
-        {"OK with a file", [](TVorschau2& d) { d.ClickFile(QStringLiteral("rot.bmp")); d.BitBtn1Click(); }, true},
-        {"double click on the preview", [](TVorschau2& d) { d.ClickFile(QStringLiteral("rot.bmp")); d.Image1DblClick(); }, true},
-        {"Cancel", [](TVorschau2& d) { d.ClickFile(QStringLiteral("rot.bmp")); d.BitBtn2Click(); }, false},
+        {"OK with a file",
+            [](TVorschau2& d) {
+                d.ClickFile(QStringLiteral("rot.bmp"));
+                d.BitBtn1Click();
+            },
+            true},
+        {"double click on the preview",
+            [](TVorschau2& d) {
+                d.ClickFile(QStringLiteral("rot.bmp"));
+                d.Image1DblClick();
+            },
+            true},
+        {"Cancel",
+            [](TVorschau2& d) {
+                d.ClickFile(QStringLiteral("rot.bmp"));
+                d.BitBtn2Click();
+            },
+            false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,18 +145,18 @@ TEST_F(DialogCommands, ClipboardCommandsMoveWholePictures)
 {
     IdleWindows(1);
     QGuiApplication::clipboard()->setImage(Filled(Qt::blue));
-    main->SpeedButton2->click();   // Aus Zwischenablage: a new window
+    main->SpeedButton2->click();  // Aus Zwischenablage: a new window
     ASSERT_EQ(WindowCount(), 2);
     TScanDraw* fromClipboard = ActivePictureWindow;
     EXPECT_EQ(fromClipboard->Picture.pixel(10, 10), QColor(Qt::blue).rgb());
 
     Activate(Window(0));
-    main->Speedeinfuegen->click();   // Einfügen into the active window
+    main->Speedeinfuegen->click();  // Einfügen into the active window
     EXPECT_EQ(Window(0)->Picture.pixel(10, 10), QColor(Qt::blue).rgb());
 
     fromClipboard->Picture.fill(Qt::yellow);
     Activate(fromClipboard);
-    main->Kopieren1->trigger();   // Kopieren from the active window
+    main->Kopieren1->trigger();  // Kopieren from the active window
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32).pixel(10, 10), QColor(Qt::yellow).rgb());
@@ -214,7 +229,7 @@ TEST_F(DialogCommands, AboutBox)
     WhenModal([&](QWidget& dialog) {
         caption = dialog.windowTitle();
         size = dialog.size();
-        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));   // its look, for a person to judge
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));  // its look, for a person to judge
         dialog.grab().save(QStringLiteral(ARTIFACT_DIR "/mainwin-about.png"));
         static_cast<TBtnBottomDlg1&>(dialog).OKBtn->click();
     });

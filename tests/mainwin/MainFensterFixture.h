@@ -2,9 +2,9 @@
 // first paint has run (no start-up dialog), so window 1 receives.
 #pragma once
 
+#include "MainwinFixture.h"
 #include "mainwin/CommandStates.h"
 #include "mainwin/MainFenster.h"
-#include "MainwinFixture.h"
 #include "pictedit/PictureEditing.h"
 #include "transfer/ScanDraw.h"
 
@@ -47,7 +47,7 @@ public:
         main->ExitProgram = [this](int code) { exitCodes.push_back(code); };
         main->resize(1000, 800);
         main->show();
-        QCoreApplication::processEvents();   // the queued first paint
+        QCoreApplication::processEvents();  // the queued first paint
     }
 
     void TearDown() override

@@ -151,22 +151,22 @@ TEST_F(MainLayout, SwitchesForPictureWindowsAndEditsTouchOnlyTheirControls)
         std::vector<Control> controls;
     } cases[] = {
         {"text commands", [](TMainFenster& m, bool on) { m.SetTextCommandsEnabled(on); },
-         {Control::SpeedText, Control::Text1, Control::Schatten1, Control::Schattentext1}},
+            {Control::SpeedText, Control::Text1, Control::Schatten1, Control::Schattentext1}},
         {"qrm commands", [](TMainFenster& m, bool on) { m.SetQrmCommandsEnabled(on); },
-         {Control::SpeedQrm, Control::Qrm1}},
+            {Control::SpeedQrm, Control::Qrm1}},
         {"close all", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::CloseAll, on); }, {Control::Closeall1}},
         {"save", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Save, on); },
-         {Control::SpeedButton1, Control::Billdspeichern1}},
+            {Control::SpeedButton1, Control::Billdspeichern1}},
         {"copy", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Copy, on); },
-         {Control::SpeedZwischenablage1, Control::Kopieren1}},
+            {Control::SpeedZwischenablage1, Control::Kopieren1}},
         {"paste", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Paste, on); },
-         {Control::Speedeinfuegen, Control::Einfegen1}},
+            {Control::Speedeinfuegen, Control::Einfegen1}},
         {"inset", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Inset, on); },
-         {Control::SpeedBildimBild, Control::BildimBild1}},
+            {Control::SpeedBildimBild, Control::BildimBild1}},
         {"inset load", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::InsetLoad, on); },
-         {Control::SpeedBildimbildladen, Control::BildimBildladen1}},
+            {Control::SpeedBildimbildladen, Control::BildimBildladen1}},
         {"edit", [](TMainFenster& m, bool on) { m.SetEditCommandEnabled(E::Edit, on); },
-         {Control::SpeedPaint3, Control::Bildbearbeiten1}},
+            {Control::SpeedPaint3, Control::Bildbearbeiten1}},
     };
     for (const auto& c : cases)
         for (bool on : {false, true}) {
@@ -180,8 +180,8 @@ TEST_F(MainLayout, SwitchesForPictureWindowsAndEditsTouchOnlyTheirControls)
         }
     main->WriteControlStates(AllStates(false, false));
     main->EnableWindowCommands();
-    for (QAction* entry : {main->Closeall1, main->Bringtofront, main->Next1, main->Blattern1, main->Ueberlappend1,
-                           main->Sybole1})
+    for (QAction* entry :
+        {main->Closeall1, main->Bringtofront, main->Next1, main->Blattern1, main->Ueberlappend1, main->Sybole1})
         EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
     EXPECT_TRUE(main->SpeedButtonBlaettern3->isEnabled());
     EXPECT_FALSE(main->SpeedShow->isEnabled()) << "the working window button is not among them";
@@ -196,8 +196,8 @@ TEST_F(MainLayout, WindowMenuListsThePictureWindows)
         if (action->text().startsWith('&') && action->text().contains(QStringLiteral("Bild #")))
             listed << action->text();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 ") + Window(0)->windowTitle(),
-                                   QStringLiteral("&2 ") + Window(1)->windowTitle()}));
-    emit main->Window1->aboutToShow();   // rebuilt, not appended
+                          QStringLiteral("&2 ") + Window(1)->windowTitle()}));
+    emit main->Window1->aboutToShow();  // rebuilt, not appended
     int count = 0;
     for (QAction* action : main->Window1->actions())
         count += action->text().contains(QStringLiteral("Bild #")) ? 1 : 0;
@@ -213,9 +213,8 @@ TEST_F(MainLayout, DisabledCaptionButtonsShowTheStylesDisabledText)
     const struct {
         QToolButton* TMainFenster::*button;
         QColor caption;
-    } cases[] = {{&TMainFenster::SpeedEmpfang, Qt::darkGreen},
-                 {&TMainFenster::SpeedSenden, Qt::red},
-                 {&TMainFenster::SpeedMode1, Qt::red}};
+    } cases[] = {{&TMainFenster::SpeedEmpfang, Qt::darkGreen}, {&TMainFenster::SpeedSenden, Qt::red},
+        {&TMainFenster::SpeedMode1, Qt::red}};
     const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
     for (const auto& c : cases) {
         QToolButton* button = main.get()->*c.button;

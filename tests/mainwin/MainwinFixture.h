@@ -2,10 +2,10 @@
 // in-memory serial ports whose written bytes outlive the link.
 #pragma once
 
-#include "core/ConverterLink.h"
 #include "FreshStart.h"
-#include "core/Globals.h"
 #include "MemorySerialPort.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
 #include "core/SettingsFile.h"
 
 #include <QFile>
@@ -39,7 +39,7 @@ protected:
     }
     QByteArray Written() const { return lastRecord ? *lastRecord : QByteArray(); }
 
-    std::deque<PortOpenError> openResults;     // answers of the next opens
-    MemorySerialPort* lastPort = nullptr;      // the port opened last (owned by the link)
+    std::deque<PortOpenError> openResults;  // answers of the next opens
+    MemorySerialPort* lastPort = nullptr;   // the port opened last (owned by the link)
     std::shared_ptr<const QByteArray> lastRecord;
 };

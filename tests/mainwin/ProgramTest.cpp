@@ -43,18 +43,19 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+        server_.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server_.waitForStarted(5000))
             return;
         QByteArray number;
-        WaitFor([&] {
-            server_.waitForReadyRead(100);
-            number += server_.readAllStandardOutput();
-            return number.endsWith('\n') || server_.state() == QProcess::NotRunning;
-        }, 10000, Events::Held, ToolPollMs);
+        WaitFor(
+            [&] {
+                server_.waitForReadyRead(100);
+                number += server_.readAllStandardOutput();
+                return number.endsWith('\n') || server_.state() == QProcess::NotRunning;
+            },
+            10000, Events::Held, ToolPollMs);
         if (number.trimmed().isEmpty())
             Stop();
         else
@@ -94,8 +95,8 @@ void PressKeys(const QString& window, const QStringList& keys, const QString& di
 // The icon a window hands the window manager: its size as xprop reports it, or empty.
 QString WindowIconSize(const QString& window, const QString& display)
 {
-    const QString icon = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")},
-                                 display);
+    const QString icon =
+        RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")}, display);
     const qsizetype at = icon.indexOf(QStringLiteral("Icon ("));
     return at < 0 ? QString() : icon.mid(at + 6).section(QLatin1Char(')'), 0, 0);
 }
@@ -129,7 +130,7 @@ public:
         program.start(QStringLiteral(PELMAR_BINARY), {});
         ASSERT_TRUE(program.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([&] { return !(setup = FindWindow(QStringLiteral("^Setup$"), display->name())).isEmpty(); },
-                            StepTimeoutMs, Events::Held, ToolPollMs))
+            StepTimeoutMs, Events::Held, ToolPollMs))
             << "the start-up dialog did not appear";
         EXPECT_TRUE(line.Received().isEmpty()) << "nothing is sent before the dialog is confirmed";
     }
@@ -149,9 +150,9 @@ public:
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         const QString shot = QStringLiteral(ARTIFACT_DIR "/") + name;
         QFile::remove(shot);
-        RunTool(QStringLiteral("import"), {QStringLiteral("-display"), display->name(), QStringLiteral("-window"),
-                                           QStringLiteral("root"), shot},
-                display->name());
+        RunTool(QStringLiteral("import"),
+            {QStringLiteral("-display"), display->name(), QStringLiteral("-window"), QStringLiteral("root"), shot},
+            display->name());
         EXPECT_GT(QFileInfo(shot).size(), 0) << "screenshot " << shot.toStdString();
     }
 
@@ -166,7 +167,7 @@ public:
     std::unique_ptr<VirtualDisplay> display;
     QByteArray storedSettings;
     QProcess program;
-    QString setup;   // the start-up dialog's window
+    QString setup;  // the start-up dialog's window
 };
 
 TEST_F(MainProgram, EscapeInTheStartUpDialogEndsWithCodeOne)
@@ -182,7 +183,7 @@ TEST_F(MainProgram, EscapeInTheStartUpDialogEndsWithCodeOne)
 TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
 {
     EXPECT_EQ(WindowIconSize(setup, display->name()), QStringLiteral("16 x 16"));
-    QThread::msleep(300);   // let the dialog paint
+    QThread::msleep(300);  // let the dialog paint
     ExpectScreenshot(QStringLiteral("mainwin-setup.png"));
     PressKeys(setup, {QStringLiteral("Return")}, display->name());
 
@@ -192,16 +193,17 @@ TEST_F(MainProgram, StartsReceivesAndQuitsInOrder)
     expected += QByteArray(reinterpret_cast<const char*>(Martin1().record.data()), 24);
     expected += Cmd::FilterOn;
     expected += Cmd::RxStop;
-    expected += Cmd::RxStart;   // the automatic reception
-    ASSERT_TRUE(WaitFor([&] { return line.Received().size() >= expected.size(); }, StepTimeoutMs, Events::Held,
-                        ToolPollMs))
+    expected += Cmd::RxStart;  // the automatic reception
+    ASSERT_TRUE(
+        WaitFor([&] { return line.Received().size() >= expected.size(); }, StepTimeoutMs, Events::Held, ToolPollMs))
         << "received: " << line.Received().toHex(' ').toStdString();
     EXPECT_EQ(line.Received().left(expected.size()).toHex(' '), expected.toHex(' '));
 
     QString frame;
-    ASSERT_TRUE(WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); },
-                        StepTimeoutMs, Events::Held, ToolPollMs));
-    QThread::msleep(1000);   // let the frame and its picture window paint
+    ASSERT_TRUE(
+        WaitFor([&] { return !(frame = FindWindow(QStringLiteral("Pelmar 3.0 - KT9"), display->name())).isEmpty(); },
+            StepTimeoutMs, Events::Held, ToolPollMs));
+    QThread::msleep(1000);  // let the frame and its picture window paint
     ExpectScreenshot(QStringLiteral("mainwin-frame.png"));
     // The program's own icon, not the toolkit's, on the frame as on the dialog before.
     EXPECT_EQ(WindowIconSize(frame, display->name()), QStringLiteral("16 x 16"));

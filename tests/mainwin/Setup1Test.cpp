@@ -1,6 +1,6 @@
 // The start-up dialog: call sign rules, port choice, a failing port, Abbruch.
-#include "MainwinFixture.h"
 #include "mainwin/Setup1.h"
+#include "MainwinFixture.h"
 #include "WindowActivation.h"
 
 #include <QLineEdit>
@@ -45,7 +45,7 @@ TEST_F(Setup1Test, ActivationLoadsCallSignAndChecksThePortButton)
 {
     const struct {
         std::int16_t portNumber;
-        int checked;   // index of the checked button, -1 none
+        int checked;  // index of the checked button, -1 none
     } cases[] = {{100, 0}, {101, 1}, {102, 2}, {103, 3}, {99, -1}, {104, -1}};
     CallSign = QStringLiteral("DL2XYZ");
     Open();
@@ -115,11 +115,13 @@ TEST_F(Setup1Test, AStoredCallSignOfFifteenCharactersStaysWhole)
     EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1ABC/P/MOBILE")) << "typing stops at the limit";
     QTest::keyClick(dialog->Rufzeichen, Qt::Key_Backspace);
     QTest::keyClicks(dialog->Rufzeichen, QStringLiteral("ex"));
-    EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1ABC/P/MOBILE")) << "shortened, then typed up to its length";
+    EXPECT_EQ(dialog->Rufzeichen->text(), QStringLiteral("DL1ABC/P/MOBILE"))
+        << "shortened, then typed up to its length";
     dialog->BitBtn1Click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(CallSign, QStringLiteral("DL1ABC/P/MOBILE"));
-    EXPECT_EQ(SettingsBytes().mid(6, 16), QByteArray("\x0F" "DL1ABC/P/MOBILE"));
+    EXPECT_EQ(SettingsBytes().mid(6, 16), QByteArray("\x0F"
+                                                     "DL1ABC/P/MOBILE"));
 }
 
 TEST_F(Setup1Test, FiveCharactersOpenThePortSaveAndClose)
@@ -136,7 +138,8 @@ TEST_F(Setup1Test, FiveCharactersOpenThePortSaveAndClose)
     EXPECT_EQ(lastPort->device(), DeviceForPortName(QStringLiteral("COM2")));
     const QByteArray settings = SettingsBytes();
     ASSERT_EQ(settings.size(), SettingsRecordSize);
-    EXPECT_EQ(settings.mid(6, 6), QByteArray("\x05" "DK0AB"));
+    EXPECT_EQ(settings.mid(6, 6), QByteArray("\x05"
+                                             "DK0AB"));
 }
 
 TEST_F(Setup1Test, XXXXXStandsForNoCallSign)

@@ -20,17 +20,17 @@ TEST_F(WindowManagement, CloseAllIsRefusedWhileATransferOrAnEditRuns)
     } cases[] = {
         {"receiving", [](WindowManagement&) {}, "Erst Empfang beenden."},
         {"transmitting",
-         [](WindowManagement& t) {
-             t.IdleWindows(3);
-             t.main->Senden1->trigger();
-         },
-         "Erst Senden beenden."},
+            [](WindowManagement& t) {
+                t.IdleWindows(3);
+                t.main->Senden1->trigger();
+            },
+            "Erst Senden beenden."},
         {"editing",
-         [](WindowManagement& t) {
-             t.IdleWindows(3);
-             t.main->Text1->trigger();
-         },
-         "Sie müssen erst die Bildbearbeitung beenden."},
+            [](WindowManagement& t) {
+                t.IdleWindows(3);
+                t.main->Text1->trigger();
+            },
+            "Sie müssen erst die Bildbearbeitung beenden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,7 +53,7 @@ TEST_F(WindowManagement, CloseAllClosesEveryWindowAndNumberingStartsAgain)
     EXPECT_EQ(PictureWindowCount, 0);
     EXPECT_EQ(TransferState, StateIdle);
     for (QAction* entry : {main->Billdspeichern1, main->Kopieren1, main->Bildbearbeiten1, main->BildimBild1,
-                           main->BildimBildladen1, main->Text1, main->Schattentext1})
+             main->BildimBildladen1, main->Text1, main->Schattentext1})
         EXPECT_FALSE(entry->isEnabled()) << entry->text().toStdString();
     EXPECT_FALSE(main->Closeall1->isEnabled());
     TScanDraw* next = main->Neu1Click();
@@ -100,7 +100,8 @@ TEST_F(WindowManagement, TitleBarsUseTheApplicationFontAndTheHintsFitAtNormalSiz
     // Room for the caption beside the three title-bar buttons.
     const int titleBar = window->widget()->geometry().top();
     for (const char* hint : {"Texteingabe beenden = rechte Maustaste", "Bildeinfügen beenden = rechte Maustaste"})
-        EXPECT_LT(QFontMetrics(window->font()).horizontalAdvance(QString::fromUtf8(hint)), window->width() - 3 * titleBar)
+        EXPECT_LT(
+            QFontMetrics(window->font()).horizontalAdvance(QString::fromUtf8(hint)), window->width() - 3 * titleBar)
             << hint;
 }
 
@@ -118,7 +119,7 @@ TEST_F(WindowManagement, CyclingActivatesTheNextWindowOnEveryTick)
     EXPECT_EQ(ActivePictureWindow.data(), Window(2));
     main->Timer1Timer();
     EXPECT_EQ(ActivePictureWindow.data(), Window(0));
-    QTest::mouseClick(main->SpeedButtonBlaettern3, Qt::LeftButton);   // the entry's mark decides
+    QTest::mouseClick(main->SpeedButtonBlaettern3, Qt::LeftButton);  // the entry's mark decides
     EXPECT_FALSE(main->Blattern1->isChecked());
     EXPECT_FALSE(main->SpeedButtonBlaettern3->isChecked());
     EXPECT_FALSE(main->Timer1.isActive());
@@ -151,7 +152,7 @@ TEST_F(WindowManagement, WorkingWindowRestoresTheTransferringOrEditedWindow)
     for (bool edit : {false, true}) {
         SCOPED_TRACE(edit ? "edit" : "reception");
         StartMain();
-        TScanDraw* target = Window(0);   // receiving
+        TScanDraw* target = Window(0);  // receiving
         if (edit) {
             StopReceiving();
             main->Text1->trigger();
@@ -189,7 +190,7 @@ TEST_F(WindowManagement, WindowSizesSetZoomAndTheReceivingRow)
         for (int i = 0; i < WindowCount(); ++i)
             EXPECT_EQ(Window(i)->PaintBox1->size(), QSize(size.width, size.height)) << "window " << i;
     }
-    main->Ueberlappend1->trigger();   // cascading keeps the size
+    main->Ueberlappend1->trigger();  // cascading keeps the size
     for (int i = 0; i < WindowCount(); ++i)
         EXPECT_EQ(Window(i)->PaintBox1->size(), QSize(341, 256)) << "window " << i;
     CurrentLine = 100;
@@ -207,7 +208,10 @@ TEST_F(WindowManagement, GrossOnlyOnScreensWiderThan640)
         std::int16_t codeBefore, codeAfter;
         bool grossEnabled;
     } cases[] = {
-        {640, 300, 200, false}, {640, 100, 100, false}, {641, 300, 300, true}, {1280, 200, 200, true},
+        {640, 300, 200, false},
+        {640, 100, 100, false},
+        {641, 300, 300, true},
+        {1280, 200, 200, true},
     };
     for (const auto& c : cases) {
         main->Gro2->setEnabled(!c.grossEnabled);

@@ -1,6 +1,6 @@
-#include "transfer/CommandMessages.h"
 #include "MemorySerialPort.h"
 #include "PictureWindowFixture.h"
+#include "transfer/CommandMessages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -72,7 +72,7 @@ TEST_F(AbruptEndTest, TheEndOfATransmissionEndsTheEditOfItsWindow)
         EXPECT_FALSE(w.InsetSource.has_value());
         EXPECT_FALSE(w.InsetScaled.has_value());
         EXPECT_EQ(w.windowTitle(), w.Title);
-        EXPECT_EQ(w.Picture, sent);   // the picture as it was before the transmission
+        EXPECT_EQ(w.Picture, sent);  // the picture as it was before the transmission
         EXPECT_EQ(w.PaintBox1->cursor().shape(), Qt::ArrowCursor);
         ExpectNoEditLeft();
         // Mouse and keys reach no edit any more.

@@ -1,7 +1,7 @@
-#include "pictedit/InsetPlacement.h"
 #include "MemorySerialPort.h"
-#include "transfer/CommandMessages.h"
 #include "PictureWindowFixture.h"
+#include "pictedit/InsetPlacement.h"
+#include "transfer/CommandMessages.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -57,14 +57,15 @@ TEST_F(FileDropTest, OnlyOneBitmapFileIsTaken)
         dialogs.shown.clear();
         main.newWindowFiles.clear();
         Drop(w, files, {200, 200});
-        EXPECT_TRUE(dialogs.shown.empty());   // nothing shows while the drop is under way
+        EXPECT_TRUE(dialogs.shown.empty());  // nothing shows while the drop is under way
         QCoreApplication::processEvents();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(dialogs.shown.empty());
             EXPECT_EQ(main.newWindowFiles, QStringList{files.front()});
             EXPECT_EQ(PictureFileName, files.front());
         } else {
-            EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Pelmar16", c.message}})) << c.names.join(' ').toStdString();
+            EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Pelmar16", c.message}}))
+                << c.names.join(' ').toStdString();
             EXPECT_TRUE(main.newWindowFiles.isEmpty());
             EXPECT_EQ(PictureFileName, "vorher.bmp");
         }

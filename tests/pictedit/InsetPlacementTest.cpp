@@ -1,7 +1,7 @@
-#include "transfer/CommandMessages.h"
 #include "pictedit/InsetPlacement.h"
 #include "PictureWindowFixture.h"
 #include "editor/Vorschau.h"
+#include "transfer/CommandMessages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -77,7 +77,7 @@ TEST_F(InsetPlacementTest, ClipboardInsetStartsAtTheCornerWithItsAspectKept)
     InsetPlacement* edit = StartFromClipboard(w, source4x3);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(InsetWidth, 170);
-    EXPECT_EQ(InsetHeight, 128);   // 127.5 goes to the even 128
+    EXPECT_EQ(InsetHeight, 128);  // 127.5 goes to the even 128
     EXPECT_EQ(w.Picture, WithInset(before, source4x3, {170, 128}, {0, 0}));
     EXPECT_EQ(OverlayBox(w), QRect(0, 0, 170, 128));
     EXPECT_EQ(w.windowTitle(), InsetHint);
@@ -219,14 +219,14 @@ TEST_F(InsetPlacementTest, OnePixelInsideAnEdgeResizesThreePixelsInsideMoves)
     EXPECT_FALSE(edit->Moves());
     EXPECT_EQ(InsetDragState, 117);
     Press(w, Qt::LeftButton, 1, 60);
-    EXPECT_EQ(w.Picture, withInset);   // a resize keeps the inset in the picture
+    EXPECT_EQ(w.Picture, withInset);  // a resize keeps the inset in the picture
     Release(w, Qt::LeftButton, 1, 60);
 
     Move(w, 3, 60);
     EXPECT_TRUE(edit->Moves());
     EXPECT_EQ(w.PaintBox1->cursor().shape(), Qt::SizeAllCursor);
     Press(w, Qt::LeftButton, 3, 60);
-    EXPECT_EQ(w.Picture, before);   // a move takes it out
+    EXPECT_EQ(w.Picture, before);  // a move takes it out
 }
 
 TEST_F(InsetPlacementTest, RightPressDuringAMoveEndsWithTheInsetTakenOut)
@@ -272,20 +272,20 @@ TEST_F(InsetPlacementTest, AnInsetMovedPartlyOffKeepsOnlyThePartInside)
 TEST_F(InsetPlacementTest, TheEndGivesTheCommandsBack)
 {
     TScanDraw& w = OpenWindow();
-    OpenWindow();   // a second window: "Alle löschen" comes back
+    OpenWindow();  // a second window: "Alle löschen" comes back
     StartFromClipboard(w, source4x3);
     EndByRightButton(w);
     for (auto [command, enabled] : commands.enabled)
-        EXPECT_TRUE(enabled) << int(command);   // the clipboard holds a picture
+        EXPECT_TRUE(enabled) << int(command);  // the clipboard holds a picture
     EXPECT_TRUE(main.textCommandsEnabled);
-    EXPECT_EQ(EditMode, EditModeInset);       // the inset edit leaves the mode as it was
+    EXPECT_EQ(EditMode, EditModeInset);  // the inset edit leaves the mode as it was
 }
 
 TEST_F(InsetPlacementTest, LoadDialogOkWithoutAFileStartsNothing)
 {
     TScanDraw& w = OpenWindow();
     CreateVorschau2(nullptr);
-    Vorschau2->SetDirectory(dir.path());   // an empty folder: nothing is selected
+    Vorschau2->SetDirectory(dir.path());  // an empty folder: nothing is selected
     QTimer::singleShot(0, [] { Vorschau2->BitBtn1Click(); });
     EditWindow = &w;
     SendPictureMessage(&w, Msg::Inset, Param::FromFile);
@@ -328,7 +328,7 @@ TEST_F(InsetPlacementTest, AChosenFileBecomesTheInset)
         Vorschau2->BitBtn1Click();
     });
     EditWindow = &w;
-    SendPictureMessage(&w, Msg::Inset, 0);   // any parameter but 305 loads a file
+    SendPictureMessage(&w, Msg::Inset, 0);  // any parameter but 305 loads a file
     ASSERT_NE(w.OpenEdit, nullptr);
     EXPECT_EQ(InsetWidth, 64);
     EXPECT_EQ(InsetHeight, 127);
@@ -344,23 +344,23 @@ TEST_F(InsetPlacementTest, AnUnreadableFileIsReportedAndStartsNothing)
     };
     const Case cases[] = {
         {"chosen",
-         [this](TScanDraw& w) {
-             CreateVorschau2(nullptr);
-             Vorschau2->SetDirectory(dir.path());
-             QTimer::singleShot(0, [] {
-                 Vorschau2->ClickFile("kaputt.bmp");
-                 Vorschau2->BitBtn1Click();
-             });
-             EditWindow = &w;
-             SendPictureMessage(&w, Msg::Inset, Param::FromFile);
-         },
-         "Die Datei konnte nicht gelesen werden!"},
+            [this](TScanDraw& w) {
+                CreateVorschau2(nullptr);
+                Vorschau2->SetDirectory(dir.path());
+                QTimer::singleShot(0, [] {
+                    Vorschau2->ClickFile("kaputt.bmp");
+                    Vorschau2->BitBtn1Click();
+                });
+                EditWindow = &w;
+                SendPictureMessage(&w, Msg::Inset, Param::FromFile);
+            },
+            "Die Datei konnte nicht gelesen werden!"},
         {"dropped",
-         [this](TScanDraw& w) {
-             PictureFileName = folder.filePath("kaputt.bmp");
-             InsetPlacement::StartFromDroppedFile(w);
-         },
-         "Das Bild konnte nicht gelesen werden!"},
+            [this](TScanDraw& w) {
+                PictureFileName = folder.filePath("kaputt.bmp");
+                InsetPlacement::StartFromDroppedFile(w);
+            },
+            "Das Bild konnte nicht gelesen werden!"},
     };
     Garbage("kaputt.bmp");
     for (const Case& c : cases) {
@@ -389,7 +389,8 @@ TEST_F(InsetPlacementTest, ADroppedInsetWaitsForARunningEdit)
     const QImage during = w.Picture;
     PictureFileName = File("bild.bmp", Pattern(50, 50, qRgb(1, 1, 1)));
     InsetPlacement::StartFromDroppedFile(other);
-    EXPECT_EQ(dialogs.shown, (std::vector<ShownMessage>{{"Information", "Sie müssen erst die Bildbearbeitung beenden."}}));
+    EXPECT_EQ(
+        dialogs.shown, (std::vector<ShownMessage>{{"Information", "Sie müssen erst die Bildbearbeitung beenden."}}));
     EXPECT_EQ(other.OpenEdit, nullptr);
     EXPECT_EQ(EditWindow, &w);
     EXPECT_EQ(w.Picture, during);

@@ -1,7 +1,7 @@
-#include "core/BitmapFiles.h"
-#include "transfer/CommandMessages.h"
 #include "pictedit/PictureFiles.h"
 #include "PictureWindowFixture.h"
+#include "core/BitmapFiles.h"
+#include "transfer/CommandMessages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -57,7 +57,7 @@ TEST_F(PictureFilesTest, LoadedPicturesAreFittedIntoTheFrame)
         {{640, 480}, false, {0, 0, 341, 256}},
         {{256, 256}, false, {42, 0, 256, 256}},
         {{100, 200}, false, {106, 0, 128, 256}},
-        {{320, 256}, false, {10, 0, 320, 256}},   // fitted inside the frame, never taller
+        {{320, 256}, false, {10, 0, 320, 256}},  // fitted inside the frame, never taller
         {{400, 100}, false, {0, 85, 341, 85}},
         {{100, 200}, true, {0, 0, 341, 256}},
         {{320, 256}, true, {0, 0, 341, 256}},
@@ -163,14 +163,14 @@ TEST_F(PictureFilesTest, SaveWritesTheWholePathAndOffersItAgain)
     EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "bmp");
     EXPECT_TRUE(dialogs.saveRequests[0].filter.contains("*.bmp"));
     EXPECT_EQ(dialogs.saveRequests[0].initialPath, "");
-    EXPECT_EQ(dialogs.saveRequests[1].initialPath, path);   // the name chosen in this window
-    EXPECT_EQ(dialogs.saveRequests[2].initialPath, "");     // each window has its own
+    EXPECT_EQ(dialogs.saveRequests[1].initialPath, path);  // the name chosen in this window
+    EXPECT_EQ(dialogs.saveRequests[2].initialPath, "");    // each window has its own
     EXPECT_EQ(SaveFileName, path);
     EXPECT_EQ(bitmapfile::Read(path), std::optional<QImage>(received));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray header = file.read(30);
-    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24u);   // bits per pixel
+    EXPECT_EQ(static_cast<unsigned char>(header[28]), 24u);  // bits per pixel
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(PictureFilesTest, TwoAcceptedEditorResultsMarkTheCaptionTwice)
     for (int i = 0; i < 2; ++i) {
         WorkCopy = edited;
         SendPictureMessage(&w, Msg::EditorResult);
-        EXPECT_TRUE(WorkCopy.has_value());   // queued: taken from the event loop
+        EXPECT_TRUE(WorkCopy.has_value());  // queued: taken from the event loop
         QCoreApplication::processEvents();
         EXPECT_FALSE(WorkCopy.has_value());
     }

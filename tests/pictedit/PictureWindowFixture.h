@@ -4,11 +4,11 @@
 
 #include "BareMainWindow.h"
 #include "FreshStart.h"
-#include "pictedit/EditCommands.h"
 #include "core/Globals.h"
-#include "transfer/MainWindowLink.h"
+#include "pictedit/EditCommands.h"
 #include "pictedit/PictureEditing.h"
 #include "raster/Raster.h"
+#include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"
 
 #include <QApplication>
@@ -46,8 +46,8 @@ public:
     }
     void SetEditCommandEnabled(Command command, bool on) override { enabled[command] = on; }
 
-    static constexpr Command All[] = {Command::CloseAll, Command::Save,      Command::Copy, Command::Paste,
-                                      Command::Inset,    Command::InsetLoad, Command::Edit};
+    static constexpr Command All[] = {Command::CloseAll, Command::Save, Command::Copy, Command::Paste, Command::Inset,
+        Command::InsetLoad, Command::Edit};
     std::map<Command, bool> enabled;
 };
 

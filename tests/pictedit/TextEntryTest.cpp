@@ -1,7 +1,7 @@
-#include "transfer/CommandMessages.h"
-#include "pictedit/EditGeometry.h"
-#include "PictureWindowFixture.h"
 #include "pictedit/TextEntry.h"
+#include "PictureWindowFixture.h"
+#include "pictedit/EditGeometry.h"
+#include "transfer/CommandMessages.h"
 
 #include <QInputMethodEvent>
 #include <QTest>
@@ -40,7 +40,7 @@ protected:
         if (shadow >= 0) {
             for (int i = 0; i < lines.size(); ++i)
                 raster::TextOut(picture, x - shadow, y + i * lineHeight - shadow, lines[i], TextFont,
-                                ShadowColorOf(TextShadowColor));
+                    ShadowColorOf(TextShadowColor));
         }
         for (int i = 0; i < lines.size(); ++i)
             raster::TextOut(picture, x, y + i * lineHeight, lines[i], TextFont, TextFontColor);
@@ -87,7 +87,7 @@ TEST_F(TextEntryTest, ShadowOffsetIsMeasuredFromTheFont)
 
 TEST_F(TextEntryTest, TwoLinesLeaveTheCaretAfterTheLastCharacter)
 {
-    TScanDraw& w = OpenWindow(200);   // zoom 1.5
+    TScanDraw& w = OpenWindow(200);  // zoom 1.5
     const QImage before = w.Picture;
     TextEntry& entry = StartText(w);
     Click(w, Qt::LeftButton, 31, 46);
@@ -126,7 +126,7 @@ TEST_F(TextEntryTest, RealMouseAndKeysReachTheEntry)
     TextEntry& entry = StartText(w);
     QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, QPoint(15, 25));
     QTest::keyClicks(w.PaintBox1, "cq");
-    QTest::keyClick(w.PaintBox1, Qt::Key_Tab);   // no focus move, no character
+    QTest::keyClick(w.PaintBox1, Qt::Key_Tab);  // no focus move, no character
     EXPECT_EQ(entry.Lines().CurrentLine(), "cq");
     EXPECT_EQ(w.Picture, WithLines(before, 15, 25, {"cq"}, entry.LineHeight()));
     QTest::mouseClick(w.PaintBox1, Qt::RightButton, {}, QPoint(15, 25));
@@ -149,7 +149,7 @@ TEST_F(TextEntryTest, CharactersComposedByTheInputMethodAreTyped)
 
     QTest::keyClicks(w.PaintBox1, "a");
     for (const char* composed : {"é", "ô"}) {
-        QInputMethodEvent pending(QString::fromUtf8("´"), {});   // the dead key alone types nothing
+        QInputMethodEvent pending(QString::fromUtf8("´"), {});  // the dead key alone types nothing
         QCoreApplication::sendEvent(w.PaintBox1, &pending);
         QInputMethodEvent done;
         done.setCommitString(QString::fromUtf8(composed));
@@ -245,7 +245,7 @@ TEST_F(TextEntryTest, ControlCodesAreNotTyped)
     Click(w, Qt::LeftButton, 10, 10);
     Key(w, Qt::Key_Tab, "\t");
     Key(w, Qt::Key_Delete, "\x7f");
-    Key(w, Qt::Key_F1);   // a key without a character
+    Key(w, Qt::Key_F1);  // a key without a character
     Type(w, "ä");
     EXPECT_EQ(entry.Lines().CurrentLine(), "ä");
 }
@@ -295,10 +295,10 @@ TEST_F(TextEntryTest, RightClickBeforeTypingLeavesAnEmptyBlock)
     TScanDraw& w = OpenWindow();
     const QImage before = w.Picture;
     TextEntry& entry = StartText(w);
-    Click(w, Qt::RightButton, 20, 30);   // places the caret
+    Click(w, Qt::RightButton, 20, 30);  // places the caret
     ASSERT_TRUE(w.CaretPlaced);
     EXPECT_FALSE(entry.Placing());
-    Click(w, Qt::RightButton, 60, 60);   // ends the entry step
+    Click(w, Qt::RightButton, 60, 60);  // ends the entry step
     EXPECT_TRUE(entry.Placing());
     EXPECT_EQ(entry.BlockFrame(), QRect(20, 30, 0, entry.LineHeight()));
     EXPECT_EQ(w.Picture, before);
@@ -341,7 +341,7 @@ TEST_F(TextEntryTest, DraggingTheBlockMovesTheText)
     Type(w, "Hi");
     Click(w, Qt::RightButton, 0, 0);
     Press(w, Qt::LeftButton, 33, 33);
-    EXPECT_EQ(w.Picture, before);   // taken out while it is dragged
+    EXPECT_EQ(w.Picture, before);  // taken out while it is dragged
     Move(w, 63, 48, Qt::LeftButton);
     Move(w, 93, 63, Qt::LeftButton);
     EXPECT_EQ(OverlayBox(w), QRect(QPoint(90, 60), entry.BlockFrame().size()));
@@ -390,7 +390,7 @@ TEST_F(TextEntryTest, AMiddleClickWhilePlacingRedrawsInPlace)
     Click(w, Qt::RightButton, 0, 0);
     const QImage picture = w.Picture;
     Press(w, Qt::MiddleButton, 12, 12);
-    EXPECT_EQ(OverlayBox(w), entry.BlockFrame());   // the press does nothing
+    EXPECT_EQ(OverlayBox(w), entry.BlockFrame());  // the press does nothing
     Release(w, Qt::MiddleButton, 12, 12);
     EXPECT_EQ(w.Picture, picture);
     EXPECT_EQ(OverlayBox(w), entry.BlockFrame());
@@ -427,7 +427,7 @@ TEST_F(TextEntryTest, RightPressDuringADragEndsWithTheTextTakenOut)
     EXPECT_FALSE(w.TextEntryOpen);
     EXPECT_EQ(w.windowTitle(), caption);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Release(w, Qt::LeftButton, 40, 40);   // after the end: ignored
+    Release(w, Qt::LeftButton, 40, 40);  // after the end: ignored
     EXPECT_EQ(w.Picture, before);
 }
 
@@ -453,7 +453,7 @@ TEST_F(TextEntryTest, EscAndRightButtonEndTheEditAlike)
             Press(w, Qt::RightButton, 0, 0);
         }
         Outcome outcome{w.Picture, commands.enabled, main.textCommandsEnabled, w.windowTitle(),
-                        w.TextEntryOpen || EditWindow != nullptr || WorkCopy.has_value()};
+            w.TextEntryOpen || EditWindow != nullptr || WorkCopy.has_value()};
         w.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (auto& [c, on] : commands.enabled)
@@ -471,8 +471,8 @@ TEST_F(TextEntryTest, EscAndRightButtonEndTheEditAlike)
     EXPECT_FALSE(byKey.open);
     // The clipboard holds no picture and only one window is open.
     using C = EditCommandControls::Command;
-    const std::map<C, bool> expected{{C::CloseAll, false}, {C::Save, true},      {C::Copy, true}, {C::Paste, false},
-                                     {C::Inset, false},    {C::InsetLoad, true}, {C::Edit, true}};
+    const std::map<C, bool> expected{{C::CloseAll, false}, {C::Save, true}, {C::Copy, true}, {C::Paste, false},
+        {C::Inset, false}, {C::InsetLoad, true}, {C::Edit, true}};
     EXPECT_EQ(byMouse.commands, expected);
     EXPECT_TRUE(byMouse.textCommands);
 }

@@ -71,9 +71,19 @@ TEST(TextLines, EnterOnTheLastLineChangesNothing)
 TEST(TextLines, OnlyCharactersOfTheAnsiCodePageAreTyped)
 {
     const std::pair<char16_t, bool> cases[] = {
-        {u' ', true},     {u'~', true},      {u'\x7f', false}, {u'\x1b', false}, {u'\t', false},
-        {u'\u00a0', true}, {u'\u00e4', true}, {u'\u00ff', true}, {u'\u20ac', true}, {u'\u2122', true},
-        {u'\u0081', false}, {u'\u0142', false}, {u'\u4e2d', false},
+        {u' ', true},
+        {u'~', true},
+        {u'\x7f', false},
+        {u'\x1b', false},
+        {u'\t', false},
+        {u'\u00a0', true},
+        {u'\u00e4', true},
+        {u'\u00ff', true},
+        {u'\u20ac', true},
+        {u'\u2122', true},
+        {u'\u0081', false},
+        {u'\u0142', false},
+        {u'\u4e2d', false},
     };
     for (auto [code, typed] : cases)
         EXPECT_EQ(IsAnsiCharacter(QChar(code)), typed) << int(code);

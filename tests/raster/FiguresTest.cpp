@@ -28,155 +28,149 @@ TEST_P(Figures, CoverTheirBoxWithoutRightAndBottomEdge)
     EXPECT_EQ(Art(image), GetParam().art);
 }
 
-raster::Brush Solid(const QColor& colour)
-{
-    return {false, colour};
-}
+raster::Brush Solid(const QColor& colour) { return {false, colour}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Raster, Figures,
-    ::testing::Values(
-        FigureCase{"Rectangle", {9, 6}, [](raster::Canvas& c) { c.Rectangle(2, 1, 7, 5); },
-                   ".........\n"
-                   "..#####..\n"
-                   "..#...#..\n"
-                   "..#...#..\n"
-                   "..#####..\n"
-                   ".........\n"},
+INSTANTIATE_TEST_SUITE_P(Raster, Figures,
+    ::testing::Values(FigureCase{"Rectangle", {9, 6}, [](raster::Canvas& c) { c.Rectangle(2, 1, 7, 5); },
+                          ".........\n"
+                          "..#####..\n"
+                          "..#...#..\n"
+                          "..#...#..\n"
+                          "..#####..\n"
+                          ".........\n"},
         FigureCase{"RectangleCornersSwapped", {9, 6}, [](raster::Canvas& c) { c.Rectangle(7, 1, 2, 5); },
-                   ".........\n"
-                   "..#####..\n"
-                   "..#...#..\n"
-                   "..#...#..\n"
-                   "..#####..\n"
-                   ".........\n"},
+            ".........\n"
+            "..#####..\n"
+            "..#...#..\n"
+            "..#...#..\n"
+            "..#####..\n"
+            ".........\n"},
         FigureCase{"RectangleFilled", {9, 6},
-                   [](raster::Canvas& c) {
-                       c.brush = Solid(kRed);
-                       c.Rectangle(7, 5, 2, 1);
-                   },
-                   ".........\n"
-                   "..#####..\n"
-                   "..#rrr#..\n"
-                   "..#rrr#..\n"
-                   "..#####..\n"
-                   ".........\n"},
+            [](raster::Canvas& c) {
+                c.brush = Solid(kRed);
+                c.Rectangle(7, 5, 2, 1);
+            },
+            ".........\n"
+            "..#####..\n"
+            "..#rrr#..\n"
+            "..#rrr#..\n"
+            "..#####..\n"
+            ".........\n"},
         FigureCase{"EmptyBox", {4, 3}, [](raster::Canvas& c) { c.Rectangle(1, 0, 1, 3); },
-                   "....\n"
-                   "....\n"
-                   "....\n"},
+            "....\n"
+            "....\n"
+            "....\n"},
         FigureCase{"RectangleOneWide", {4, 3}, [](raster::Canvas& c) { c.Rectangle(1, 0, 2, 3); },
-                   ".#..\n"
-                   ".#..\n"
-                   ".#..\n"},
+            ".#..\n"
+            ".#..\n"
+            ".#..\n"},
         FigureCase{"WideRectangleCentredOnTheOutline", {12, 11},
-                   [](raster::Canvas& c) {
-                       c.pen.width = 3;
-                       c.brush = Solid(kBlue);
-                       c.Rectangle(3, 3, 9, 8);
-                   },
-                   "............\n"
-                   "............\n"
-                   "..########..\n"
-                   "..########..\n"
-                   "..########..\n"
-                   "..###bb###..\n"
-                   "..########..\n"
-                   "..########..\n"
-                   "..########..\n"
-                   "............\n"
-                   "............\n"},
+            [](raster::Canvas& c) {
+                c.pen.width = 3;
+                c.brush = Solid(kBlue);
+                c.Rectangle(3, 3, 9, 8);
+            },
+            "............\n"
+            "............\n"
+            "..########..\n"
+            "..########..\n"
+            "..########..\n"
+            "..###bb###..\n"
+            "..########..\n"
+            "..########..\n"
+            "..########..\n"
+            "............\n"
+            "............\n"},
         FigureCase{"Circle5", {5, 5}, [](raster::Canvas& c) { c.Ellipse(0, 0, 5, 5); },
-                   ".###.\n"
-                   "#...#\n"
-                   "#...#\n"
-                   "#...#\n"
-                   ".###.\n"},
+            ".###.\n"
+            "#...#\n"
+            "#...#\n"
+            "#...#\n"
+            ".###.\n"},
         FigureCase{"Circle4", {4, 4}, [](raster::Canvas& c) { c.Ellipse(4, 4, 0, 0); },
-                   ".##.\n"
-                   "#..#\n"
-                   "#..#\n"
-                   ".##.\n"},
+            ".##.\n"
+            "#..#\n"
+            "#..#\n"
+            ".##.\n"},
         FigureCase{"Ellipse8x6", {8, 6}, [](raster::Canvas& c) { c.Ellipse(0, 0, 8, 6); },
-                   "..####..\n"
-                   ".#....#.\n"
-                   "#......#\n"
-                   "#......#\n"
-                   ".#....#.\n"
-                   "..####..\n"},
+            "..####..\n"
+            ".#....#.\n"
+            "#......#\n"
+            "#......#\n"
+            ".#....#.\n"
+            "..####..\n"},
         FigureCase{"EllipseFilled", {8, 6},
-                   [](raster::Canvas& c) {
-                       c.brush = Solid(kGreen);
-                       c.Ellipse(0, 0, 8, 6);
-                   },
-                   "..####..\n"
-                   ".#gggg#.\n"
-                   "#gggggg#\n"
-                   "#gggggg#\n"
-                   ".#gggg#.\n"
-                   "..####..\n"},
+            [](raster::Canvas& c) {
+                c.brush = Solid(kGreen);
+                c.Ellipse(0, 0, 8, 6);
+            },
+            "..####..\n"
+            ".#gggg#.\n"
+            "#gggggg#\n"
+            "#gggggg#\n"
+            ".#gggg#.\n"
+            "..####..\n"},
         FigureCase{"FlatEllipseReachesItsBox", {10, 2}, [](raster::Canvas& c) { c.Ellipse(0, 0, 10, 2); },
-                   "##########\n"
-                   "##########\n"},
+            "##########\n"
+            "##########\n"},
         FigureCase{"WideEllipse", {12, 10},
-                   [](raster::Canvas& c) {
-                       c.pen.width = 3;
-                       c.Ellipse(2, 2, 10, 8);
-                   },
-                   "............\n"
-                   "....####....\n"
-                   "..########..\n"
-                   ".##########.\n"
-                   ".###....###.\n"
-                   ".###....###.\n"
-                   ".##########.\n"
-                   "..########..\n"
-                   "....####....\n"
-                   "............\n"},
+            [](raster::Canvas& c) {
+                c.pen.width = 3;
+                c.Ellipse(2, 2, 10, 8);
+            },
+            "............\n"
+            "....####....\n"
+            "..########..\n"
+            ".##########.\n"
+            ".###....###.\n"
+            ".###....###.\n"
+            ".##########.\n"
+            "..########..\n"
+            "....####....\n"
+            "............\n"},
         FigureCase{"RoundRect", {12, 8}, [](raster::Canvas& c) { c.RoundRect(0, 0, 12, 8, 8, 6); },
-                   "..########..\n"
-                   ".#........#.\n"
-                   "#..........#\n"
-                   "#..........#\n"
-                   "#..........#\n"
-                   "#..........#\n"
-                   ".#........#.\n"
-                   "..########..\n"},
+            "..########..\n"
+            ".#........#.\n"
+            "#..........#\n"
+            "#..........#\n"
+            "#..........#\n"
+            "#..........#\n"
+            ".#........#.\n"
+            "..########..\n"},
         FigureCase{"WideRoundRect", {14, 12},
-                   [](raster::Canvas& c) {
-                       c.pen.width = 3;
-                       c.RoundRect(2, 2, 12, 10, 6, 4);
-                   },
-                   "..............\n"
-                   "...########...\n"
-                   "..##########..\n"
-                   ".############.\n"
-                   ".###......###.\n"
-                   ".###......###.\n"
-                   ".###......###.\n"
-                   ".###......###.\n"
-                   ".############.\n"
-                   "..##########..\n"
-                   "...########...\n"
-                   "..............\n"},
-        FigureCase{"RoundRectTinyCornersIsARectangle", {5, 4},
-                   [](raster::Canvas& c) { c.RoundRect(0, 0, 5, 4, 1, 1); },
-                   "#####\n"
-                   "#...#\n"
-                   "#...#\n"
-                   "#####\n"},
+            [](raster::Canvas& c) {
+                c.pen.width = 3;
+                c.RoundRect(2, 2, 12, 10, 6, 4);
+            },
+            "..............\n"
+            "...########...\n"
+            "..##########..\n"
+            ".############.\n"
+            ".###......###.\n"
+            ".###......###.\n"
+            ".###......###.\n"
+            ".###......###.\n"
+            ".############.\n"
+            "..##########..\n"
+            "...########...\n"
+            "..............\n"},
+        FigureCase{"RoundRectTinyCornersIsARectangle", {5, 4}, [](raster::Canvas& c) { c.RoundRect(0, 0, 5, 4, 1, 1); },
+            "#####\n"
+            "#...#\n"
+            "#...#\n"
+            "#####\n"},
         FigureCase{"RoundRectHugeCornersIsTheEllipse", {8, 6},
-                   [](raster::Canvas& c) { c.RoundRect(0, 0, 8, 6, 100, 100); },
-                   "..####..\n"
-                   ".#....#.\n"
-                   "#......#\n"
-                   "#......#\n"
-                   ".#....#.\n"
-                   "..####..\n"},
+            [](raster::Canvas& c) { c.RoundRect(0, 0, 8, 6, 100, 100); },
+            "..####..\n"
+            ".#....#.\n"
+            "#......#\n"
+            "#......#\n"
+            ".#....#.\n"
+            "..####..\n"},
         FigureCase{"ClippedAtTheEdges", {4, 3}, [](raster::Canvas& c) { c.Rectangle(-2, 1, 2, 9); },
-                   "....\n"
-                   "##..\n"
-                   ".#..\n"}),
+            "....\n"
+            "##..\n"
+            ".#..\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class EllipseShapes : public ::testing::TestWithParam<QSize> {};
@@ -204,8 +198,8 @@ TEST_P(EllipseShapes, AreSymmetricTouchTheirBoxAndTransposeWithIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, EllipseShapes,
-                         ::testing::Values(QSize(1, 1), QSize(2, 7), QSize(3, 10), QSize(9, 4), QSize(17, 6),
-                                           QSize(40, 3), QSize(12, 2), QSize(33, 21), QSize(100, 64)));
+    ::testing::Values(QSize(1, 1), QSize(2, 7), QSize(3, 10), QSize(9, 4), QSize(17, 6), QSize(40, 3), QSize(12, 2),
+        QSize(33, 21), QSize(100, 64)));
 
 TEST(RasterFigures, DashedFrameRunsClockwiseFromTheTopLeft)
 {
@@ -261,12 +255,11 @@ const raster::Pen kNotXorThin{Qt::black, 1, raster::PenStyle::Solid, raster::Pen
 const raster::Pen kNotXorWide{kBlue, 5, raster::PenStyle::Solid, raster::PenMode::NotXor};
 const raster::Pen kNotXorDotted{Qt::black, 1, raster::PenStyle::Dot, raster::PenMode::NotXor};
 
-INSTANTIATE_TEST_SUITE_P(
-    Raster, FiguresNotXorTwice,
+INSTANTIATE_TEST_SUITE_P(Raster, FiguresNotXorTwice,
     ::testing::Values(std::pair{kNotXorThin, Figure([](raster::Canvas& c) { c.Ellipse(3, 2, 37, 27); })},
-                      std::pair{kNotXorWide, Figure([](raster::Canvas& c) { c.Ellipse(3, 2, 37, 27); })},
-                      std::pair{kNotXorWide, Figure([](raster::Canvas& c) { c.RoundRect(-5, 2, 30, 40, 12, 9); })},
-                      std::pair{kNotXorDotted, Figure([](raster::Canvas& c) { c.Rectangle(1, 1, 39, 29); })},
-                      std::pair{kNotXorDotted, Figure([](raster::Canvas& c) { c.Ellipse(1, 1, 39, 29); })}));
+        std::pair{kNotXorWide, Figure([](raster::Canvas& c) { c.Ellipse(3, 2, 37, 27); })},
+        std::pair{kNotXorWide, Figure([](raster::Canvas& c) { c.RoundRect(-5, 2, 30, 40, 12, 9); })},
+        std::pair{kNotXorDotted, Figure([](raster::Canvas& c) { c.Rectangle(1, 1, 39, 29); })},
+        std::pair{kNotXorDotted, Figure([](raster::Canvas& c) { c.Ellipse(1, 1, 39, 29); })}));
 
 }  // namespace

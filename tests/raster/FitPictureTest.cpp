@@ -24,19 +24,15 @@ TEST_P(FitRects, PlaceTheSourceInsideTheFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, FitRects,
-                         ::testing::Values(FitCase{{640, 480}, true, {0, 0, 341, 256}},   // 255.75 → 256
-                                           FitCase{{256, 256}, true, {42, 0, 256, 256}},
-                                           FitCase{{100, 200}, true, {106, 0, 128, 256}},
-                                           FitCase{{320, 256}, true, {10, 0, 320, 256}},  // between 1 and 341/256
-                                           FitCase{{341, 256}, true, {0, 0, 341, 256}},
-                                           FitCase{{800, 100}, true, {0, 106, 341, 43}},  // 42.625 → 43
-                                           FitCase{{5, 512}, true, {169, 0, 2, 256}},     // 2.5 → 2
-                                           FitCase{{682, 5}, true, {0, 127, 341, 2}},     // 2.5 → 2
-                                           FitCase{{10000, 1}, true, {0, 127, 341, 1}},   // a sliver stays
-                                           FitCase{{320, 256}, false, {0, 0, 341, 256}},
-                                           FitCase{{100, 200}, false, {0, 0, 341, 256}},
-                                           FitCase{{0, 200}, true, {}},
-                                           FitCase{{0, 0}, false, {}}));
+    ::testing::Values(FitCase{{640, 480}, true, {0, 0, 341, 256}},  // 255.75 → 256
+        FitCase{{256, 256}, true, {42, 0, 256, 256}}, FitCase{{100, 200}, true, {106, 0, 128, 256}},
+        FitCase{{320, 256}, true, {10, 0, 320, 256}},  // between 1 and 341/256
+        FitCase{{341, 256}, true, {0, 0, 341, 256}}, FitCase{{800, 100}, true, {0, 106, 341, 43}},  // 42.625 → 43
+        FitCase{{5, 512}, true, {169, 0, 2, 256}},                                                  // 2.5 → 2
+        FitCase{{682, 5}, true, {0, 127, 341, 2}},                                                  // 2.5 → 2
+        FitCase{{10000, 1}, true, {0, 127, 341, 1}},                                                // a sliver stays
+        FitCase{{320, 256}, false, {0, 0, 341, 256}}, FitCase{{100, 200}, false, {0, 0, 341, 256}},
+        FitCase{{0, 200}, true, {}}, FitCase{{0, 0}, false, {}}));
 
 TEST(RasterFitPicture, SquareSourceLeavesTheSidesAsTheyWere)
 {
@@ -90,13 +86,13 @@ TEST(RasterAspectFit, LandscapeKeepsTheWidthOtherwiseTheHeight)
         QSize source, box, expected;
     };
     const Case cases[] = {
-        {{640, 480}, {170, 127}, {170, 128}},        // landscape: 127.5 rounds to even
-        {{480, 640}, {170, 127}, {95, 127}},         // portrait: 95.25
-        {{300, 300}, {170, 127}, {127, 127}},        // square counts as portrait
-        {{1, 1000}, {170, 127}, {0, 127}},           // a sliver keeps no width
-        {{1, 2}, {170, 32767}, {16384, 32767}},      // 16383.5 rounds to even
-        {{3, 1}, {100000, 127}, {100000, 32767}},    // a side past 16 bits is held at 32767
-        {{}, {170, 127}, {170, 127}},                // empty source: the box
+        {{640, 480}, {170, 127}, {170, 128}},      // landscape: 127.5 rounds to even
+        {{480, 640}, {170, 127}, {95, 127}},       // portrait: 95.25
+        {{300, 300}, {170, 127}, {127, 127}},      // square counts as portrait
+        {{1, 1000}, {170, 127}, {0, 127}},         // a sliver keeps no width
+        {{1, 2}, {170, 32767}, {16384, 32767}},    // 16383.5 rounds to even
+        {{3, 1}, {100000, 127}, {100000, 32767}},  // a side past 16 bits is held at 32767
+        {{}, {170, 127}, {170, 127}},              // empty source: the box
     };
     for (const Case& c : cases)
         EXPECT_EQ(raster::AspectFit(c.source, c.box), c.expected) << c.source.width() << "x" << c.source.height();

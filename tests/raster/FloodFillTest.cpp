@@ -26,50 +26,43 @@ TEST_P(FloodFills, PaintTheFourConnectedAreaOfOneColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, FloodFills,
-                         ::testing::Values(
-                             FillCase{"NoLeakThroughDiagonals",
-                                      "..#.....\n"
-                                      "...#....\n"
-                                      "....#...\n"
-                                      ".....#..\n",
-                                      {0, 3},
-                                      "rr#.....\n"
-                                      "rrr#....\n"
-                                      "rrrr#...\n"
-                                      "rrrrr#..\n"},
-                             FillCase{"InsideARing",
-                                      "......\n"
-                                      ".####.\n"
-                                      ".#..#.\n"
-                                      ".####.\n",
-                                      {2, 2},
-                                      "......\n"
-                                      ".####.\n"
-                                      ".#rr#.\n"
-                                      ".####.\n"},
-                             FillCase{"AroundAnIslandAndBack",
-                                      "#######\n"
-                                      "#.....#\n"
-                                      "#.###.#\n"
-                                      "#.#.#.#\n"
-                                      "#.###.#\n"
-                                      "#.....#\n",
-                                      {5, 5},
-                                      "#######\n"
-                                      "#rrrrr#\n"
-                                      "#r###r#\n"
-                                      "#r#.#r#\n"
-                                      "#r###r#\n"
-                                      "#rrrrr#\n"},
-                             FillCase{"AreaAlreadyInTheBrushColour",
-                                      "rr.\n",
-                                      {0, 0},
-                                      "rr.\n"},
-                             FillCase{"StartOutside",
-                                      "...\n",
-                                      {3, 0},
-                                      "...\n"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+    ::testing::Values(FillCase{"NoLeakThroughDiagonals",
+                          "..#.....\n"
+                          "...#....\n"
+                          "....#...\n"
+                          ".....#..\n",
+                          {0, 3},
+                          "rr#.....\n"
+                          "rrr#....\n"
+                          "rrrr#...\n"
+                          "rrrrr#..\n"},
+        FillCase{"InsideARing",
+            "......\n"
+            ".####.\n"
+            ".#..#.\n"
+            ".####.\n",
+            {2, 2},
+            "......\n"
+            ".####.\n"
+            ".#rr#.\n"
+            ".####.\n"},
+        FillCase{"AroundAnIslandAndBack",
+            "#######\n"
+            "#.....#\n"
+            "#.###.#\n"
+            "#.#.#.#\n"
+            "#.###.#\n"
+            "#.....#\n",
+            {5, 5},
+            "#######\n"
+            "#rrrrr#\n"
+            "#r###r#\n"
+            "#r#.#r#\n"
+            "#r###r#\n"
+            "#rrrrr#\n"},
+        FillCase{"AreaAlreadyInTheBrushColour", "rr.\n", {0, 0}, "rr.\n"},
+        FillCase{"StartOutside", "...\n", {3, 0}, "...\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RasterFloodFill, NearlyTheSameColourIsAWall)
 {

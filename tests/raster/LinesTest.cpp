@@ -24,47 +24,46 @@ TEST_P(ThinLines, EndPointExcluded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, ThinLines,
-                         ::testing::Values(
-                             LineCase{{2, 1}, {6, 1},
-                                      "........\n"
-                                      "..####..\n"
-                                      "........\n"
-                                      "........\n"},
-                             LineCase{{1, 0}, {1, 3},
-                                      ".#......\n"
-                                      ".#......\n"
-                                      ".#......\n"
-                                      "........\n"},
-                             LineCase{{0, 0}, {4, 4},
-                                      "#.......\n"
-                                      ".#......\n"
-                                      "..#.....\n"
-                                      "...#....\n"},
-                             LineCase{{0, 0}, {6, 2},
-                                      "##......\n"
-                                      "..###...\n"
-                                      ".....#..\n"
-                                      "........\n"},
-                             LineCase{{6, 2}, {0, 0},
-                                      ".#......\n"
-                                      "..###...\n"
-                                      ".....##.\n"
-                                      "........\n"},
-                             LineCase{{1, 0}, {3, 4},
-                                      ".#......\n"
-                                      "..#.....\n"
-                                      "..#.....\n"
-                                      "...#....\n"},
-                             LineCase{{-3, 1}, {3, 1},
-                                      "........\n"
-                                      "###.....\n"
-                                      "........\n"
-                                      "........\n"},
-                             LineCase{{3, 3}, {3, 3},
-                                      "........\n"
-                                      "........\n"
-                                      "........\n"
-                                      "........\n"}));
+    ::testing::Values(LineCase{{2, 1}, {6, 1},
+                          "........\n"
+                          "..####..\n"
+                          "........\n"
+                          "........\n"},
+        LineCase{{1, 0}, {1, 3},
+            ".#......\n"
+            ".#......\n"
+            ".#......\n"
+            "........\n"},
+        LineCase{{0, 0}, {4, 4},
+            "#.......\n"
+            ".#......\n"
+            "..#.....\n"
+            "...#....\n"},
+        LineCase{{0, 0}, {6, 2},
+            "##......\n"
+            "..###...\n"
+            ".....#..\n"
+            "........\n"},
+        LineCase{{6, 2}, {0, 0},
+            ".#......\n"
+            "..###...\n"
+            ".....##.\n"
+            "........\n"},
+        LineCase{{1, 0}, {3, 4},
+            ".#......\n"
+            "..#.....\n"
+            "..#.....\n"
+            "...#....\n"},
+        LineCase{{-3, 1}, {3, 1},
+            "........\n"
+            "###.....\n"
+            "........\n"
+            "........\n"},
+        LineCase{{3, 3}, {3, 3},
+            "........\n"
+            "........\n"
+            "........\n"
+            "........\n"}));
 
 TEST(RasterLines, PenPositionFollowsTheLines)
 {
@@ -131,8 +130,8 @@ TEST_P(StyledLines, FollowTheWindowSystemPattern)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, StyledLines,
-                         ::testing::Values(StyleCase{raster::PenStyle::Dash, "##################......#######.\n"},
-                                           StyleCase{raster::PenStyle::Dot, "###...###...###...###...###...#.\n"}));
+    ::testing::Values(StyleCase{raster::PenStyle::Dash, "##################......#######.\n"},
+        StyleCase{raster::PenStyle::Dot, "###...###...###...###...###...#.\n"}));
 
 TEST(RasterLines, NotXorInvertsWithBlackAndKeepsRedOnWhite)
 {
@@ -148,8 +147,8 @@ TEST(RasterLines, NotXorInvertsWithBlackAndKeepsRedOnWhite)
     red.pen = {kRed, 1, raster::PenStyle::Solid, raster::PenMode::NotXor};
     red.MoveTo(0, 0);
     red.LineTo(2, 0);
-    EXPECT_EQ(colours.pixel(0, 0), kRed.rgb());           // NOT(red XOR white) is red
-    EXPECT_EQ(colours.pixel(1, 0), qRgb(0, 255, 255));    // NOT(red XOR black) is cyan
+    EXPECT_EQ(colours.pixel(0, 0), kRed.rgb());         // NOT(red XOR white) is red
+    EXPECT_EQ(colours.pixel(1, 0), qRgb(0, 255, 255));  // NOT(red XOR black) is cyan
 }
 
 class NotXorTwice : public ::testing::TestWithParam<raster::Pen> {};
@@ -175,9 +174,9 @@ TEST_P(NotXorTwice, RestoresEveryPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, NotXorTwice,
-                         ::testing::Values(raster::Pen{Qt::black, 1, raster::PenStyle::Solid, raster::PenMode::NotXor},
-                                           raster::Pen{Qt::black, 1, raster::PenStyle::Dash, raster::PenMode::NotXor},
-                                           raster::Pen{kRed, 7, raster::PenStyle::Solid, raster::PenMode::NotXor}));
+    ::testing::Values(raster::Pen{Qt::black, 1, raster::PenStyle::Solid, raster::PenMode::NotXor},
+        raster::Pen{Qt::black, 1, raster::PenStyle::Dash, raster::PenMode::NotXor},
+        raster::Pen{kRed, 7, raster::PenStyle::Solid, raster::PenMode::NotXor}));
 
 TEST(RasterLines, FarAwayLinesAreCheapAndClipped)
 {

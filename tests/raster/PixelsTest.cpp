@@ -32,8 +32,8 @@ TEST_P(PixelsOutside, AreIgnored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, PixelsOutside,
-                         ::testing::Values(std::pair{-1, 0}, std::pair{0, -1}, std::pair{4, 0}, std::pair{0, 3},
-                                           std::pair{-100000, 100000}));
+    ::testing::Values(
+        std::pair{-1, 0}, std::pair{0, -1}, std::pair{4, 0}, std::pair{0, 3}, std::pair{-100000, 100000}));
 
 struct FormatCase {
     const char* name;
@@ -53,21 +53,20 @@ TEST_P(OtherFormats, AreDrawnOnAsRgb32)
                           ".#.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Raster, OtherFormats,
+INSTANTIATE_TEST_SUITE_P(Raster, OtherFormats,
     ::testing::Values(
         FormatCase{"SetPixel", QImage::Format_RGB888, [](QImage& i) { raster::SetPixel(i, 1, 1, Qt::black); }},
         FormatCase{"Rectangle", QImage::Format_Grayscale8,
-                   [](QImage& i) {
-                       raster::Canvas canvas(i);
-                       canvas.Rectangle(1, 1, 2, 2);
-                   }},
+            [](QImage& i) {
+                raster::Canvas canvas(i);
+                canvas.Rectangle(1, 1, 2, 2);
+            }},
         FormatCase{"StretchCopy", QImage::Format_RGB16,
-                   [](QImage& i) {
-                       QImage black(1, 1, QImage::Format_RGB32);
-                       black.fill(Qt::black);
-                       raster::StretchCopy(black, black.rect(), i, QRect(1, 1, 1, 1));
-                   }}),
+            [](QImage& i) {
+                QImage black(1, 1, QImage::Format_RGB32);
+                black.fill(Qt::black);
+                raster::StretchCopy(black, black.rect(), i, QRect(1, 1, 1, 1));
+            }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -38,11 +38,9 @@ TEST_P(StretchRows, TakeTheSourceRowUnderEachCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, StretchRows,
-                         ::testing::Values(RowMapCase{4, {0, 1, 1, 2, 3, 3}},   // 1.5: odd rows twice
-                                           RowMapCase{2, {0, 0, 0, 0, 1, 1, 1, 1}},
-                                           RowMapCase{4, {1, 3}},               // halving drops rows
-                                           RowMapCase{2, {0, 0, 1, 1, 1}},
-                                           RowMapCase{3, {0, 1, 2}}));
+    ::testing::Values(RowMapCase{4, {0, 1, 1, 2, 3, 3}},                 // 1.5: odd rows twice
+        RowMapCase{2, {0, 0, 0, 0, 1, 1, 1, 1}}, RowMapCase{4, {1, 3}},  // halving drops rows
+        RowMapCase{2, {0, 0, 1, 1, 1}}, RowMapCase{3, {0, 1, 2}}));
 
 TEST(RasterStretch, DoublesEveryPixel)
 {

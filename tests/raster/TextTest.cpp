@@ -41,8 +41,8 @@ TEST(RasterText, PixelFontHasAPixelSize)
 {
     EXPECT_EQ(Font().pixelSize(), 19);
     EXPECT_TRUE(Font().bold());
-    EXPECT_EQ(raster::TextExtent("Hg", Font()), QSize(QFontMetrics(Font()).horizontalAdvance("Hg"),
-                                                      QFontMetrics(Font()).height()));
+    EXPECT_EQ(raster::TextExtent("Hg", Font()),
+        QSize(QFontMetrics(Font()).horizontalAdvance("Hg"), QFontMetrics(Font()).height()));
 }
 
 TEST(RasterText, TransparentTextIsCrispAndTopLeftAligned)

@@ -18,21 +18,18 @@
 
 namespace {
 
-constexpr int Martin1LineBytes = 1023;   // colour bytes of a whole line, end byte apart
+constexpr int Martin1LineBytes = 1023;  // colour bytes of a whole line, end byte apart
 constexpr int DeadPortMs = 3000;
 
 double ProcessCpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // A grey line: every colour byte `2 * line` (even), then the end byte.
-QByteArray GreyLine(int line)
-{
-    return QByteArray(Martin1LineBytes, char((line * 2) & 0xFE)) + '\x01';
-}
+QByteArray GreyLine(int line) { return QByteArray(Martin1LineBytes, char((line * 2) & 0xFE)) + '\x01'; }
 
 class ConverterGone : public RealLinkTest {
 protected:
@@ -54,8 +51,8 @@ protected:
         const double cpu = ProcessCpuSeconds() - cpuBefore;
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         const double percent = 100.0 * cpu / seconds;
-        std::printf("dead port during %s: %.3f s processor time in %.3f s, %.2f %% of a core; timers %s\n",
-                    what, cpu, seconds, percent, timerFired ? "ran" : "did not run");
+        std::printf("dead port during %s: %.3f s processor time in %.3f s, %.2f %% of a core; timers %s\n", what, cpu,
+            seconds, percent, timerFired ? "ran" : "did not run");
         RecordProperty(std::string("cpu_percent_") + what, std::to_string(percent));
         // Events still come through: a call queued now runs at the next turn.
         bool queuedRan = false;
@@ -76,7 +73,6 @@ protected:
         EXPECT_EQ(settings.readAll(), EncodeSettings());
         EXPECT_TRUE(exitCodes.empty());
     }
-
 };
 
 TEST_F(ConverterGone, InTheMiddleOfAReception)

@@ -5,8 +5,8 @@
 // port so that the run is the same every time.
 #include "RobustFixture.h"
 
-#include "transfer/CommandMessages.h"
 #include "MemorySerialPort.h"
+#include "transfer/CommandMessages.h"
 
 #include <random>
 
@@ -80,7 +80,7 @@ protected:
     MemorySerialPort* port = nullptr;
     QPointer<TScanDraw> bystander;
     QImage bystanderSurface;
-    std::mt19937 random {4711};
+    std::mt19937 random{4711};
     QByteArray pendingLine;
     int watchdogTicks = 0;
 };

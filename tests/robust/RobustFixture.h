@@ -3,12 +3,12 @@
 // The link is whatever the test installs in CommId before StartMain.
 #pragma once
 
-#include "mainwin/CommandStates.h"
-#include "core/ConverterLink.h"
-#include "core/QSerialPortBackend.h"
 #include "FreshStart.h"
 #include "PseudoTerminal.h"
+#include "core/ConverterLink.h"
 #include "core/Globals.h"
+#include "core/QSerialPortBackend.h"
+#include "mainwin/CommandStates.h"
 #include "mainwin/MainFenster.h"
 #include "pictedit/PictureEditing.h"
 #include "transfer/ScanDraw.h"

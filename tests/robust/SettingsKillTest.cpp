@@ -105,8 +105,8 @@ TEST_F(SettingsFileKilled, EveryKillLeavesOneWholeRecord)
     RecordProperty("first_record_found", foundFirst);
     RecordProperty("second_record_found", foundSecond);
     RecordProperty("temporary_files_left", leftovers);
-    std::printf("settings kill: %d kills, first record %d times, second %d times, %d temporary files left\n",
-                Kills, foundFirst, foundSecond, leftovers);
+    std::printf("settings kill: %d kills, first record %d times, second %d times, %d temporary files left\n", Kills,
+        foundFirst, foundSecond, leftovers);
 }
 
 }  // namespace

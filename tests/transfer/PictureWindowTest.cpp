@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QUrl>
 #include <QResizeEvent>
+#include <QUrl>
 
 namespace {
 
@@ -54,9 +54,8 @@ struct ClientCase {
 class ClientSize : public TransferTest, public ::testing::WithParamInterface<ClientCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Codes, ClientSize,
-                         ::testing::Values(ClientCase{100, 341, 256}, ClientCase{200, 512, 384},
-                                           ClientCase{300, 682, 512}),
-                         [](const auto& c) { return std::to_string(c.param.code); });
+    ::testing::Values(ClientCase{100, 341, 256}, ClientCase{200, 512, 384}, ClientCase{300, 682, 512}),
+    [](const auto& c) { return std::to_string(c.param.code); });
 
 TEST_P(ClientSize, ClientAreaFollowsTheSizeCodeAndCannotBeDragged)
 {
@@ -196,14 +195,13 @@ TEST_F(PictureWindow, InputGoesToTheOpenEdit)
     QStringList log;
     TScanDraw& w = OpenWindow();
     w.OpenEdit = std::make_unique<RecordingEdit>(log);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(7, 8), QPointF(7, 8), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.PaintBox1, &press);
-    QMouseEvent move(QEvent::MouseMove, QPointF(9, 10), QPointF(9, 10), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(9, 10), QPointF(9, 10), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.PaintBox1, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(9, 10), QPointF(9, 10), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(9, 10), QPointF(9, 10), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w.PaintBox1, &release);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(w.PaintBox1, &letter);
@@ -212,9 +210,9 @@ TEST_F(PictureWindow, InputGoesToTheOpenEdit)
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     QApplication::sendEvent(w.PaintBox1, &tab);
     EXPECT_EQ(log, QStringList({"down 7 8", "move 1 9 10", "up 9 10", QStringLiteral("keydown %1").arg(Qt::Key_A),
-                                "keypress a", QStringLiteral("keydown %1").arg(Qt::Key_Left),
-                                QStringLiteral("keydown %1").arg(Qt::Key_Tab), "keypress \t"}));
-    w.OpenEdit.reset();   // the log goes out of scope before the window
+                       "keypress a", QStringLiteral("keydown %1").arg(Qt::Key_Left),
+                       QStringLiteral("keydown %1").arg(Qt::Key_Tab), "keypress \t"}));
+    w.OpenEdit.reset();  // the log goes out of scope before the window
 }
 
 TEST_F(PictureWindow, AnEditThatFinishesItselfLivesUntilItsEventIsDone)
@@ -243,10 +241,9 @@ struct AbruptCase {
 class EditEndsAbruptly : public TransferTest, public ::testing::WithParamInterface<AbruptCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditEndsAbruptly,
-                         ::testing::Values(AbruptCase{"IdleWindowCloses", false, false},
-                                           AbruptCase{"ReceivingWindowCloses", true, false},
-                                           AbruptCase{"TransmissionEnds", false, true}),
-                         [](const auto& c) { return std::string(c.param.name); });
+    ::testing::Values(AbruptCase{"IdleWindowCloses", false, false}, AbruptCase{"ReceivingWindowCloses", true, false},
+        AbruptCase{"TransmissionEnds", false, true}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_P(EditEndsAbruptly, WithItsWindowOrTransmission)
 {

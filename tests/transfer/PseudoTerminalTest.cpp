@@ -1,13 +1,11 @@
 // A whole Martin 1 picture through a real pseudo-terminal and the QSerialPort
 // backend into a picture window, every pixel compared.
-#include "TransferFixture.h"
 #include "PseudoTerminal.h"
+#include "TransferFixture.h"
 #include "WaitFor.h"
 #include "WireLines.h"
 
 #include "core/QSerialPortBackend.h"
-
-
 
 namespace {
 

@@ -45,8 +45,8 @@ protected:
 
 class ReceiveByLayout : public ReceiveTest, public ::testing::WithParamInterface<Layout> {};
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ReceiveByLayout, ::testing::ValuesIn(Layouts),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ReceiveByLayout, ::testing::ValuesIn(Layouts), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_P(ReceiveByLayout, LinesBecomePictureRowsAndAreShownAtOnce)
 {
@@ -121,7 +121,7 @@ TEST_P(ReceiveByLayout, NoByteSequenceLeavesTheBuffers)
 
 TEST_F(ReceiveTest, HalfLayoutSetsPixelPairsAndKeepsColumn340)
 {
-    const Layout& layout = Layouts[3];   // HalfRGB
+    const Layout& layout = Layouts[3];  // HalfRGB
     TScanDraw& w = Receiving(layout);
     Receive(w, Lines(layout, 0, 1));
     for (int i : {0, 1, 84, 169}) {
@@ -204,7 +204,7 @@ TEST_F(ReceiveTest, ShadowQrmAndWatchdogFollowTheLines)
     EXPECT_FALSE(main.qrmEnabled);
     EXPECT_EQ(w.ShortLines, 5);
 
-    Receive(w, Lines(Martin1Layout, 9, 1));   // the end byte of line 9
+    Receive(w, Lines(Martin1Layout, 9, 1));  // the end byte of line 9
     EXPECT_EQ(w.ShortLines, 0);
     EXPECT_TRUE(ShadowActive);
     EXPECT_EQ(ShadowRow, 10);
@@ -214,11 +214,11 @@ TEST_F(ReceiveTest, ShadowQrmAndWatchdogFollowTheLines)
 
     Receive(w, Lines(Martin1Layout, 10, 219));
     EXPECT_FALSE(main.qrmTimer.isActive());
-    Receive(w, Lines(Martin1Layout, 229, 1));   // line 230 decoded
+    Receive(w, Lines(Martin1Layout, 229, 1));  // line 230 decoded
     EXPECT_TRUE(main.qrmTimer.isActive());
 
     Receive(w, Lines(Martin1Layout, 230, 25));
-    EXPECT_FALSE(ShadowActive);   // ShadowRow reached 255
+    EXPECT_FALSE(ShadowActive);  // ShadowRow reached 255
     EXPECT_FALSE(main.qrmEnabled);
     EXPECT_TRUE(port->written().isEmpty());
 
@@ -239,7 +239,7 @@ TEST_F(ReceiveTest, QrmUndoRestoresTheShadowAndGoesOnAtItsRow)
 
     SendPictureMessage(TransferWindow, Msg::Qrm);
     EXPECT_EQ(CurrentLine, 123);
-    EXPECT_EQ(DisplayRow, 184);   // 1.5 × 123 = 184.5, halves to even
+    EXPECT_EQ(DisplayRow, 184);  // 1.5 × 123 = 184.5, halves to even
     EXPECT_EQ(w.ShortLines, 0);
     for (int row = 0; row < 120; ++row)
         ASSERT_EQ(w.Picture.copy(0, row, 341, 1), before.copy(0, row, 341, 1)) << "row " << row;
@@ -290,9 +290,8 @@ struct SizeCase {
 class ReceiveAtSize : public ReceiveTest, public ::testing::WithParamInterface<SizeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReceiveAtSize,
-                         ::testing::Values(SizeCase{100, 256, 1, 1}, SizeCase{200, 384, 1, 2},
-                                           SizeCase{300, 512, 2, 2}),
-                         [](const auto& c) { return std::to_string(c.param.code); });
+    ::testing::Values(SizeCase{100, 256, 1, 1}, SizeCase{200, 384, 1, 2}, SizeCase{300, 512, 2, 2}),
+    [](const auto& c) { return std::to_string(c.param.code); });
 
 TEST_P(ReceiveAtSize, TheWholePictureFillsEveryWindowRowInOrder)
 {

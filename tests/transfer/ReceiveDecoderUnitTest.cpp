@@ -49,8 +49,8 @@ TEST_F(ReceiveDecoderUnit, AWholePictureReportsItsRowsShadowWatchdogAndEnd)
     for (int line = 0; line < 256; ++line)
         FeedLine(decoder, static_cast<std::uint8_t>(line & 0xFE));
 
-    const std::vector<QString> expected{"start", "shadow on at 10", "watchdog at 230", "shadow off at 255",
-                                        "end at 256"};
+    const std::vector<QString> expected{
+        "start", "shadow on at 10", "watchdog at 230", "shadow off at 255", "end at 256"};
     EXPECT_EQ(events.log, expected);
     ASSERT_EQ(events.rows.size(), 256u);
     for (int row = 0; row < 256; ++row)
@@ -67,7 +67,7 @@ TEST_F(ReceiveDecoderUnit, ShortLinesPastTheLimitLoseTheSyncAndStartTheCountAgai
     decoder.Take(0xFF, info);
     FeedLine(decoder, 0x40);
     for (int i = 0; i < 4; ++i)
-        decoder.Take(0x01, info);   // a line end with no samples before it
+        decoder.Take(0x01, info);  // a line end with no samples before it
     EXPECT_EQ(events.log, (std::vector<QString>{"start", "sync lost"}));
     EXPECT_EQ(CurrentLine, 0);
     EXPECT_EQ(shortLines, 0);

@@ -241,7 +241,7 @@ TEST_F(TransferControl, TickWithoutTransferOrLayoutReadsNothing)
 
     TScanDraw& w = ReceivingWindow();
     port->feed(Bytes({0x10, 0x03}));
-    ModeId = 6;   // no layout
+    ModeId = 6;  // no layout
     w.TransferTick();
     EXPECT_EQ(port->waiting(), 2u);
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "BareMainWindow.h"
-#include "transfer/CommandMessages.h"
-#include "core/ConverterLink.h"
 #include "FreshStart.h"
-#include "core/Globals.h"
-#include "transfer/MainWindowLink.h"
 #include "MemorySerialPort.h"
+#include "core/ConverterLink.h"
+#include "core/Globals.h"
 #include "core/ModeTable.h"
+#include "transfer/CommandMessages.h"
+#include "transfer/MainWindowLink.h"
 #include "transfer/ScanDraw.h"
 
 #include <QCoreApplication>

@@ -105,9 +105,8 @@ struct ByteCase {
 class ColourBytes : public TransmitTest, public ::testing::WithParamInterface<ByteCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Examples, ColourBytes,
-                         ::testing::Values(ByteCase{1, 0, 0x82}, ByteCase{1, 341, 0x02}, ByteCase{1, 682, 0xFE},
-                                           ByteCase{3, 0, 0xFE}, ByteCase{3, 341, 0x82},
-                                           ByteCase{3, 682, 0x02}));
+    ::testing::Values(ByteCase{1, 0, 0x82}, ByteCase{1, 341, 0x02}, ByteCase{1, 682, 0xFE}, ByteCase{3, 0, 0xFE},
+        ByteCase{3, 341, 0x82}, ByteCase{3, 682, 0x02}));
 
 TEST_P(ColourBytes, PixelRed255Green128Blue1)
 {
@@ -123,8 +122,8 @@ TEST_P(ColourBytes, PixelRed255Green128Blue1)
 
 class EncodeByLayout : public TransmitTest, public ::testing::WithParamInterface<Layout> {};
 
-INSTANTIATE_TEST_SUITE_P(Layouts, EncodeByLayout, ::testing::ValuesIn(Layouts),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EncodeByLayout, ::testing::ValuesIn(Layouts), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_P(EncodeByLayout, EveryRowIsEncodedAndOnlyTheEndByteIsOdd)
 {
@@ -137,7 +136,7 @@ TEST_P(EncodeByLayout, EveryRowIsEncodedAndOnlyTheEndByteIsOdd)
         ASSERT_EQ(line.at(layout.txBytes - 1), '\x01');
         for (int k = 0; k < layout.txBytes - 1; ++k) {
             if (layout.samples == 340 && (k == 1020 || k == 1021))
-                continue;   // left as TxLine held them
+                continue;  // left as TxLine held them
             ASSERT_EQ(line[k] & 0x03, 0x02) << "row " << row << " byte " << k;
         }
         QByteArray expected = SentLine(layout, w.Picture, row);
@@ -180,7 +179,7 @@ TEST_F(TransmitTest, Wide340KeepsBytes1020And1021FromTheLastFill)
     TScanDraw& w = OpenWindow();
     w.Picture.fill(qRgb(20, 40, 60));
     EXPECT_EQ(FilledLine(w, Layouts[4], 0).mid(1020, 2), Bytes({0x00, 0x00}));
-    FilledLine(w, Layouts[2], 0);   // a full-width line leaves its blue bytes there
+    FilledLine(w, Layouts[2], 0);  // a full-width line leaves its blue bytes there
     EXPECT_EQ(FilledLine(w, Layouts[4], 0).mid(1020, 2), Bytes({62, 62}));
 }
 
@@ -188,9 +187,9 @@ TEST_F(TransmitTest, RequestForLine256IsWhiteInMartin1)
 {
     StampCallSign = false;
     TScanDraw& w = Transmitting(PatternPicture());
-    Receive(w, QByteArray(250, '\x01'));   // lines 5 … 254
+    Receive(w, QByteArray(250, '\x01'));  // lines 5 … 254
     port->takeWritten();
-    Receive(w, Bytes({0x01, 0x01}));   // 255, then 256
+    Receive(w, Bytes({0x01, 0x01}));  // 255, then 256
     const QByteArray written = port->takeWritten();
     EXPECT_EQ(written.left(1024), SentLine(Martin1Layout, w.Picture, 255));
     EXPECT_EQ(written.mid(1024), QByteArray(1023, '\xFE') + Bytes({0x01}));
@@ -216,7 +215,7 @@ TEST_F(TransmitTest, CallSignStampIsSentAndGoneAfterwards)
 
     QImage stamped = picture;
     raster::TextOut(stamped, 5, 229, QStringLiteral(" DL1ABC "), raster::PixelFont("DejaVu Sans", 19, true),
-                    QColor(240, 228, 15), QColor(34, 71, 221));
+        QColor(240, 228, 15), QColor(34, 71, 221));
     EXPECT_EQ(w.Picture, stamped);
     EXPECT_NE(w.Picture, picture);
     EXPECT_EQ(w.Picture.pixel(5, 229), qRgb(34, 71, 221));
@@ -230,9 +229,9 @@ TEST_F(TransmitTest, CallSignStampIsSentAndGoneAfterwards)
     raster::StretchCopy(stamped, shown);
     EXPECT_EQ(w.Surface(), shown);
 
-    Receive(w, QByteArray(225, '\x01'));   // lines 5 … 229
+    Receive(w, QByteArray(225, '\x01'));  // lines 5 … 229
     port->takeWritten();
-    Receive(w, Bytes({0x01}));   // line 230 carries the stamp
+    Receive(w, Bytes({0x01}));  // line 230 carries the stamp
     EXPECT_EQ(port->takeWritten(), SentLine(Martin1Layout, stamped, 230));
 
     Receive(w, Bytes({0xFF}));
@@ -263,14 +262,13 @@ TEST_F(TransmitTest, TimeStampInTheCaptionBecomesPartOfTheTitle)
 struct TickCase {
     std::int16_t sizeCode;
     int length;
-    std::vector<int> rows;   // of the first ticks
+    std::vector<int> rows;  // of the first ticks
 };
 
 class ProgressTicks : public TransmitTest, public ::testing::WithParamInterface<TickCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProgressTicks,
-                         ::testing::Values(TickCase{100, 15, {1, 2, 3}}, TickCase{200, 22, {2, 3, 4, 6}},
-                                           TickCase{300, 30, {2, 4, 6}}));
+    ::testing::Values(TickCase{100, 15, {1, 2, 3}}, TickCase{200, 22, {2, 3, 4, 6}}, TickCase{300, 30, {2, 4, 6}}));
 
 TEST_P(ProgressTicks, InvertARowAtTheLeftEdgePerLineAfter32)
 {
@@ -278,7 +276,7 @@ TEST_P(ProgressTicks, InvertARowAtTheLeftEdgePerLineAfter32)
     const TickCase c = GetParam();
     TScanDraw& w = Transmitting(PatternPicture(), 1, c.sizeCode);
     const QImage clean = w.Surface().copy();
-    Receive(w, QByteArray(26, '\x01'));   // fills lines 6 … 31: no ticks
+    Receive(w, QByteArray(26, '\x01'));  // fills lines 6 … 31: no ticks
     EXPECT_EQ(w.ProgressTicks, 0);
     EXPECT_EQ(w.Surface(), clean);
 

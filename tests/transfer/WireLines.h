@@ -14,12 +14,12 @@ struct Layout {
     const char* name;
     std::int16_t modeId;
     int redStart, greenStart, blueStart;
-    int samples;           // per colour
-    int pixelsPerSample;   // 1, or 2 for the half layouts
-    int leastBytes;        // fewer data bytes make a short line
-    int maxCount;          // RxCount stops here
-    int dataBytes;         // colour bytes of a whole line
-    int txBytes;           // bytes of a transmitted line, end byte included
+    int samples;          // per colour
+    int pixelsPerSample;  // 1, or 2 for the half layouts
+    int leastBytes;       // fewer data bytes make a short line
+    int maxCount;         // RxCount stops here
+    int dataBytes;        // colour bytes of a whole line
+    int txBytes;          // bytes of a transmitted line, end byte included
 };
 
 inline constexpr Layout Layouts[] = {
