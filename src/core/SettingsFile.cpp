@@ -1,5 +1,6 @@
 #include "core/SettingsFile.h"
 
+#include "core/Cp1252.h"
 #include "core/Dialogs.h"
 #include "core/Globals.h"
 #include "core/WholeFileSave.h"
@@ -52,42 +53,6 @@ TextFieldMemory<PictureFileCapacity> PictureFileField;
 TextFieldMemory<BannerCapacity> BannerField;
 
 const char OwnBanner[] = "Pelmar 3.0 - SSTV mit dem KT9";
-
-// Windows-1252 in 0x80 … 0x9F; the rest of the code page is Latin-1.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC,
-    0xFFFD,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0xFFFD,
-    0x017D,
-    0xFFFD,
-    0xFFFD,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0xFFFD,
-    0x017E,
-    0x0178,
-};
 
 QByteArray ToCp1252(const QString& text)
 {
