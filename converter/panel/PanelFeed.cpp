@@ -16,15 +16,15 @@ PanelFeed::PanelFeed(double rxRate, double txRate, double framesPerSecond)
     : period_(1 / framesPerSecond), ring_(RingFrames)
 {
     if (rxRate > 0)
-        heardSpectrum_.emplace(rxRate);
+        heardPower_.emplace(rxRate);
     if (txRate > 0)
-        sentSpectrum_.emplace(txRate);
+        sentPower_.emplace(txRate);
 }
 
 void PanelFeed::Heard(const float* samples, std::size_t count)
 {
-    if (heardSpectrum_)
-        heardSpectrum_->Push(samples, count);
+    if (heardPower_)
+        heardPower_->Push(samples, count);
     heard_ = heard_ || count > 0;
     for (std::size_t i = 0; i < count; ++i) {
         const float level = std::abs(samples[i]);
@@ -41,8 +41,8 @@ void PanelFeed::Heard(const float* samples, std::size_t count)
 
 void PanelFeed::Sent(const float* samples, std::size_t count)
 {
-    if (sentSpectrum_)
-        sentSpectrum_->Push(samples, count);
+    if (sentPower_)
+        sentPower_->Push(samples, count);
     sent_ = sent_ || count > 0;
     for (std::size_t i = 0; i < count; ++i)
         outputPeak_ = std::max(outputPeak_, std::abs(samples[i]));
@@ -66,12 +66,12 @@ void PanelFeed::Publish(const PanelState& state)
         inputCount_ > 0 ? static_cast<float>(std::sqrt(inputSquares_ / static_cast<double>(inputCount_))) : 0.0f;
     frame.outputPeak = outputPeak_;
     frame.clips = clips_;
-    if (sentSpectrum_ && sent_)
-        frame.spectrumDb = sentSpectrum_->Row();
-    else if (heardSpectrum_ && heard_)
-        frame.spectrumDb = heardSpectrum_->Row();
+    if (sentPower_ && sent_)
+        frame.bandDb = sentPower_->Row();
+    else if (heardPower_ && heard_)
+        frame.bandDb = heardPower_->Row();
     else
-        frame.spectrumDb.fill(kPanelFloorDb);
+        frame.bandDb.fill(kPanelFloorDb);
     heard_ = false;
     sent_ = false;
     inputPeak_ = 0;

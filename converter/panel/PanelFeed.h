@@ -5,7 +5,7 @@
 // audio nothing.
 #pragma once
 
-#include "panel/AirSpectrum.h"
+#include "panel/BandPower.h"
 #include "panel/PanelFrame.h"
 #include "serve/SpscRing.h"
 
@@ -41,8 +41,8 @@ public:
 private:
     double period_;
     std::optional<double> nextAt_;
-    std::optional<AirSpectrum> heardSpectrum_;
-    std::optional<AirSpectrum> sentSpectrum_;
+    std::optional<BandPower> heardPower_;
+    std::optional<BandPower> sentPower_;
     bool heard_ = false;
     bool sent_ = false;
     bool lastClipped_ = false;

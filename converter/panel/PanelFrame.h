@@ -43,7 +43,7 @@ struct PanelFrame {
     float inputRms = 0;
     float outputPeak = 0;
     std::uint64_t clips = 0;  // input clippings so far
-    PanelRow spectrumDb{};    // of the latest air; all kPanelFloorDb when none came
+    PanelRow bandDb{};        // of the latest air; all kPanelFloorDb when none came
 };
 
 }  // namespace kt9

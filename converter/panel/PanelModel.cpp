@@ -37,7 +37,7 @@ void PanelModel::Take(const PanelFrame& frame)
 {
     frame_ = frame;
     ++framesTaken_;
-    rows_.push_front(frame.spectrumDb);
+    rows_.push_front(frame.bandDb);
     if (rows_.size() > maxRows_)
         rows_.pop_back();
     const float peak = InputPeakDb();

@@ -81,8 +81,8 @@ TEST(BoxPanel, ARecordingHeardHighShowsItsMistuningLinesAndTones)
     EXPECT_NEAR(*middle->mistuningHz, shift, 10);
     // The waterfall: the picture's tones lie between sync and white, all
     // shifted up.
-    EXPECT_GT(ShareWithin(middleFrame->spectrumDb, 1200 + shift - 30, 2300 + shift + 30), 0.95);
-    EXPECT_LT(ShareWithin(middleFrame->spectrumDb, kPanelLowHz, 1200 + shift - 30), 0.02);
+    EXPECT_GT(ShareWithin(middleFrame->bandDb, 1200 + shift - 30, 2300 + shift + 30), 0.95);
+    EXPECT_LT(ShareWithin(middleFrame->bandDb, kPanelLowHz, 1200 + shift - 30), 0.02);
     EXPECT_GT(middleFrame->inputPeak, 0.4f);
 
     const PanelState after = PanelStateOf(box, true);

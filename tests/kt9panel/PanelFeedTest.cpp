@@ -54,13 +54,13 @@ TEST(PanelFeed, AFrameCarriesTheLevelsSinceTheFrameBefore)
     EXPECT_NEAR(first->inputPeak, 0.5f, 1e-3);
     EXPECT_NEAR(first->inputRms, 0.5 / std::sqrt(2.0), 1e-3);
     EXPECT_FLOAT_EQ(first->outputPeak, 0.4f);
-    const auto peak = std::max_element(first->spectrumDb.begin(), first->spectrumDb.end());
-    EXPECT_NEAR(PanelBinHz(static_cast<int>(peak - first->spectrumDb.begin())), 1500, kPanelBinHz / 2);
+    const auto peak = std::max_element(first->bandDb.begin(), first->bandDb.end());
+    EXPECT_NEAR(PanelBinHz(static_cast<int>(peak - first->bandDb.begin())), 1500, kPanelBinHz / 2);
     // Nothing came between: no levels, and the waterfall's row is dark.
     EXPECT_EQ(second->inputPeak, 0.0f);
     EXPECT_EQ(second->outputPeak, 0.0f);
-    EXPECT_TRUE(std::all_of(
-        second->spectrumDb.begin(), second->spectrumDb.end(), [](float db) { return db == kPanelFloorDb; }));
+    EXPECT_TRUE(
+        std::all_of(second->bandDb.begin(), second->bandDb.end(), [](float db) { return db == kPanelFloorDb; }));
 }
 
 std::vector<float> Tone(double hz, double rate)
@@ -73,8 +73,8 @@ std::vector<float> Tone(double hz, double rate)
 
 int StrongestHz(const PanelFrame& frame)
 {
-    const auto peak = std::max_element(frame.spectrumDb.begin(), frame.spectrumDb.end());
-    return static_cast<int>(PanelBinHz(static_cast<int>(peak - frame.spectrumDb.begin())));
+    const auto peak = std::max_element(frame.bandDb.begin(), frame.bandDb.end());
+    return static_cast<int>(PanelBinHz(static_cast<int>(peak - frame.bandDb.begin())));
 }
 
 TEST(PanelFeed, WhileTheBoxTransmitsTheWaterfallShowsWhatGoesOnAir)

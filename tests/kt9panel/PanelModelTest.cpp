@@ -13,7 +13,7 @@ PanelFrame Frame(const PanelState& state, float inputPeak = 0)
     PanelFrame f;
     f.state = state;
     f.inputPeak = inputPeak;
-    f.spectrumDb.fill(kPanelFloorDb);
+    f.bandDb.fill(kPanelFloorDb);
     return f;
 }
 
@@ -89,7 +89,7 @@ TEST(PanelModel, KeepsTheNewestRowsFirst)
     PanelModel model(3, "");
     for (int i = 0; i < 5; ++i) {
         PanelFrame f = Frame({});
-        f.spectrumDb[0] = static_cast<float>(-i);
+        f.bandDb[0] = static_cast<float>(-i);
         model.Take(f);
     }
     ASSERT_EQ(model.Rows().size(), 3u);

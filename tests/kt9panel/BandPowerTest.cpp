@@ -1,4 +1,4 @@
-#include "panel/AirSpectrum.h"
+#include "panel/BandPower.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::vector<float> Tone(double hz, double rate, double seconds, float amplitude)
 
 int Strongest(const PanelRow& row) { return static_cast<int>(std::max_element(row.begin(), row.end()) - row.begin()); }
 
-TEST(AirSpectrum, ATonePeaksInItsBinAtItsLevel)
+TEST(BandPower, ATonePeaksInItsBinAtItsLevel)
 {
     const struct Case {
         double rate;
@@ -28,10 +28,10 @@ TEST(AirSpectrum, ATonePeaksInItsBinAtItsLevel)
     } cases[] = {{11025, 1200}, {11025, 1500}, {11025, 2300}, {48000, 1200}, {48000, 1900}, {44100, 2300}, {48000, 805},
         {8000, 2595}};
     for (const Case& c : cases) {
-        AirSpectrum spectrum(c.rate);
+        BandPower power(c.rate);
         const std::vector<float> tone = Tone(c.hz, c.rate, 0.5, 0.5f);
-        spectrum.Push(tone.data(), tone.size());
-        const PanelRow row = spectrum.Row();
+        power.Push(tone.data(), tone.size());
+        const PanelRow row = power.Row();
         const int peak = Strongest(row);
         EXPECT_NEAR(PanelBinHz(peak), c.hz, kPanelBinHz / 2) << c.rate << " " << c.hz;
         // Half of full scale is 6 dB down; the window's scalloping costs at most 1.5 dB.
@@ -45,24 +45,24 @@ TEST(AirSpectrum, ATonePeaksInItsBinAtItsLevel)
     }
 }
 
-TEST(AirSpectrum, ShowsOnlyTheLatestAir)
+TEST(BandPower, ShowsOnlyTheLatestAir)
 {
-    AirSpectrum spectrum(11025);
+    BandPower power(11025);
     const std::vector<float> before = Tone(1300, 11025, 2.0, 0.5f);
     const std::vector<float> after = Tone(2100, 11025, 0.3, 0.5f);
-    spectrum.Push(before.data(), before.size());
-    spectrum.Push(after.data(), after.size());
-    const PanelRow row = spectrum.Row();
+    power.Push(before.data(), before.size());
+    power.Push(after.data(), after.size());
+    const PanelRow row = power.Row();
     EXPECT_NEAR(PanelBinHz(Strongest(row)), 2100, kPanelBinHz / 2);
     EXPECT_LT(row[static_cast<std::size_t>((1300 - kPanelLowHz) / kPanelBinHz)], -60);
 }
 
-TEST(AirSpectrum, SilenceLiesOnTheFloor)
+TEST(BandPower, SilenceLiesOnTheFloor)
 {
-    AirSpectrum spectrum(48000);
+    BandPower power(48000);
     const std::vector<float> silence(48000, 0.0f);
-    spectrum.Push(silence.data(), silence.size());
-    const PanelRow row = spectrum.Row();
+    power.Push(silence.data(), silence.size());
+    const PanelRow row = power.Row();
     EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](float db) { return db == kPanelFloorDb; }));
 }
 

@@ -1,4 +1,4 @@
-// The spectrum of the latest air in the waterfall's band: the last fraction
+// The power of the latest air across the waterfall's band: the last fraction
 // of a second of samples is kept, and a row costs one FFT however much air
 // went by, so a fast file or demo costs no more than the card. A card's
 // 44.1 or 48 kHz are first brought down to about 11 kHz by summing groups of
@@ -12,9 +12,9 @@
 
 namespace kt9 {
 
-class AirSpectrum {
+class BandPower {
 public:
-    explicit AirSpectrum(double sampleRate);
+    explicit BandPower(double sampleRate);
 
     void Push(const float* samples, std::size_t count);
     // Power per band bin in dB of a full-scale sine.

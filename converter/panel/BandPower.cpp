@@ -1,4 +1,4 @@
-#include "panel/AirSpectrum.h"
+#include "panel/BandPower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ std::size_t FftSize(double rate)
 // The lowest rate worth decimating to: the band ends well below its half.
 constexpr double LeastRate = 11025;
 
-AirSpectrum::AirSpectrum(double sampleRate)
+BandPower::BandPower(double sampleRate)
     : decimation_(std::max(1, static_cast<int>(sampleRate / LeastRate))), rate_(sampleRate / decimation_)
 {
     const std::size_t n = FftSize(rate_);
@@ -53,7 +53,7 @@ AirSpectrum::AirSpectrum(double sampleRate)
     }
 }
 
-void AirSpectrum::Push(const float* samples, std::size_t count)
+void BandPower::Push(const float* samples, std::size_t count)
 {
     // More than the ring holds: only the latest counts.
     const std::size_t keep = recent_.size() * static_cast<std::size_t>(decimation_);
@@ -73,7 +73,7 @@ void AirSpectrum::Push(const float* samples, std::size_t count)
     }
 }
 
-PanelRow AirSpectrum::Row()
+PanelRow BandPower::Row()
 {
     const std::size_t n = recent_.size();
     for (std::size_t i = 0; i < n; ++i)
