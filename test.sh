@@ -10,6 +10,19 @@ cd "$(dirname "$0")"
 
 jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 
+# CTest gets three "cpu" slots per processor: a unit test takes three, an
+# end-to-end test, which mostly waits, one (see PELMAR_BUSY_TEST in
+# CMakeLists.txt). So the end-to-end tests run side by side while the
+# processors are never asked for more than one unit test each.
+slots=$((3 * jobs))
+run_tests() {
+    dir=$1
+    shift
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "all", "slots": %d}]}]}\n' "$slots" \
+        >"$dir/cpu-slots.json"
+    ctest --test-dir "$dir" --output-on-failure -j "$slots" --resource-spec-file "$(pwd)/$dir/cpu-slots.json" "$@"
+}
+
 # Both builds compile each folder's files in batches (a unity build): a file of
 # ours costs less than the Qt and GoogleTest headers it reads, so reading those
 # once per batch halves the build. A name local to a file must therefore be
@@ -17,25 +30,29 @@ jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)
 echo "== build and test"
 cmake -S . -B build -G Ninja -DPELMAR_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_tests build
 
 echo "== sanitizers"
 # One clang build with AddressSanitizer and UndefinedBehaviorSanitizer holds
 # both the unit tests and the fuzz targets, so the libraries are built once
-# for both. -O1, as the sanitizers advise: unoptimised, the signal tests take
-# ten times as long and find nothing more.
+# for both; the end-to-end tests are the plain build's. -O1, as the
+# sanitizers advise: unoptimised, the signal tests take ten times as long and
+# find nothing more.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
+    -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DPELMAR_E2E=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 cmake --build build-sanitize -j "$jobs"
 # A whole transmission paced against the air clock: sanitizer code cannot keep
 # the box's loop within a line's time on a busy machine, so the box rightly
 # airs lines again. Its timing is the optimised build's test.
 realtime="ServeLink.AWholeTransmissionIsRequestedLineByLineRecordedAndEchoed"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e -E "$realtime"
+(
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_tests build-sanitize -E "$realtime"
+)
 
 echo "== fuzz (short)"
 ./fuzz.sh 20 build-sanitize

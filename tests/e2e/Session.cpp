@@ -348,9 +348,12 @@ void Session::Keys(const QStringList& keys) const { KeysTo(MainWindow(), keys); 
 
 void Session::ClickIn(const QString& window, int x, int y) const
 {
-    Tool(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window, QString::number(x),
-            QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
+    // No --sync: it waits for the pointer to move, which never happens when
+    // it is there already (a second click on the same spot hung until the
+    // tool's time limit). The server handles the move before the click anyway.
+    Tool(
+        QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+                                       QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void Session::TypeText(const QString& text) const
