@@ -30,19 +30,30 @@ run_tests() {
 echo "== build and test"
 cmake -S . -B build -G Ninja -DPELMAR_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 cmake --build build -j "$jobs"
-run_tests build
 
-echo "== sanitizers"
 # One clang build with AddressSanitizer and UndefinedBehaviorSanitizer holds
 # both the unit tests and the fuzz targets, so the libraries are built once
 # for both; the end-to-end tests are the plain build's. -O1, as the
-# sanitizers advise: unoptimised, the signal tests take ten times as long and
-# find nothing more.
+# sanitizers advise (the signal library -O2, see CMakeLists.txt): unoptimised,
+# the signal tests take ten times as long and find nothing more.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DPELMAR_WERROR=ON -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_BENCH=OFF -DPELMAR_E2E=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
-cmake --build build-sanitize -j "$jobs"
+# It is built while the plain tests run, at the lowest priority: the
+# end-to-end tests mostly wait, and the build takes only what the tests leave
+# of the processors. Its output follows the tests'.
+nice -n 19 cmake --build build-sanitize -j "$jobs" >build-sanitize/build.log 2>&1 &
+sanitize_build=$!
+tests_status=0
+run_tests build || tests_status=$?
+
+echo "== sanitizers"
+build_status=0
+wait "$sanitize_build" || build_status=$?
+cat build-sanitize/build.log
+[ "$tests_status" -eq 0 ] || exit "$tests_status"
+[ "$build_status" -eq 0 ] || exit "$build_status"
 # A whole transmission paced against the air clock: sanitizer code cannot keep
 # the box's loop within a line's time on a busy machine, so the box rightly
 # airs lines again. Its timing is the optimised build's test.
