@@ -45,18 +45,19 @@ Baseband::Baseband(double inputRate) : inputRate_(inputRate)
     rate_ = inputRate / decimation_;
     const double turn = -2 * std::numbers::pi * kCentreHz / inputRate;  // the mixing tone's, per input sample
     oscStep_ = std::polar(1.0f, static_cast<float>(turn * decimation_));
+    // Mixing, then the low-pass: the sum of h[k] x[n-k] e^(i turn (n-k)) is e^(i turn n)
+    // times the sum of h[k] e^(-i turn k) x[n-k]. So the tone turns only the outputs.
+    std::vector<float> h = {1};
     if (decimation_ > 1) {
         constexpr unsigned kSemiLength = 5;  // in output samples
-        std::vector<float> h(2 * kSemiLength * static_cast<unsigned>(decimation_) + 1);
+        h.resize(2 * kSemiLength * static_cast<unsigned>(decimation_) + 1);
         liquid_firdes_kaiser(
             static_cast<unsigned>(h.size()), 0.5f / static_cast<float>(decimation_), 60.0f, 0.0f, h.data());
-        // Mixing, then the low-pass: the sum of h[k] x[n-k] e^(i turn (n-k)) is e^(i turn n)
-        // times the sum of h[k] e^(-i turn k) x[n-k]. So the tone turns only the outputs.
-        std::vector<std::complex<float>> taps(h.size());
-        for (std::size_t k = 0; k < h.size(); ++k)
-            taps[k] = std::polar(static_cast<double>(h[k]), -turn * static_cast<double>(k));
-        decimator_.emplace(taps);
     }
+    std::vector<std::complex<float>> taps(h.size());
+    for (std::size_t k = 0; k < h.size(); ++k)
+        taps[k] = std::polar(static_cast<double>(h[k]), -turn * static_cast<double>(k));
+    decimator_.emplace(taps, static_cast<std::size_t>(decimation_));
     MakeBandFilter();
     Reset();
 }
@@ -137,9 +138,8 @@ void Baseband::SetNarrow(bool narrow)
 
 void Baseband::Reset()
 {
-    const std::size_t reach = decimator_ ? decimator_->Length() - 1 : 0;
-    input_.assign(reach, 0.0f);
-    nextNewest_ = reach + static_cast<std::size_t>(decimation_) - 1;
+    // The first mixed sample comes with the decimation-th input sample, zeros before.
+    input_.assign(decimator_->Length() - decimator_->Factor(), 0.0f);
     mixed_.assign(History(), {});
     osc_ = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * kCentreHz / inputRate_ * (decimation_ - 1)));
     sinceNormalise_ = 0;
@@ -148,27 +148,25 @@ void Baseband::Reset()
 void Baseband::MixDown(const float* samples, std::size_t count)
 {
     input_.insert(input_.end(), samples, samples + count);
-    const std::size_t reach = decimator_ ? decimator_->Length() - 1 : 0;
-    const auto step = static_cast<std::size_t>(decimation_);
+    const std::size_t factor = decimator_->Factor(), reads = decimator_->Length();
+    const std::size_t outputs = input_.size() < reads ? 0 : (input_.size() - reads) / factor + 1;
+    const std::size_t from = mixed_.size();
+    mixed_.resize(from + outputs);
+    decimator_->Filter(input_.data(), outputs, mixed_.data() + from);
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(outputs * factor));
     // Kept in locals: as members, every store into mixed_ might change them, and the
     // loop would read them back from memory each sample.
     std::complex<float> osc = osc_;
     const std::complex<float> oscStep = oscStep_;
     int sinceNormalise = sinceNormalise_;
-    std::size_t newest = nextNewest_;
-    for (; newest < input_.size(); newest += step) {
-        const std::complex<float> y = decimator_ ? decimator_->At(input_.data() + newest - reach) : input_[newest];
-        mixed_.push_back(Times(y, osc));
+    for (std::size_t j = from; j < mixed_.size(); ++j) {
+        mixed_[j] = Times(mixed_[j], osc);
         osc = Times(osc, oscStep);
         if (++sinceNormalise == kNormaliseEvery) {
             osc /= std::abs(osc);
             sinceNormalise = 0;
         }
     }
-    // Kept: what the next output reaches back to.
-    const std::size_t done = newest - reach;
-    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(done));
-    nextNewest_ = newest - done;
     osc_ = osc;
     sinceNormalise_ = sinceNormalise;
 }

@@ -46,12 +46,11 @@ private:
     bool narrow_ = true;
     std::vector<double> lagNoise_;
     std::vector<double> pictureLagNoise_;
-    std::optional<RealInputFir> decimator_;
+    std::optional<Decimator> decimator_;
     std::optional<ComplexFir> band_;
     std::optional<ComplexFir> picture_;
     std::size_t pictureDelay_ = 0;  // makes up for the picture filter being shorter
-    std::vector<float> input_;      // the input the next mixed samples reach back to ...
-    std::size_t nextNewest_ = 0;    // ... and in it the newest sample of the next one
+    std::vector<float> input_;      // from the oldest sample the next mixed sample reads
     std::vector<std::complex<float>> mixed_;  // History() mixed samples, then the new ones
     std::complex<float> osc_;                 // the mixing tone at the next mixed sample
     std::complex<float> oscStep_;             // ... and its turn from one to the next

@@ -23,48 +23,65 @@ void LayOut(const std::vector<std::complex<float>>& taps, std::size_t block, std
     }
 }
 
-float Sum(const Eight& v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
-
-// Both dot products of `x` with `re` and `im` (`count` a multiple of 16), in
-// independent sums: one running sum waits on each addition before the next.
-KT9_VECTOR_CLONES std::complex<float> TwoDots(const float* x, const float* re, const float* im, std::size_t count)
-{
-    Eight r0 = {}, r1 = {}, i0 = {}, i1 = {}, a, t;
-    for (std::size_t k = 0; k < count; k += 16) {
-        Load(a, x + k), Load(t, re + k), r0 += a * t;
-        Load(t, im + k), i0 += a * t;
-        Load(a, x + k + 8), Load(t, re + k + 8), r1 += a * t;
-        Load(t, im + k + 8), i1 += a * t;
-    }
-    return {Sum(r0 + r1), Sum(i0 + i1)};
-}
-
-// out[f] = the sum over i of taps[i] * x[f + 2 i], for f < 16: the eight complex
-// outputs whose oldest samples are x's first eight, weighed by real taps (`count`
-// of them, even). The two halves of the taps run in sums of their own.
-KT9_VECTOR_CLONES void WeighGroup(const float* x, const float* taps, std::size_t count, float* out)
+// Adds to out[f] the sum over i of taps[i] * x[f + step i], for f < 16: sixteen
+// outputs side by side, whose oldest samples are x's first sixteen floats, weighed
+// by real taps (`count` of them, even). Complex samples take two floats a step, and
+// then the sixteen are eight complex outputs. The two halves of the taps run in sums
+// of their own: one running sum waits on each addition before the next.
+KT9_VECTOR_CLONES void WeighGroup(const float* x, std::size_t step, const float* taps, std::size_t count, float* out)
 {
     const std::size_t half = count / 2;
     Eight a0 = {}, a1 = {}, b0 = {}, b1 = {}, v;
     for (std::size_t i = 0; i < half; ++i) {
         const float s = taps[i], t = taps[half + i];
-        const float *p = x + 2 * i, *q = x + 2 * (half + i);
+        const float *p = x + step * i, *q = x + step * (half + i);
         Load(v, p), a0 += s * v;
         Load(v, p + 8), a1 += s * v;
         Load(v, q), b0 += t * v;
         Load(v, q + 8), b1 += t * v;
     }
-    Store(out, a0 + b0);
-    Store(out + 8, a1 + b1);
+    Load(v, out), Store(out, v + (a0 + b0));
+    Load(v, out + 8), Store(out + 8, v + (a1 + b1));
 }
 
 }  // namespace
 
-RealInputFir::RealInputFir(const std::vector<std::complex<float>>& taps) { LayOut(taps, 16, real_, imag_); }
-
-std::complex<float> RealInputFir::At(const float* oldest) const
+Decimator::Decimator(const std::vector<std::complex<float>>& taps, std::size_t factor) : factor_(factor)
 {
-    return TwoDots(oldest, real_.data(), imag_.data(), real_.size());
+    // Phase c of the taps laid out oldest first is every factor-th from c.
+    std::vector<float> real, imag;
+    LayOut(taps, 2 * factor, real, imag);
+    const std::size_t perPhase = real.size() / factor;
+    real_.resize(real.size());
+    imag_.resize(imag.size());
+    for (std::size_t i = 0; i < real.size(); ++i) {
+        real_[i % factor * perPhase + i / factor] = real[i];
+        imag_[i % factor * perPhase + i / factor] = imag[i];
+    }
+}
+
+void Decimator::Filter(const float* oldest, std::size_t count, std::complex<float>* out)
+{
+    // Output j reads oldest[j F + q F + c] with weight tap[q F + c] (F the factor): with
+    // the input split by phase c, the q-th tap of phase c reads phase[c][j + q].
+    constexpr std::size_t kOutputs = 16;
+    const std::size_t perPhase = Length() / factor_;
+    const std::size_t groups = (count + kOutputs - 1) / kOutputs, span = groups * kOutputs + perPhase - 1;
+    const std::size_t available = count == 0 ? 0 : (count - 1) * factor_ + Length();
+    phases_.assign(factor_ * span, 0.0f);
+    for (std::size_t t = 0, i = 0; i < available; ++t)
+        for (std::size_t c = 0; c < factor_ && i < available; ++c, ++i)
+            phases_[c * span + t] = oldest[i];
+    for (std::size_t g = 0; g < groups; ++g) {
+        float re[kOutputs] = {}, im[kOutputs] = {};
+        for (std::size_t c = 0; c < factor_; ++c) {
+            const float* x = phases_.data() + c * span + g * kOutputs;
+            WeighGroup(x, 1, real_.data() + c * perPhase, perPhase, re);
+            WeighGroup(x, 1, imag_.data() + c * perPhase, perPhase, im);
+        }
+        for (std::size_t f = 0; f < kOutputs && g * kOutputs + f < count; ++f)
+            out[g * kOutputs + f] = {re[f], im[f]};
+    }
 }
 
 ComplexFir::ComplexFir(const std::vector<std::complex<float>>& taps)
@@ -79,13 +96,14 @@ ComplexFir::ComplexFir(const std::vector<float>& taps)
 
 void ComplexFir::FilterGroup(const float* oldest, float* out) const
 {
-    WeighGroup(oldest, real_.data(), real_.size(), out);
+    std::fill(out, out + 2 * kGroup, 0.0f);
+    WeighGroup(oldest, 2, real_.data(), real_.size(), out);
     if (!complexTaps_)
         return;
     // (x + iy)(a + ib) = (xa - yb) + i(ya + xb): the imaginary taps' sums, their parts
     // swapped, the real part's taken away.
-    float byImag[2 * kGroup];
-    WeighGroup(oldest, imag_.data(), imag_.size(), byImag);
+    float byImag[2 * kGroup] = {};
+    WeighGroup(oldest, 2, imag_.data(), imag_.size(), byImag);
     for (std::size_t f = 0; f < 2 * kGroup; f += 2) {
         out[f] -= byImag[f + 1];
         out[f + 1] += byImag[f];

@@ -9,21 +9,26 @@
 
 namespace kt9 {
 
-// Complex taps over real samples, one output at a time: the first stage, which mixes
-// down and decimates in one (the mixing is taken into the taps).
-class RealInputFir {
+// Complex taps over real samples, keeping every `factor`-th output: the first stage,
+// which mixes down and decimates in one (the mixing is taken into the taps). The input
+// is split by phase, so that sixteen outputs side by side read neighbouring samples.
+class Decimator {
 public:
     // `taps[0]` weighs the newest sample.
-    explicit RealInputFir(const std::vector<std::complex<float>>& taps);
+    Decimator(const std::vector<std::complex<float>>& taps, std::size_t factor);
 
     // Samples one output reads, padding included.
     std::size_t Length() const { return real_.size(); }
-    // The output whose oldest sample is `oldest[0]` (Length() samples).
-    std::complex<float> At(const float* oldest) const;
+    std::size_t Factor() const { return factor_; }
+    // `out[j]` is the output whose oldest sample is `oldest[j * Factor()]`, for j < count
+    // (`oldest` holds (count - 1) * Factor() + Length() samples).
+    void Filter(const float* oldest, std::size_t count, std::complex<float>* out);
 
 private:
-    std::vector<float> real_;  // taps oldest first, padded with zeros at the old end
+    std::size_t factor_;
+    std::vector<float> real_;  // by phase, each phase's taps oldest first (zeros at the old end)
     std::vector<float> imag_;
+    std::vector<float> phases_;  // the input split by phase
 };
 
 // Real or complex taps over complex samples, a block at a time: eight outputs side by
