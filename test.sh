@@ -10,17 +10,10 @@ cd "$(dirname "$0")"
 
 jobs=${PELMAR_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 
-# CTest gets three "cpu" slots per processor: a unit test takes three, an
-# end-to-end test, which mostly waits, one (see PELMAR_BUSY_TEST in
-# CMakeLists.txt). So the end-to-end tests run side by side while the
-# processors are never asked for more than one unit test each.
-slots=$((3 * jobs))
 run_tests() {
     dir=$1
     shift
-    printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "all", "slots": %d}]}]}\n' "$slots" \
-        >"$dir/cpu-slots.json"
-    ctest --test-dir "$dir" --output-on-failure -j "$slots" --resource-spec-file "$(pwd)/$dir/cpu-slots.json" "$@"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 # Both builds compile each folder's files in batches (a unity build): a file of
@@ -41,8 +34,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 # It is built while the plain tests run, at the lowest priority: the
-# end-to-end tests mostly wait, and the build takes only what the tests leave
-# of the processors. Its output follows the tests'.
+# end-to-end tests, which run first, mostly wait (a fifth of a processor
+# each), and the build takes only what the tests leave of the processors.
+# Its output follows the tests'.
 nice -n 19 cmake --build build-sanitize -j "$jobs" >build-sanitize/build.log 2>&1 &
 sanitize_build=$!
 tests_status=0

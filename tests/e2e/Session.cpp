@@ -65,6 +65,8 @@ Session::Session(int speed, bool recordTransmissions, const QString& recording)
     program_.setWorkingDirectory(startDir_);
     program_.setStandardOutputFile(work_.filePath(QStringLiteral("pelmar.log")));
     program_.setProcessChannelMode(QProcess::MergedChannels);
+    windowManager_.setStandardOutputFile(work_.filePath(QStringLiteral("openbox.log")));
+    windowManager_.setProcessChannelMode(QProcess::MergedChannels);
     converter_.setStandardOutputFile(work_.filePath(QStringLiteral("kt9modem.log")));
     converter_.setProcessChannelMode(QProcess::MergedChannels);
 }
@@ -173,7 +175,10 @@ QString Session::StartEnvironment()
         },
         StepMs, Events::Held, ToolPollMs);
     if (!managed)
-        return QStringLiteral("openbox does not take over the display");
+        return QStringLiteral("openbox does not take over the display (%1): ")
+                   .arg(windowManager_.state() == QProcess::Running ? QStringLiteral("running")
+                                                                    : QStringLiteral("ended")) +
+               ReadAll(work_.filePath(QStringLiteral("openbox.log")));
     return StartConverter();
 }
 
