@@ -53,7 +53,7 @@ struct Decoder::Impl {
     explicit Impl(double rate)
         : front(rate),
           history(front.Rate(), front.NoiseLag()),
-          pictureHistory(front.Rate(), front.PictureNoiseLag()),
+          pictureHistory(front.Rate(), front.PictureNoiseLag(), true),
           vis(history),
           syncs(history),
           scans(history, pictureHistory),
@@ -287,7 +287,7 @@ void Decoder::Impl::Deliver()
     const AirMode& mode = *p.mode;
     const int n = mode.samplesPerColour;
     // The program's modes hand out even values, as the byte protocol carries them.
-    const int keep = mode.programMode ? 0xFE : 0xFF;
+    const int step = mode.programMode ? 2 : 1;
     ProtocolLine out(static_cast<std::size_t>(DecodedLineBytes(mode)), 128);
     for (int plane = 0; plane < mode.planes; ++plane) {
         // A plane the line does not carry (the other colour difference in Robot 36)
@@ -302,8 +302,9 @@ void Decoder::Impl::Deliver()
         const std::vector<float> hz = SmoothRow(rows);
         for (int i = 0; i < n; ++i) {
             const double v = (kCentreHz + hz[i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
-            out[plane * n + i] =
-                static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & keep);
+            // The program's modes to the nearest even value, the others to the nearest.
+            const double level = std::clamp(v / step, 0.0, std::floor(255.0 / step));
+            out[plane * n + i] = static_cast<std::uint8_t>(step * static_cast<int>(std::nearbyint(level)));
         }
     }
     events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, line, std::move(out)});

@@ -32,6 +32,9 @@ public:
     ScanRow Read(double t0, double t1, int count) const;
 
 private:
+    ScanSample ReadSample(double a, double b, bool longLag) const;
+    void Unsmear(ScanRow& row, double step) const;
+
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
     const SignalHistory* source_ = &wide_;

@@ -26,7 +26,8 @@ double Powers::SnrDb() const
     return 10 * std::log10(signal / noise);
 }
 
-SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag) : rate_(rate), lagNoise_(std::move(noiseLag))
+SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag, bool keepPhase)
+    : rate_(rate), lagNoise_(std::move(noiseLag)), keepPhase_(keepPhase)
 {
     Clear();
 }
@@ -38,6 +39,7 @@ void SignalHistory::Clear()
     qLong_.assign(1, {});
     p2_.assign(1, 0);
     p4_.assign(1, 0);
+    phase_.assign(keepPhase_ ? 1 : 0, 0);
     z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
     oldest_ = 0;
@@ -50,6 +52,8 @@ void SignalHistory::Reserve(std::size_t samples)
         qLong_.reserve(samples + 1);
     p2_.reserve(samples + 1);
     p4_.reserve(samples + 1);
+    if (keepPhase_)
+        phase_.reserve(samples + 1);
     z_.reserve(samples);
 }
 
@@ -63,10 +67,15 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
         qLong_.resize(from + count);
     p2_.resize(from + count);
     p4_.resize(from + count);
+    if (keepPhase_)
+        phase_.resize(from + count);
     z_.insert(z_.end(), z, z + count);
     for (std::size_t i = 0, at = from; i < count; ++i, ++at) {
         const double m = std::norm(std::complex<double>(z[i]));
-        q_[at] = q_[at - 1] + TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
+        const std::complex<double> product = TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
+        q_[at] = q_[at - 1] + product;
+        if (keepPhase_)
+            phase_[at] = phase_[at - 1] + std::arg(product);
         if (longLag)
             qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
         p2_[at] = p2_[at - 1] + m;
@@ -102,6 +111,8 @@ void SignalHistory::Forget(std::int64_t position)
         Rebase(qLong_, n);
     Rebase(p2_, n);
     Rebase(p4_, n);
+    if (keepPhase_)
+        Rebase(phase_, n);
     z_.erase(z_.begin(), z_.begin() + cut);
     base_ += cut;
 }
@@ -183,6 +194,33 @@ std::complex<double> SignalHistory::CentredProducts(double a, double b, double n
 double SignalHistory::HzPerRadian(bool longLag) const
 {
     return rate_ / (2 * std::numbers::pi * (longLag ? std::max(1, Lag()) : 1));
+}
+
+}  // namespace kt9
+
+namespace kt9 {
+
+double SignalHistory::PhaseAt(double x) const
+{
+    // phase_[k] is the phase of the sample at base_ + k - 1 (as the product sums are
+    // indexed); a cubic through the four samples around x.
+    const double rel = x - static_cast<double>(base_) + 1;
+    const auto i = static_cast<std::ptrdiff_t>(std::floor(rel));
+    const auto last = static_cast<std::ptrdiff_t>(phase_.size()) - 1;
+    if (i < 1 || i + 2 > last)
+        return At(phase_, x + 1);
+    const double f = rel - static_cast<double>(i);
+    const double* p = phase_.data() + i;
+    return -f * (f - 1) * (f - 2) / 6 * p[-1] + (f + 1) * (f - 1) * (f - 2) / 2 * p[0] -
+        (f + 1) * f * (f - 2) / 2 * p[1] + (f + 1) * f * (f - 1) / 6 * p[2];
+}
+
+double SignalHistory::PhaseAdvance(double a, double b, std::complex<double> products) const
+{
+    const double advance = PhaseAt(b) - PhaseAt(a);
+    const double roughly = std::arg(products) * (b - a);
+    constexpr double kTurn = 2 * std::numbers::pi;
+    return advance - kTurn * std::nearbyint((advance - roughly) / kTurn);
 }
 
 }  // namespace kt9

@@ -11,6 +11,11 @@
 // Where noise matters more than detail, the products over a longer lag, z[n] *
 // conj(z[n-L]), see the same frequency as an L times larger angle against the same
 // noise: their spread is L times smaller, at the price of L samples of blur.
+//
+// A history that keeps the phase as well reads a clean signal's frequency exactly:
+// the phase advance over a stretch over its length, the phase at the stretch's ends
+// taken between samples on a cubic through four of them (the sums of products, taken
+// linearly between samples, blur a jump of the tone that falls inside one).
 
 #include <complex>
 #include <cstdint>
@@ -28,7 +33,7 @@ class SignalHistory {
 public:
     // `noiseLag[k]`: the correlation of the band's noise between samples k apart
     // (k = 0 .. Lag()); Lag() is the longer lag used.
-    SignalHistory(double rate, std::vector<double> noiseLag);
+    SignalHistory(double rate, std::vector<double> noiseLag, bool keepPhase = false);
 
     void Append(const std::complex<float>* z, std::size_t count);
     // Room for this many samples without moving what is kept (growing moves it all).
@@ -63,9 +68,14 @@ public:
     // stretch, their size about (b - a) times the signal power.
     std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
     double HzPerRadian(bool longLag) const;
+    // The phase advance over [a, b), in radians; `products` (CentredProducts over the
+    // same stretch) settles the whole turns, so that a noise click that slips the
+    // phase by a turn costs nothing. Only in a history that keeps the phase.
+    double PhaseAdvance(double a, double b, std::complex<double> products) const;
 
 private:
     template <typename T> T At(const std::vector<T>& sums, double x) const;
+    double PhaseAt(double x) const;
 
     double rate_;
     std::vector<double> lagNoise_;
@@ -76,6 +86,8 @@ private:
     std::size_t oldest_ = 0;                   // ... whose oldest sits here
     std::vector<std::complex<float>> z_;       // the samples themselves, z_[0] at base_
     std::vector<double> p2_, p4_;              // running sums of |z|^2 and |z|^4
+    bool keepPhase_;
+    std::vector<double> phase_;  // running sums of the angles of z[n] * conj(z[n-1])
 };
 
 }  // namespace kt9
