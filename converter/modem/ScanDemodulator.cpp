@@ -14,7 +14,7 @@ constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothin
 // How far the picture stream's pass band smears a jump of the tone, as a shift of the
 // phase after it (the phase moves by this time times the jump): measured on pictures
 // of random samples, alike in every mode and at every rate, as the band is set in Hz.
-constexpr double kSmearMs = 0.019;
+constexpr double kSmearMs = 0.022;
 
 }  // namespace
 
