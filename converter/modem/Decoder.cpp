@@ -118,6 +118,8 @@ struct Decoder::Impl {
     double SyncWindow() const;
     double BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
+    // The steady tone of a step as heard (none for a scan).
+    std::optional<SteadyTone> ToneOf(const LineStep& step) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
     // read, null where none is kept or that line does not carry the plane.
@@ -239,6 +241,14 @@ void Decoder::Impl::ChooseTiming(int lines)
         picture->timing = variant;
 }
 
+std::optional<SteadyTone> Decoder::Impl::ToneOf(const LineStep& step) const
+{
+    if (step.kind == LineStep::Scan)
+        return std::nullopt;
+    const double hz = step.kind == LineStep::Sync ? kSyncHz : step.hz;
+    return SteadyTone{hz + picture->mistuningHz - kCentreHz, MsToSamples(step.ms) * Scale()};
+}
+
 LineRows Decoder::Impl::ReadLine(int line)
 {
     const AirMode& mode = *picture->timing;
@@ -246,11 +256,25 @@ LineRows Decoder::Impl::ReadLine(int line)
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
     LineRows rows(static_cast<std::size_t>(mode.planes));
-    for (const LineStep& s : StepsOfLine(mode, line)) {
+    const std::span<const LineStep> steps = StepsOfLine(mode, line);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const LineStep& s = steps[k];
         if (s.kind != LineStep::Scan)
             continue;
+        // The steps on either side, from the lines before and after at the ends (none
+        // before the first line or after the last).
+        std::optional<SteadyTone> before, after;
+        if (k > 0)
+            before = ToneOf(steps[k - 1]);
+        else if (line > 0)
+            before = ToneOf(StepsOfLine(mode, line - 1).back());
+        if (k + 1 < steps.size())
+            after = ToneOf(steps[k + 1]);
+        else if (line + 1 < mode.lines)
+            after = ToneOf(StepsOfLine(mode, line + 1).front());
         const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
-        rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour);
+        rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour,
+            before ? &*before : nullptr, after ? &*after : nullptr);
     }
     return rows;
 }
@@ -327,7 +351,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
                     p.clock.Add(
-                        p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz).value_or(*at));
+                        p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;

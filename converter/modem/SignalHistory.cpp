@@ -215,9 +215,20 @@ double SignalHistory::PhaseAt(double x) const
         (f + 1) * f * (f - 2) / 2 * p[1] + (f + 1) * f * (f - 1) / 6 * p[2];
 }
 
-double SignalHistory::PhaseAdvance(double a, double b, std::complex<double> products) const
+double SignalHistory::PhaseOf(double x) const
 {
-    const double advance = PhaseAt(b) - PhaseAt(a);
+    // The running sum of angles counts from an arbitrary start: the sample's own angle
+    // at the whole sample before x anchors it.
+    if (z_.empty())
+        return 0;
+    const auto j = static_cast<std::size_t>(
+        std::clamp(std::floor(x) - static_cast<double>(base_), 0.0, static_cast<double>(z_.size() - 1)));
+    return std::arg(std::complex<double>(z_[j])) + PhaseAt(x) - phase_[j + 1];
+}
+
+double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const
+{
+    const double advance = phaseB - phaseA;
     const double roughly = std::arg(products) * (b - a);
     constexpr double kTurn = 2 * std::numbers::pi;
     return advance - kTurn * std::nearbyint((advance - roughly) / kTurn);

@@ -68,10 +68,14 @@ public:
     // stretch, their size about (b - a) times the signal power.
     std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
     double HzPerRadian(bool longLag) const;
-    // The phase advance over [a, b), in radians; `products` (CentredProducts over the
-    // same stretch) settles the whole turns, so that a noise click that slips the
-    // phase by a turn costs nothing. Only in a history that keeps the phase.
-    double PhaseAdvance(double a, double b, std::complex<double> products) const;
+    // The phase at x, in radians (within a turn or so of (-pi, pi]). Only in a history
+    // that keeps the phase.
+    double PhaseOf(double x) const;
+    // The phase advance over [a, b) from the phases at its ends (PhaseOf, or a steady
+    // tone's phase run on to the end), in radians; `products` (CentredProducts over the
+    // same stretch) settles the whole turns, so that a noise click that slips the phase
+    // by a turn costs nothing.
+    double PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const;
 
 private:
     template <typename T> T At(const std::vector<T>& sums, double x) const;
