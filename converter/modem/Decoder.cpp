@@ -53,7 +53,7 @@ struct Decoder::Impl {
     explicit Impl(double rate)
         : front(rate),
           history(front.Rate(), front.NoiseLag()),
-          pictureHistory(front.Rate(), front.PictureNoiseLag(), true),
+          pictureHistory(front.Rate(), front.PictureNoiseLag()),
           vis(history),
           syncs(history),
           scans(history, pictureHistory),

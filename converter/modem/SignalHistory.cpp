@@ -26,8 +26,7 @@ double Powers::SnrDb() const
     return 10 * std::log10(signal / noise);
 }
 
-SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag, bool keepPhase)
-    : rate_(rate), lagNoise_(std::move(noiseLag)), keepPhase_(keepPhase)
+SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag) : rate_(rate), lagNoise_(std::move(noiseLag))
 {
     Clear();
 }
@@ -36,7 +35,6 @@ void SignalHistory::Clear()
 {
     base_ = 0;
     sums_.assign(1, {});
-    phase_.assign(keepPhase_ ? 1 : 0, 0);
     z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
     oldest_ = 0;
@@ -45,8 +43,6 @@ void SignalHistory::Clear()
 void SignalHistory::Reserve(std::size_t samples)
 {
     sums_.reserve(samples + 1);
-    if (keepPhase_)
-        phase_.reserve(samples + 1);
     z_.reserve(samples);
 }
 
@@ -58,10 +54,7 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
     Sums s = sums_.back();
     for (std::size_t i = 0; i < count; ++i) {
         const double m = std::norm(std::complex<double>(z[i]));
-        const std::complex<double> product = TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
-        s.q += product;
-        if (keepPhase_)
-            phase_.push_back(phase_.back() + std::arg(product));
+        s.q += TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
         s.qLong += TimesConjugate(z[i], recent_[oldest_]);
         s.p2 += m;
         s.p4 += m * m;
@@ -94,12 +87,6 @@ void SignalHistory::Forget(std::int64_t position)
         return;
     const auto n = static_cast<std::size_t>(cut);
     Rebase(sums_, n);
-    if (keepPhase_) {
-        const double base = phase_[n];
-        std::transform(phase_.begin() + static_cast<std::ptrdiff_t>(n), phase_.end(), phase_.begin(),
-            [base](double v) { return v - base; });
-        phase_.resize(phase_.size() - n);
-    }
     z_.erase(z_.begin(), z_.begin() + cut);
     base_ += cut;
 }
@@ -183,37 +170,22 @@ double SignalHistory::HzPerRadian(bool longLag) const
     return rate_ / (2 * std::numbers::pi * (longLag ? std::max(1, Lag()) : 1));
 }
 
-}  // namespace kt9
-namespace kt9 {
-
-double SignalHistory::PhaseAt(double x) const
-{
-    // phase_[k] is the phase of the sample at base_ + k - 1 (as the product sums are
-    // indexed); a cubic through the four samples around x.
-    const double rel = x - static_cast<double>(base_) + 1;
-    const auto i = static_cast<std::ptrdiff_t>(std::floor(rel));
-    const auto last = static_cast<std::ptrdiff_t>(phase_.size()) - 1;
-    const double f = rel - static_cast<double>(i);
-    if (last < 1)
-        return phase_.back();
-    if (i < 1 || i + 2 > last) {  // near either end of what is kept: linearly
-        const auto k = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(i, 0, last - 1));
-        return phase_[k] + (phase_[k + 1] - phase_[k]) * std::clamp(rel - static_cast<double>(k), 0.0, 1.0);
-    }
-    const double* p = phase_.data() + i;
-    return -f * (f - 1) * (f - 2) / 6 * p[-1] + (f + 1) * (f - 1) * (f - 2) / 2 * p[0] -
-        (f + 1) * f * (f - 2) / 2 * p[1] + (f + 1) * f * (f - 1) / 6 * p[2];
-}
-
 double SignalHistory::PhaseOf(double x) const
 {
-    // The running sum of angles counts from an arbitrary start: the sample's own angle
-    // at the whole sample before x anchors it.
-    if (z_.empty())
-        return 0;
-    const auto j = static_cast<std::size_t>(
-        std::clamp(std::floor(x) - static_cast<double>(base_), 0.0, static_cast<double>(z_.size() - 1)));
-    return std::arg(std::complex<double>(z_[j])) + PhaseAt(x) - phase_[j + 1];
+    // The angle of the sample before x, and from it on a cubic through the angles of
+    // the four samples around x, each from the last by their product.
+    const auto last = static_cast<std::ptrdiff_t>(z_.size()) - 1;
+    if (last < 3)
+        return last < 0 ? 0 : std::arg(std::complex<double>(z_.back()));
+    const double rel = std::clamp(x - static_cast<double>(base_), 1.0, static_cast<double>(last - 1));
+    const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
+    const double f = rel - static_cast<double>(j);
+    const std::complex<float>* z = z_.data() + j;
+    const double before = -std::arg(TimesConjugate(z[0], z[-1]));
+    const double next = std::arg(TimesConjugate(z[1], z[0]));
+    const double after = next + std::arg(TimesConjugate(z[2], z[1]));
+    return std::arg(std::complex<double>(z[0])) - f * (f - 1) * (f - 2) / 6 * before -
+        (f + 1) * f * (f - 2) / 2 * next + (f + 1) * f * (f - 1) / 6 * after;
 }
 
 double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const

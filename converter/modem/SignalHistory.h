@@ -12,10 +12,10 @@
 // conj(z[n-L]), see the same frequency as an L times larger angle against the same
 // noise: their spread is L times smaller, at the price of L samples of blur.
 //
-// A history that keeps the phase as well reads a clean signal's frequency exactly:
-// the phase advance over a stretch over its length, the phase at the stretch's ends
-// taken between samples on a cubic through four of them (the sums of products, taken
-// linearly between samples, blur a jump of the tone that falls inside one).
+// A clean signal's frequency is read exactly from the phase: the phase advance over
+// a stretch over its length, the phase at the stretch's ends taken between samples
+// on a cubic through four of them (the sums of products, taken linearly between
+// samples, blur a jump of the tone that falls inside one).
 
 #include <complex>
 #include <cstdint>
@@ -33,7 +33,7 @@ class SignalHistory {
 public:
     // `noiseLag[k]`: the correlation of the band's noise between samples k apart
     // (k = 0 .. Lag()); Lag() is the longer lag used.
-    SignalHistory(double rate, std::vector<double> noiseLag, bool keepPhase = false);
+    SignalHistory(double rate, std::vector<double> noiseLag);
 
     void Append(const std::complex<float>* z, std::size_t count);
     // Room for this many samples without moving what is kept (growing moves it all).
@@ -68,8 +68,7 @@ public:
     // stretch, their size about (b - a) times the signal power.
     std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
     double HzPerRadian(bool longLag) const;
-    // The phase at x, in radians (within a turn or so of (-pi, pi]). Only in a history
-    // that keeps the phase.
+    // The phase at x, in radians (within a turn or so of (-pi, pi]).
     double PhaseOf(double x) const;
     // The phase advance over [a, b) from the phases at its ends (PhaseOf, or a steady
     // tone's phase run on to the end), in radians; `products` (CentredProducts over the
@@ -85,7 +84,6 @@ private:
         double p2, p4;               // of |z|^2 and |z|^4
     };
     template <typename T> T At(T Sums::*part, double x) const;
-    double PhaseAt(double x) const;
 
     double rate_;
     std::vector<double> lagNoise_;
@@ -94,8 +92,6 @@ private:
     std::vector<std::complex<float>> recent_;  // the last Lag() samples, a ring ...
     std::size_t oldest_ = 0;                   // ... whose oldest sits here
     std::vector<std::complex<float>> z_;       // the samples themselves, z_[0] at base_
-    bool keepPhase_;
-    std::vector<double> phase_;  // running sums of the angles of z[n] * conj(z[n-1]), beside sums_
 };
 
 }  // namespace kt9
