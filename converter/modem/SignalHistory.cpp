@@ -172,20 +172,22 @@ double SignalHistory::HzPerRadian(bool longLag) const
 
 double SignalHistory::PhaseOf(double x) const
 {
-    // The angle of the sample before x, and from it on a cubic through the angles of
-    // the four samples around x, each from the last by their product.
+    // The angle of the signal on a cubic through the four samples around x: the tones
+    // turn by a fraction of a radian from one sample to the next, which a cubic follows
+    // to within a thousandth of one.
     const auto last = static_cast<std::ptrdiff_t>(z_.size()) - 1;
     if (last < 3)
         return last < 0 ? 0 : std::arg(std::complex<double>(z_.back()));
     const double rel = std::clamp(x - static_cast<double>(base_), 1.0, static_cast<double>(last - 1));
     const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
-    const double f = rel - static_cast<double>(j);
+    const float f = static_cast<float>(rel - static_cast<double>(j));
     const std::complex<float>* z = z_.data() + j;
-    const double before = -std::arg(TimesConjugate(z[0], z[-1]));
-    const double next = std::arg(TimesConjugate(z[1], z[0]));
-    const double after = next + std::arg(TimesConjugate(z[2], z[1]));
-    return std::arg(std::complex<double>(z[0])) - f * (f - 1) * (f - 2) / 6 * before -
-        (f + 1) * f * (f - 2) / 2 * next + (f + 1) * f * (f - 1) / 6 * after;
+    const float w[4] = {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
+        (f + 1) * f * (f - 1) / 6};
+    float re = 0, im = 0;
+    for (int k = 0; k < 4; ++k)
+        re += w[k] * z[k - 1].real(), im += w[k] * z[k - 1].imag();
+    return std::atan2(static_cast<double>(im), static_cast<double>(re));
 }
 
 double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const
