@@ -45,5 +45,30 @@ TEST(FadingStart, TheVisIsReadThroughFlutter)
     }
 }
 
+TEST(FadingStart, AHeaderHalfABitOffIsNotTaken)
+{
+    // Through flutter the start and stop bits may pass half a bit early or late, where
+    // each bit is read across its edge: such a reading gave another mode's code (Robot
+    // 36 or Scottie 1 for Martin 1) or none, and the picture was lost. These fades did that.
+    constexpr double kRate = 48000;
+    const struct {
+        const char* mode;
+        unsigned seed;
+    } cases[] = {{"sdx", 1023}, {"sdx", 1035}, {"s1", 1004}, {"m1", 1000}, {"m1", 1001}};
+    for (const auto& c : cases) {
+        const AirMode& m = *FindAirMode(c.mode);
+        std::vector<float> start = EncodePicture(CachedTestPicture(), m, kRate);
+        start.resize(static_cast<std::size_t>(3 * kRate));  // the header and a few lines
+        std::vector<float> audio = FadingPath(test::WithSilence(start, kRate), kRate, Preset("flutter"), c.seed);
+        AddSteadyNoise(audio.data(), audio.size(), 30, kRate, c.seed + 1);
+        Decoder decoder(kRate);
+        decoder.SetAnyVis(true);
+        const auto events = test::Events(decoder, audio, 4096);
+        ASSERT_FALSE(events.empty()) << c.mode << " " << c.seed;
+        EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << c.mode << " " << c.seed;
+        EXPECT_EQ(events.front().mode, &m) << c.mode << " " << c.seed;
+    }
+}
+
 }  // namespace
 }  // namespace kt9
