@@ -96,7 +96,17 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         const double one = h.ToneEnergy(a, b, kVisOneHz + mistuning - kCentreHz);
         const double zero = h.ToneEnergy(a, b, kVisZeroHz + mistuning - kCentreHz);
         const bool isOne = one > zero;
-        score += kScorePerBitHz * kScorePerBitHz * std::min(one, zero) / std::max({one, zero, 1e-30});
+        // How much of each half of the bit lies on the other tone, each half weighed
+        // alike: a bit read across its edge has one half on the other tone however
+        // faded that half is.
+        double against = 0;
+        for (const double from : {a, 0.5 * (a + b)}) {
+            const double to = from + 0.5 * (b - a);
+            const double halfOne = h.ToneEnergy(from, to, kVisOneHz + mistuning - kCentreHz);
+            const double halfZero = h.ToneEnergy(from, to, kVisZeroHz + mistuning - kCentreHz);
+            against += 0.5 * (isOne ? halfZero : halfOne) / std::max(halfOne + halfZero, 1e-30);
+        }
+        score += kScorePerBitHz * kScorePerBitHz * against;
         ones += isOne;
         if (isOne && k < 7)
             code |= 1 << k;
