@@ -84,8 +84,12 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         return std::nullopt;
     for (int k : {0, 9}) {
         const double a = startBit + k * bit + edge, b = startBit + (k + 1) * bit - edge;
-        if (h.ToneEnergy(a, b, syncHz - kCentreHz) <
-            kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz))
+        // ... and more than either data tone: the one tone lies within the tolerance,
+        // and a stop bit faded away must not pass on the parity bit beside it.
+        const double sync = h.ToneEnergy(a, b, syncHz - kCentreHz);
+        if (sync < kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz) ||
+            sync < h.ToneEnergy(a, b, kVisOneHz + mistuning - kCentreHz) ||
+            sync < h.ToneEnergy(a, b, kVisZeroHz + mistuning - kCentreHz))
             return std::nullopt;
     }
 
