@@ -70,5 +70,27 @@ TEST(FadingStart, AHeaderHalfABitOffIsNotTaken)
     }
 }
 
+TEST(FadingStart, LinesMoveWithTheStrongerEcho)
+{
+    // Two paths 2 ms apart; halfway through the picture the late one becomes the
+    // stronger, and the picture with its syncs arrives 2 ms (four samples) later. A
+    // line read only by the clock fitted through both halves would be off by up to
+    // two samples; each line read where its syncs put it is where it belongs.
+    constexpr double kRate = 11025;
+    const AirMode& m = *FindAirMode("m1");
+    const std::vector<float> sent = test::WithSilence(EncodePicture(CachedTestPicture(), m, kRate), kRate);
+    const auto delay = static_cast<std::size_t>(0.002 * kRate);
+    const std::size_t half = sent.size() / 2;
+    std::vector<float> audio(sent.size());
+    for (std::size_t n = delay; n < sent.size(); ++n) {
+        const bool lateStronger = n >= half;
+        audio[n] = (lateStronger ? 0.1f : 1.0f) * sent[n] + (lateStronger ? 1.0f : 0.1f) * sent[n - delay];
+    }
+    const auto got = DecodeSamples(audio, kRate, &m);
+    ASSERT_TRUE(got);
+    for (int row = 0; row < 256; row += 8)
+        EXPECT_LT(std::abs(test::Shift(got->grid[row], CachedTestPicture(), row, m)), 0.75) << "row " << row;
+}
+
 }  // namespace
 }  // namespace kt9
