@@ -63,7 +63,7 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     if (std::abs(mistuning) > kMaxMistuningHz)
         return std::nullopt;
     const double syncHz = kSyncHz + mistuning;
-    auto isSync = [&](double hz) { return std::abs(hz - syncHz) <= kSyncToleranceHz; };
+    auto isSync = [&](double tone) { return std::abs(tone - syncHz) <= kSyncToleranceHz; };
     if (!isSync(start) || !isSync(stop) || !isSync(middlePieceHz(0)) || !isSync(middlePieceHz(9)))
         return std::nullopt;
     double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
@@ -159,8 +159,8 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
         const double noise = NoiseNear(t);
         std::optional<Reading> best;
         double bestAt = t;
-        auto readAround = [&](double centre, double reach, double by) {
-            for (double x = centre - reach; x <= centre + reach; x += by) {
+        auto readAround = [&](double centre, double within, double by) {
+            for (double x = centre - within; x <= centre + within; x += by) {
                 auto r = Read(x, false, noise);
                 if (r && (!best || r->score < best->score)) {
                     best = r;
