@@ -155,14 +155,20 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
         // then on a finer grid around the best reading, and keep the best (the
         // leader's edge places the header exactly afterwards). Through fast fades a
         // place half a bit off may pass the coarse test first, its bits read across
-        // their edges. The candidates read here are not looked at again.
+        // their edges. A code some mode has beats one none has, whatever their
+        // scores: such a place read off by part of a bit has a code at random. The
+        // candidates read here are not looked at again.
         const double noise = NoiseNear(t);
         std::optional<Reading> best;
         double bestAt = t;
+        auto better = [](const Reading& r, const Reading& than) {
+            const bool known = FindAirModeByVis(r.code), thanKnown = FindAirModeByVis(than.code);
+            return known != thanKnown ? known : r.score < than.score;
+        };
         auto readAround = [&](double centre, double within, double by) {
             for (double x = centre - within; x <= centre + within; x += by) {
                 auto r = Read(x, false, noise);
-                if (r && (!best || r->score < best->score)) {
+                if (r && (!best || better(*r, *best))) {
                     best = r;
                     bestAt = x;
                 }
