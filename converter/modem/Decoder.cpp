@@ -289,19 +289,27 @@ void Decoder::Impl::Deliver()
     // The program's modes hand out even values, as the byte protocol carries them.
     const int keep = mode.programMode ? 0xFE : 0xFF;
     ProtocolLine out(static_cast<std::size_t>(DecodedLineBytes(mode)), 128);
-    for (int plane = 0; plane < mode.planes; ++plane) {
-        // A plane the line does not carry (the other colour difference in Robot 36)
-        // stays at its middle. Only rows that carry the same plane smooth it, so in
-        // Robot 36 a colour difference has neighbours two lines away and none next
-        // to it.
-        if (!RowNear(line, plane, 0))
-            continue;
-        RowsAround rows{};
+    // A plane the line does not carry (the other colour difference in Robot 36)
+    // stays at its middle. Only rows that carry the same plane smooth it, so in
+    // Robot 36 a colour difference has neighbours two lines away and none next to it.
+    std::vector<RowsAround> rows(static_cast<std::size_t>(mode.planes));
+    for (int plane = 0; plane < mode.planes; ++plane)
         for (int d = -kRowsAround; d <= kRowsAround; ++d)
-            rows[d + kRowsAround] = RowNear(line, plane, d);
-        const std::vector<float> hz = SmoothRow(rows);
+            rows[plane][d + kRowsAround] = RowNear(line, plane, d);
+    std::vector<std::vector<float>> hz(rows.size());
+    if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
+        const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]});
+        hz.assign(smoothed.begin(), smoothed.end());
+    } else {
+        for (std::size_t plane = 0; plane < rows.size(); ++plane)
+            if (rows[plane][kRowsAround])
+                hz[plane] = SmoothRow(rows[plane]);
+    }
+    for (int plane = 0; plane < mode.planes; ++plane) {
+        if (hz[plane].empty())
+            continue;
         for (int i = 0; i < n; ++i) {
-            const double v = (kCentreHz + hz[i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
+            const double v = (kCentreHz + hz[plane][i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
             out[plane * n + i] =
                 static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & keep);
         }

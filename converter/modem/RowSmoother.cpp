@@ -138,4 +138,43 @@ std::vector<float> SmoothRow(const RowsAround& rows)
     return out;
 }
 
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes)
+{
+    // Orthonormal, so white noise stays white and as strong in each part; its
+    // transpose turns the parts back.
+    static constexpr float kS3 = 0.57735027f, kS2 = 0.70710678f, kS6 = 0.40824829f;
+    static constexpr float kParts[3][3] = {{kS3, kS3, kS3}, {kS2, 0, -kS2}, {kS6, -2 * kS6, kS6}};
+    std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
+    std::array<RowsAround, 3> partRows{};
+    for (std::size_t k = 0; k < partRows[0].size(); ++k) {
+        if (!planes[0][k] || !planes[1][k] || !planes[2][k])
+            continue;
+        const std::size_t n = planes[0][k]->size();
+        for (int c = 0; c < 3; ++c) {
+            ScanRow& part = parts[c][k];
+            part.assign(n, ScanSample{0, 0});
+            for (int p = 0; p < 3; ++p) {
+                const float m = kParts[c][p];
+                const ScanRow& row = *planes[p][k];
+                for (std::size_t i = 0; i < n; ++i)
+                    part[i].hz += m * row[i].hz, part[i].variance += m * m * row[i].variance;
+            }
+            partRows[c][k] = &part;
+        }
+    }
+    std::array<std::vector<float>, 3> smoothed;
+    if (!partRows[0][kRowsAround])
+        return smoothed;
+    for (int c = 0; c < 3; ++c)
+        smoothed[c] = SmoothRow(partRows[c]);
+    std::array<std::vector<float>, 3> out;
+    for (int p = 0; p < 3; ++p) {
+        out[p].assign(smoothed[0].size(), 0);
+        for (int c = 0; c < 3; ++c)
+            for (std::size_t i = 0; i < out[p].size(); ++i)
+                out[p][i] += kParts[c][p] * smoothed[c][i];
+    }
+    return out;
+}
+
 }  // namespace kt9

@@ -22,4 +22,12 @@ using RowsAround = std::array<const ScanRow*, 2 * kRowsAround + 1>;
 // as ScanSample::hz.
 std::vector<float> SmoothRow(const RowsAround& rows);
 
+// Red, green and blue rows (any order) smoothed together: as their brightness and
+// two colour differences, each smoothed alone. In a photograph the colours change
+// far less than the brightness, so the differences' noise is smoothed away where
+// the planes' own edges would have held it, and the brightness carries the edges of
+// all three planes against the noise of one.
+using ColourRowsAround = std::array<RowsAround, 3>;
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes);
+
 }  // namespace kt9

@@ -2,8 +2,9 @@
 // Reads the picture samples of a scan from the signal: each sample's mean frequency
 // over exactly its own share of the scan, as the fitted line clock places it, with
 // the error the noise there leaves in it. Where the signal is strong the wide picture
-// stream keeps every sample's detail; in noise the narrow receive band, and in strong
-// noise its long-lag products, keep the noise down.
+// stream keeps every sample's detail; in some noise the narrow receive band keeps the
+// noise down and the wide stream adds the edges that stand out of its noise; in more
+// noise the receive band alone, and in strong noise its long-lag products.
 
 #include "modem/SignalHistory.h"
 
@@ -34,9 +35,14 @@ public:
 private:
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
-    const SignalHistory* source_ = &wide_;
+    ScanSample ReadFrom(const SignalHistory& source, double noise, bool longLag, double a, double b) const;
+    static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
+
+    bool wideAlone_ = true;  // the wide stream alone
+    bool readWide_ = true;   // the narrow one with the wide one's detail
     bool longLag_ = false;
-    double noise_ = 0;  // noise power in the source stream
+    double narrowNoise_ = 0;  // noise power in each stream
+    double wideNoise_ = 0;
     double snrDb_ = 99;
 };
 
