@@ -17,6 +17,7 @@ constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
+constexpr double kJointBelowHz = 100;  // rows of a typical noise deviation below this smooth their colours together
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
 // weight of 1: 2^-t as a power of two made in the exponent bits times a short series
@@ -41,18 +42,23 @@ inline void NegativeExp(Eight& x)
     std::memcpy(&x, &e, sizeof x);
 }
 
-// How far along the row to look: more the noisier the row.
-int Reach(const ScanRow& row)
+// The noise deviation of most of the row's samples.
+double TypicalDeviation(const ScanRow& row)
 {
     std::vector<float> v;
     v.reserve(row.size());
     for (const ScanSample& s : row)
         v.push_back(s.variance);
     if (v.empty())
-        return 1;
+        return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    const double deviation = std::sqrt(v[v.size() / 2]);
-    return std::clamp(1 + static_cast<int>(deviation / kHzPerReach), 1, kMostReach);
+    return std::sqrt(v[v.size() / 2]);
+}
+
+// How far along the row to look: more the noisier the row.
+int Reach(const ScanRow& row)
+{
+    return std::clamp(1 + static_cast<int>(TypicalDeviation(row) / kHzPerReach), 1, kMostReach);
 }
 
 }  // namespace
@@ -144,6 +150,18 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     // transpose turns the parts back.
     static constexpr float kS3 = 0.57735027f, kS2 = 0.70710678f, kS6 = 0.40824829f;
     static constexpr float kParts[3][3] = {{kS3, kS3, kS3}, {kS2, 0, -kS2}, {kS6, -2 * kS6, kS6}};
+    // In strong noise the FM clicks of one plane would spread into all three parts,
+    // where each plane alone throws them out as not agreeing with its neighbours.
+    bool quiet = true;
+    for (int p = 0; p < 3; ++p)
+        quiet = quiet && planes[p][kRowsAround] && TypicalDeviation(*planes[p][kRowsAround]) < kJointBelowHz;
+    if (!quiet) {
+        std::array<std::vector<float>, 3> out;
+        for (int p = 0; p < 3; ++p)
+            if (planes[p][kRowsAround])
+                out[p] = SmoothRow(planes[p]);
+        return out;
+    }
     std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
     std::array<RowsAround, 3> partRows{};
     for (std::size_t k = 0; k < partRows[0].size(); ++k) {
