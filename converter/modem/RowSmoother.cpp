@@ -18,6 +18,8 @@ constexpr double kHzPerReach = 10;       // the row's noise deviation per sample
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
 constexpr double kJointBelowHz = 100;  // rows of a typical noise deviation below this smooth their colours together
+constexpr double kClicksAboveHz = 60;  // ... above this the noise clicks
+constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
 // weight of 1: 2^-t as a power of two made in the exponent bits times a short series
@@ -104,6 +106,33 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
     }
 }
 
+// What each sample of the row is judged against: itself, or where it lies further
+// from the median of its 3 x 3 neighbours than its noise explains, in noise strong
+// enough to click, that median. A click then no longer keeps itself.
+std::vector<float> References(const RowsAround& rows, int eights)
+{
+    const ScanRow& row = *rows[kRowsAround];
+    const int n = static_cast<int>(row.size());
+    std::vector<float> out(static_cast<std::size_t>(eights));
+    for (int i = 0; i < n; ++i)
+        out[i] = row[i].hz;
+    if (TypicalDeviation(row) < kClicksAboveHz)
+        return out;
+    std::vector<float> around;
+    for (int i = 0; i < n; ++i) {
+        around.clear();
+        for (int k = kRowsAround - 1; k <= kRowsAround + 1; ++k)
+            if (rows[k])
+                for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
+                    around.push_back((*rows[k])[j].hz);
+        std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+        const float median = around[around.size() / 2];
+        if (std::abs(row[i].hz - median) > kClickDeviations * std::sqrt(row[i].variance + kFloorHz2))
+            out[i] = median;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<float> SmoothRow(const RowsAround& rows)
@@ -121,7 +150,8 @@ std::vector<float> SmoothRow(const RowsAround& rows)
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
-    const float* ownHz = lanes[kRowsAround].hz.data() + kMostReach;
+    const std::vector<float> references = References(rows, eights);
+    const float* ownHz = references.data();
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
         ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);

@@ -2,9 +2,11 @@
 // Edge-keeping smoothing of a row of picture samples with its neighbours along the row
 // and in the rows above and below. Each neighbour counts by how much the noise lets
 // it be trusted and only as far as it agrees with the sample within what the noise
-// explains: a clean signal comes through untouched, a sample drowned in a fade or a
-// noise click is replaced by the trustworthy samples around it, and edges stay
-// where the noise is small against them.
+// explains: a clean signal comes through untouched, a sample drowned in a fade is
+// replaced by the trustworthy samples around it, and edges stay where the noise is
+// small against them. In noise strong enough to click, a sample far off the median
+// of its 3 x 3 neighbours is judged against that median, so a click is filled from
+// around it instead of keeping itself.
 
 #include "modem/ScanDemodulator.h"
 

@@ -1,5 +1,6 @@
 // Smoothing red, green and blue together: the colour differences of a photograph
 // change little, so their noise goes where each plane's own would stay at its edges.
+// And clicks in strong noise filled from around them.
 
 #include "modem/RowSmoother.h"
 
@@ -69,6 +70,20 @@ TEST(RowSmoother, CleanColourRowsComeThroughUntouched)
     for (int p = 0; p < 3; ++p)
         for (int i = 0; i < kSamples; ++i)
             ASSERT_NEAR(got[p][i], planes[p][kRowsAround][i].hz, 0.5) << p << " " << i;
+}
+
+TEST(RowSmoother, ClicksInStrongNoiseAreFilledFromAround)
+{
+    // Strong noise on an even grey, and FM clicks: single samples far off, which
+    // agree with nothing around them and so would keep only themselves.
+    std::mt19937 rng(7);
+    auto rows = NoisyRows([](int) { return 0.f; }, 150, rng);
+    const int clicks[] = {20, 77, 150};
+    for (int i : clicks)
+        rows[kRowsAround][i].hz = i % 2 ? 2000.f : -2000.f;
+    const std::vector<float> got = SmoothRow(Pointers(rows));
+    for (int i : clicks)
+        EXPECT_LT(std::abs(got[i]), 150) << i;
 }
 
 }  // namespace
