@@ -18,10 +18,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -71,6 +73,23 @@ struct Job {
     double psnr = 0;
 };
 
+// The noise and fades of a case follow from the case alone, so a run of a few
+// modes or of one table meets the same channel as the whole report does.
+unsigned SeedOf(const Job& job, const std::vector<Picture>& pictures)
+{
+    std::uint32_t h = 2166136261u;
+    auto mix = [&h](std::string_view text) {
+        for (const char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    };
+    mix(job.mode->shortName);
+    mix(pictures[job.picture].name);
+    mix(std::to_string(static_cast<int>(job.rate)) + "/" + std::to_string(static_cast<int>(job.snr)));
+    if (job.fading)
+        mix(job.fading->name);
+    return h;
+}
+
 double Measure(const Job& job, const Picture& picture, unsigned seed)
 {
     const QImage source = SourceFor(picture, *job.mode);
@@ -95,7 +114,7 @@ void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int th
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (std::size_t i; (i = next++) < jobs.size();)
-                jobs[i].psnr = Measure(jobs[i], pictures[jobs[i].picture], static_cast<unsigned>(1000 + i % 97));
+                jobs[i].psnr = Measure(jobs[i], pictures[jobs[i].picture], SeedOf(jobs[i], pictures));
         });
     for (auto& t : pool)
         t.join();
