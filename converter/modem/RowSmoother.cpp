@@ -17,8 +17,9 @@ constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
-constexpr double kJointBelowHz = 100;  // rows of a typical noise deviation below this smooth their colours together
-constexpr double kClicksAboveHz = 60;  // ... above this the noise clicks
+constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation below this smooth their colours together
+constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
+constexpr double kClicksAboveHz = 60;   // ... above this the noise clicks
 constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
@@ -174,6 +175,19 @@ std::vector<float> SmoothRow(const RowsAround& rows)
     return out;
 }
 
+namespace {
+
+std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes)
+{
+    std::array<std::vector<float>, 3> out;
+    for (int p = 0; p < 3; ++p)
+        if (planes[p][kRowsAround])
+            out[p] = SmoothRow(planes[p]);
+    return out;
+}
+
+}  // namespace
+
 std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes)
 {
     // Orthonormal, so white noise stays white and as strong in each part; its
@@ -185,13 +199,8 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     bool quiet = true;
     for (int p = 0; p < 3; ++p)
         quiet = quiet && planes[p][kRowsAround] && TypicalDeviation(*planes[p][kRowsAround]) < kJointBelowHz;
-    if (!quiet) {
-        std::array<std::vector<float>, 3> out;
-        for (int p = 0; p < 3; ++p)
-            if (planes[p][kRowsAround])
-                out[p] = SmoothRow(planes[p]);
-        return out;
-    }
+    if (!quiet)
+        return EachAlone(planes);
     std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
     std::array<RowsAround, 3> partRows{};
     for (std::size_t k = 0; k < partRows[0].size(); ++k) {
@@ -221,6 +230,22 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
         for (int c = 0; c < 3; ++c)
             for (std::size_t i = 0; i < out[p].size(); ++i)
                 out[p][i] += kParts[c][p] * smoothed[c][i];
+    }
+    // Where a fade leaves one plane far noisier than the others, the parts would
+    // carry its noise into all three: there each plane is smoothed alone.
+    std::array<std::vector<float>, 3> alone;
+    for (std::size_t i = 0; i < out[0].size(); ++i) {
+        float least = (*planes[0][kRowsAround])[i].variance, most = least;
+        for (int p = 1; p < 3; ++p) {
+            const float v = (*planes[p][kRowsAround])[i].variance;
+            least = std::min(least, v), most = std::max(most, v);
+        }
+        if (most <= kJointMostRatio * (least + kFloorHz2))
+            continue;
+        if (alone[0].empty())
+            alone = EachAlone(planes);
+        for (int p = 0; p < 3; ++p)
+            out[p][i] = alone[p][i];
     }
     return out;
 }

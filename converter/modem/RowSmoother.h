@@ -28,8 +28,8 @@ std::vector<float> SmoothRow(const RowsAround& rows);
 // two colour differences, each smoothed alone. In a photograph the colours change
 // far less than the brightness, so the differences' noise is smoothed away where
 // the planes' own edges would have held it, and the brightness carries the edges of
-// all three planes against the noise of one. In strong noise each plane is smoothed
-// alone.
+// all three planes against the noise of one. In strong noise, and where a fade leaves
+// one plane far noisier than the others, each plane is smoothed alone.
 using ColourRowsAround = std::array<RowsAround, 3>;
 std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes);
 

@@ -7,11 +7,11 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kWideAloneAboveDb = 19;  // SNR in the wide stream above which it alone is read (white
-                                          // noise: 25 dB in the receive band)
-constexpr double kWideAboveDb = 12;       // ... above which it still adds the detail the receive band blurs
-                                          // (below, its noise clicks)
-constexpr double kLongLagBelowDb = 14;    // SNR in the receive band below which its long-lag products are
+constexpr double kWideAloneAboveDb = 19;            // SNR in the wide stream above which it alone is read (white
+                                                    // noise: 25 dB in the receive band)
+constexpr double kWideAboveDb = 12;                 // ... above which it still adds the detail the receive band blurs
+                                                    // (below, its noise clicks)
+constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
