@@ -18,8 +18,8 @@ constexpr double kHzPerReach = 10;       // the row's noise deviation per sample
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
 constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation below this smooth their colours together
+constexpr double kClicksAboveHz = 60;   // rows whose noise clicks: of a typical noise deviation above this
 constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
-constexpr double kClicksAboveHz = 60;   // ... above this the noise clicks
 constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
@@ -108,16 +108,18 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
 }
 
 // What each sample of the row is judged against: itself, or where it lies further
-// from the median of its 3 x 3 neighbours than its noise explains, in noise strong
-// enough to click, that median. A click then no longer keeps itself.
-std::vector<float> References(const RowsAround& rows, int eights)
+// from the median of its 3 x 3 neighbours than its noise explains, in noise that
+// clicks, that median. A click then no longer keeps itself. Clicking noise is near
+// the FM threshold (the line's SNR) in samples short enough for a click to stand
+// out (their typical deviation): elsewhere the finest line pairs would pass for clicks.
+std::vector<float> References(const RowsAround& rows, int eights, bool clicking)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
     std::vector<float> out(static_cast<std::size_t>(eights));
     for (int i = 0; i < n; ++i)
         out[i] = row[i].hz;
-    if (TypicalDeviation(row) < kClicksAboveHz)
+    if (!clicking || TypicalDeviation(row) < kClicksAboveHz)
         return out;
     std::vector<float> around;
     for (int i = 0; i < n; ++i) {
@@ -136,7 +138,7 @@ std::vector<float> References(const RowsAround& rows, int eights)
 
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows)
+std::vector<float> SmoothRow(const RowsAround& rows, bool clicking)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
@@ -151,7 +153,7 @@ std::vector<float> SmoothRow(const RowsAround& rows)
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
-    const std::vector<float> references = References(rows, eights);
+    const std::vector<float> references = References(rows, eights, clicking);
     const float* ownHz = references.data();
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
@@ -177,18 +179,18 @@ std::vector<float> SmoothRow(const RowsAround& rows)
 
 namespace {
 
-std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes)
+std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, bool clicking)
 {
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p)
         if (planes[p][kRowsAround])
-            out[p] = SmoothRow(planes[p]);
+            out[p] = SmoothRow(planes[p], clicking);
     return out;
 }
 
 }  // namespace
 
-std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes)
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, bool clicking)
 {
     // Orthonormal, so white noise stays white and as strong in each part; its
     // transpose turns the parts back.
@@ -200,7 +202,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     for (int p = 0; p < 3; ++p)
         quiet = quiet && planes[p][kRowsAround] && TypicalDeviation(*planes[p][kRowsAround]) < kJointBelowHz;
     if (!quiet)
-        return EachAlone(planes);
+        return EachAlone(planes, clicking);
     std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
     std::array<RowsAround, 3> partRows{};
     for (std::size_t k = 0; k < partRows[0].size(); ++k) {
@@ -223,7 +225,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     if (!partRows[0][kRowsAround])
         return smoothed;
     for (int c = 0; c < 3; ++c)
-        smoothed[c] = SmoothRow(partRows[c]);
+        smoothed[c] = SmoothRow(partRows[c], clicking);
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p) {
         out[p].assign(smoothed[0].size(), 0);
@@ -243,7 +245,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
         if (most <= kJointMostRatio * (least + kFloorHz2))
             continue;
         if (alone[0].empty())
-            alone = EachAlone(planes);
+            alone = EachAlone(planes, clicking);
         for (int p = 0; p < 3; ++p)
             out[p][i] = alone[p][i];
     }
