@@ -1,6 +1,7 @@
 // Encoder and decoder speed; the "realtime" counter is seconds of audio per second
 // of work (targets on one core: decoding 300, encoding 1000).
 
+#include "modem/Baseband.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "modem/Noise.h"
@@ -82,11 +83,36 @@ void DecodeNoise(benchmark::State& state)
     state.SetLabel("pink noise");
 }
 
+// The front end alone (mixing, decimation, the receive and picture filters), which
+// every rate runs at its own input rate first.
+void FrontEnd(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range(0));
+    auto audio = EncodePicture(TestPicture(), AllAirModes()[0], rate);
+    audio.resize(std::min(audio.size(), static_cast<std::size_t>(20 * rate)));
+    constexpr std::size_t kBlock = 1024;
+    std::vector<std::complex<float>> out, picture;
+    double seconds = 0;
+    for (auto _ : state) {
+        Baseband front(rate);
+        for (std::size_t i = 0; i < audio.size(); i += kBlock) {
+            out.clear();
+            picture.clear();
+            front.Push(audio.data() + i, std::min(kBlock, audio.size() - i), out, picture);
+            benchmark::DoNotOptimize(out.data());
+        }
+        seconds += static_cast<double>(audio.size()) / rate;
+    }
+    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+}
+
 // Modes by index: 0 Martin 1, 7 Tolvek 2; 8 Robot 36, 9 Robot 72, 10 … 16 PD50 … PD290
 // (the decoder's cases, every mode, are made in main).
 BENCHMARK(Encode)->Args({0, 11025})->Args({0, 48000})->Args({7, 44100})->Unit(benchmark::kMillisecond);
 
 BENCHMARK(DecodeNoise)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(FrontEnd)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kt9

@@ -27,56 +27,40 @@ constexpr double kPictureLowHz = -2100;
 constexpr double kPictureHighHz = 4500;
 // A gentle edge: a steep one rings at every jump of the tone.
 constexpr double kPictureTransitionHz = 1600;
+constexpr int kNormaliseEvery = 1024;  // mixed samples between corrections of the tone's size
+
+// a * b, written out: the library's complex product checks for infinities on every call.
+std::complex<float> Times(std::complex<float> a, std::complex<float> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
 
 }  // namespace
 
-struct Baseband::Filters {
-    // A delay of whole samples.
-    class Delay {
-    public:
-        explicit Delay(std::size_t samples) : ring_(samples + 1) {}
-        std::complex<float> Pass(std::complex<float> x)
-        {
-            ring_[at_] = x;
-            if (++at_ == ring_.size())
-                at_ = 0;
-            return ring_[at_];
-        }
-        void Reset()
-        {
-            std::fill(ring_.begin(), ring_.end(), std::complex<float>{});
-            at_ = 0;
-        }
-
-    private:
-        std::vector<std::complex<float>> ring_;
-        std::size_t at_ = 0;
-    };
-
-    std::optional<ComplexFir> decimator;
-    std::optional<ComplexFir> band;
-    std::optional<ComplexFir> picture;
-    std::optional<Delay> pictureDelay;  // makes up for the picture filter being shorter
-};
-
-Baseband::Baseband(double inputRate) : inputRate_(inputRate), filters_(std::make_unique<Filters>())
+Baseband::Baseband(double inputRate) : inputRate_(inputRate)
 {
     if (!(inputRate >= 5000 && inputRate <= 400000))
         throw std::invalid_argument("sample rate out of range");
     decimation_ = std::max(1, static_cast<int>(inputRate / kLeastRate));
     rate_ = inputRate / decimation_;
-    oscStep_ = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * kCentreHz / inputRate));
+    const double turn = -2 * std::numbers::pi * kCentreHz / inputRate;  // the mixing tone's, per input sample
+    oscStep_ = std::polar(1.0f, static_cast<float>(turn * decimation_));
+    // Mixing, then the low-pass: the sum of h[k] x[n-k] e^(i turn (n-k)) is e^(i turn n)
+    // times the sum of h[k] e^(-i turn k) x[n-k]. So the tone turns only the outputs.
+    std::vector<float> h = {1};
     if (decimation_ > 1) {
         constexpr unsigned kSemiLength = 5;  // in output samples
-        std::vector<float> h(2 * kSemiLength * static_cast<unsigned>(decimation_) + 1);
+        h.resize(2 * kSemiLength * static_cast<unsigned>(decimation_) + 1);
         liquid_firdes_kaiser(
             static_cast<unsigned>(h.size()), 0.5f / static_cast<float>(decimation_), 60.0f, 0.0f, h.data());
-        filters_->decimator.emplace(h);
     }
+    std::vector<std::complex<float>> taps(h.size());
+    for (std::size_t k = 0; k < h.size(); ++k)
+        taps[k] = std::polar(static_cast<double>(h[k]), -turn * static_cast<double>(k));
+    decimator_.emplace(taps, static_cast<std::size_t>(decimation_));
     MakeBandFilter();
+    Reset();
 }
-
-Baseband::~Baseband() = default;
 
 namespace {
 
@@ -105,7 +89,7 @@ void Baseband::MakeBandFilter()
     std::vector<float> h(len);
     liquid_firdes_kaiser(len, static_cast<float>(half / rate_), kStopBandDb, 0.0f, h.data());
     lagNoise_ = NoiseCorrelation(h, static_cast<std::size_t>(LongLag()));
-    filters_->band.emplace(h);
+    band_.emplace(h);
 
     // The picture band: a low-pass shifted to the middle of the band wanted, and
     // delayed to come out with the band filter's output.
@@ -120,8 +104,20 @@ void Baseband::MakeBandFilter()
     for (unsigned k = 0; k < pictureLen; ++k)
         p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
     pictureLagNoise_ = NoiseCorrelation(p, 1);
-    filters_->pictureDelay.emplace((len - pictureLen) / 2);
-    filters_->picture.emplace(p);
+    pictureDelay_ = (len - pictureLen) / 2;
+    picture_.emplace(p);
+
+    // The newest History() mixed samples kept (zeros where there were fewer).
+    const std::size_t keep = History();
+    if (mixed_.size() >= keep)
+        mixed_.erase(mixed_.begin(), mixed_.end() - static_cast<std::ptrdiff_t>(keep));
+    else
+        mixed_.insert(mixed_.begin(), keep - mixed_.size(), {});
+}
+
+std::size_t Baseband::History() const
+{
+    return std::max(band_->Length(), pictureDelay_ + picture_->Length()) - 1;
 }
 
 int Baseband::LongLag() const
@@ -142,52 +138,53 @@ void Baseband::SetNarrow(bool narrow)
 
 void Baseband::Reset()
 {
-    if (filters_->decimator)
-        filters_->decimator->Reset();
-    filters_->band->Reset();
-    filters_->picture->Reset();
-    filters_->pictureDelay->Reset();
-    osc_ = {1, 0};
+    // The first mixed sample comes with the decimation-th input sample, zeros before.
+    input_.assign(decimator_->Length() - decimator_->Factor(), 0.0f);
+    mixed_.assign(History(), {});
+    osc_ = std::polar(1.0f, static_cast<float>(-2 * std::numbers::pi * kCentreHz / inputRate_ * (decimation_ - 1)));
     sinceNormalise_ = 0;
-    pending_ = 0;
+}
+
+void Baseband::MixDown(const float* samples, std::size_t count)
+{
+    input_.insert(input_.end(), samples, samples + count);
+    const std::size_t factor = decimator_->Factor(), reads = decimator_->Length();
+    const std::size_t outputs = input_.size() < reads ? 0 : (input_.size() - reads) / factor + 1;
+    const std::size_t from = mixed_.size();
+    mixed_.resize(from + outputs);
+    decimator_->Filter(input_.data(), outputs, mixed_.data() + from);
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(outputs * factor));
+    // Kept in locals: as members, every store into mixed_ might change them, and the
+    // loop would read them back from memory each sample.
+    std::complex<float> osc = osc_;
+    const std::complex<float> oscStep = oscStep_;
+    int sinceNormalise = sinceNormalise_;
+    for (std::size_t j = from; j < mixed_.size(); ++j) {
+        mixed_[j] = Times(mixed_[j], osc);
+        osc = Times(osc, oscStep);
+        if (++sinceNormalise == kNormaliseEvery) {
+            osc /= std::abs(osc);
+            sinceNormalise = 0;
+        }
+    }
+    osc_ = osc;
+    sinceNormalise_ = sinceNormalise;
 }
 
 void Baseband::Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out,
     std::vector<std::complex<float>>& picture)
 {
-    out.reserve(out.size() + count / static_cast<std::size_t>(decimation_) + 1);
-    picture.reserve(picture.size() + count / static_cast<std::size_t>(decimation_) + 1);
-    // Kept in locals: as members, every store into the filters' windows might change
-    // them, and the loop would read them back from memory each sample.
-    std::complex<float> osc = osc_;
-    const std::complex<float> step = oscStep_;
-    int sinceNormalise = sinceNormalise_, pending = pending_;
-    Filters& f = *filters_;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::complex<float> mixed = samples[i] * osc;
-        // Written out: the library's complex product checks for infinities on every call.
-        osc = {
-            osc.real() * step.real() - osc.imag() * step.imag(), osc.real() * step.imag() + osc.imag() * step.real()};
-        if (++sinceNormalise == 4096) {
-            osc /= std::abs(osc);
-            sinceNormalise = 0;
-        }
-        std::complex<float> y = mixed;
-        if (decimation_ > 1) {
-            f.decimator->Push(mixed);
-            if (++pending < decimation_)
-                continue;
-            pending = 0;
-            y = f.decimator->Output();
-        }
-        f.band->Push(y);
-        f.picture->Push(y);
-        out.push_back(f.band->Output());
-        picture.push_back(f.pictureDelay->Pass(f.picture->Output()));
-    }
-    osc_ = osc;
-    sinceNormalise_ = sinceNormalise;
-    pending_ = pending;
+    MixDown(samples, count);
+    const std::size_t history = History(), fresh = mixed_.size() - history;
+    const std::size_t outAt = out.size(), pictureAt = picture.size();
+    out.resize(outAt + fresh);
+    picture.resize(pictureAt + fresh);
+    // Mixed sample history + j is the newest the band filter's output j reads, and it
+    // lies pictureDelay_ past the newest the picture filter's output j reads.
+    band_->Filter(mixed_.data() + history + 1 - band_->Length(), fresh, out.data() + outAt);
+    picture_->Filter(
+        mixed_.data() + history + 1 - pictureDelay_ - picture_->Length(), fresh, picture.data() + pictureAt);
+    mixed_.erase(mixed_.begin(), mixed_.begin() + static_cast<std::ptrdiff_t>(fresh));
 }
 
 }  // namespace kt9

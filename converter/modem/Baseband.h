@@ -6,8 +6,10 @@
 // bands of fast picture detail that the receive band-pass cuts off, for reading the
 // picture where the signal is strong. Both streams have the same delay.
 
+#include "modem/Fir.h"
+
 #include <complex>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kt9 {
@@ -17,10 +19,6 @@ inline constexpr double kCentreHz = 1750;
 class Baseband {
 public:
     explicit Baseband(double inputRate);
-    ~Baseband();
-    Baseband(const Baseband&) = delete;
-    Baseband& operator=(const Baseband&) = delete;
-
     // Narrow: about 950..2550 Hz; wide: about 450..3050 Hz. Takes effect at once.
     void SetNarrow(bool narrow);
     void Push(const float* samples, std::size_t count, std::vector<std::complex<float>>& out,
@@ -38,6 +36,9 @@ public:
 
 private:
     void MakeBandFilter();
+    void MixDown(const float* samples, std::size_t count);
+    // Mixed samples kept from one push to the next: what the filters reach back to.
+    std::size_t History() const;
 
     double inputRate_;
     int decimation_;
@@ -45,12 +46,15 @@ private:
     bool narrow_ = true;
     std::vector<double> lagNoise_;
     std::vector<double> pictureLagNoise_;
-    struct Filters;
-    std::unique_ptr<Filters> filters_;
-    std::complex<float> osc_{1, 0};
-    std::complex<float> oscStep_;
+    std::optional<Decimator> decimator_;
+    std::optional<ComplexFir> band_;
+    std::optional<ComplexFir> picture_;
+    std::size_t pictureDelay_ = 0;  // makes up for the picture filter being shorter
+    std::vector<float> input_;      // from the oldest sample the next mixed sample reads
+    std::vector<std::complex<float>> mixed_;  // History() mixed samples, then the new ones
+    std::complex<float> osc_;                 // the mixing tone at the next mixed sample
+    std::complex<float> oscStep_;             // ... and its turn from one to the next
     int sinceNormalise_ = 0;
-    int pending_ = 0;  // input samples since the last output
 };
 
 }  // namespace kt9

@@ -8,82 +8,121 @@ namespace kt9 {
 
 namespace {
 
-// Taps per step of the dot product: four sums of eight floats (real taps, each
-// weighing both parts of a sample), or two pairs of sums (complex taps).
-constexpr std::size_t kRealTapBlock = 16;
-constexpr std::size_t kComplexTapBlock = 8;
+constexpr std::size_t kGroup = 8;  // outputs of a complex filter computed side by side
 
-bool HasComplexTaps(const std::vector<std::complex<float>>& taps)
+// Taps oldest first, `block` a multiple of their count, zeros at the old end.
+void LayOut(const std::vector<std::complex<float>>& taps, std::size_t block, std::vector<float>& real,
+    std::vector<float>& imag)
 {
-    return std::any_of(taps.begin(), taps.end(), [](std::complex<float> t) { return t.imag() != 0; });
-}
-
-std::size_t Padded(std::size_t taps, bool complexTaps)
-{
-    const std::size_t block = complexTaps ? kComplexTapBlock : kRealTapBlock;
-    return (taps + block - 1) / block * block;
-}
-
-KT9_VECTOR_CLONES std::complex<float> RealDot(const float* w, const float* re, std::size_t floats)
-{
-    Eight r0 = {}, r1 = {}, r2 = {}, r3 = {}, a, b;
-    for (std::size_t i = 0; i < floats; i += 32) {
-        Load(a, w + i), Load(b, re + i), r0 += a * b;
-        Load(a, w + i + 8), Load(b, re + i + 8), r1 += a * b;
-        Load(a, w + i + 16), Load(b, re + i + 16), r2 += a * b;
-        Load(a, w + i + 24), Load(b, re + i + 24), r3 += a * b;
+    const std::size_t length = (taps.size() + block - 1) / block * block;
+    real.assign(length, 0.0f);
+    imag.assign(length, 0.0f);
+    for (std::size_t k = 0; k < taps.size(); ++k) {
+        real[length - 1 - k] = taps[k].real();
+        imag[length - 1 - k] = taps[k].imag();
     }
-    // Lanes alternate real and imaginary parts of the samples.
-    const Eight r = (r0 + r1) + (r2 + r3);
-    return {(r[0] + r[2]) + (r[4] + r[6]), (r[1] + r[3]) + (r[5] + r[7])};
 }
 
-KT9_VECTOR_CLONES std::complex<float> ComplexDot(const float* w, const float* re, const float* im, std::size_t floats)
+// Adds to out[f] the sum over i of taps[i] * x[f + step i], for f < 16: sixteen
+// outputs side by side, whose oldest samples are x's first sixteen floats, weighed
+// by real taps (`count` of them, even). Complex samples take two floats a step, and
+// then the sixteen are eight complex outputs. The two halves of the taps run in sums
+// of their own: one running sum waits on each addition before the next.
+KT9_VECTOR_CLONES void WeighGroup(const float* x, std::size_t step, const float* taps, std::size_t count, float* out)
 {
-    Eight r0 = {}, r1 = {}, i0 = {}, i1 = {}, a, b, t;
-    for (std::size_t i = 0; i < floats; i += 16) {
-        Load(a, w + i), Load(b, w + i + 8);
-        Load(t, re + i), r0 += a * t;
-        Load(t, re + i + 8), r1 += b * t;
-        Load(t, im + i), i0 += a * t;
-        Load(t, im + i + 8), i1 += b * t;
+    const std::size_t half = count / 2;
+    Eight a0 = {}, a1 = {}, b0 = {}, b1 = {}, v;
+    for (std::size_t i = 0; i < half; ++i) {
+        const float s = taps[i], t = taps[half + i];
+        const float *p = x + step * i, *q = x + step * (half + i);
+        Load(v, p), a0 += s * v;
+        Load(v, p + 8), a1 += s * v;
+        Load(v, q), b0 += t * v;
+        Load(v, q + 8), b1 += t * v;
     }
-    const Eight byReal = r0 + r1, byImag = i0 + i1;
-    return {(byReal[0] + byReal[2]) + (byReal[4] + byReal[6]) - ((byImag[1] + byImag[3]) + (byImag[5] + byImag[7])),
-        (byReal[1] + byReal[3]) + (byReal[5] + byReal[7]) + ((byImag[0] + byImag[2]) + (byImag[4] + byImag[6]))};
+    Load(v, out), Store(out, v + (a0 + b0));
+    Load(v, out + 8), Store(out + 8, v + (a1 + b1));
 }
 
 }  // namespace
 
-ComplexFir::ComplexFir(const std::vector<std::complex<float>>& taps)
-    : length_(Padded(taps.size(), HasComplexTaps(taps))), complexTaps_(HasComplexTaps(taps))
+Decimator::Decimator(const std::vector<std::complex<float>>& taps, std::size_t factor) : factor_(factor)
 {
-    real_.assign(2 * length_, 0.0f);
-    imag_.assign(2 * length_, 0.0f);
-    // Oldest first; the padding is zero taps at the old end.
-    for (std::size_t k = 0; k < taps.size(); ++k) {
-        const std::size_t at = 2 * (length_ - 1 - k);
-        real_[at] = real_[at + 1] = taps[k].real();
-        imag_[at] = imag_[at + 1] = taps[k].imag();
+    // Phase c of the taps laid out oldest first is every factor-th from c.
+    std::vector<float> real, imag;
+    LayOut(taps, 2 * factor, real, imag);
+    const std::size_t perPhase = real.size() / factor;
+    real_.resize(real.size());
+    imag_.resize(imag.size());
+    for (std::size_t i = 0; i < real.size(); ++i) {
+        real_[i % factor * perPhase + i / factor] = real[i];
+        imag_[i % factor * perPhase + i / factor] = imag[i];
     }
-    Reset();
+}
+
+void Decimator::Filter(const float* oldest, std::size_t count, std::complex<float>* out)
+{
+    // Output j reads oldest[j F + q F + c] with weight tap[q F + c] (F the factor): with
+    // the input split by phase c, the q-th tap of phase c reads phase[c][j + q].
+    constexpr std::size_t kOutputs = 16;
+    const std::size_t perPhase = Length() / factor_;
+    const std::size_t groups = (count + kOutputs - 1) / kOutputs, span = groups * kOutputs + perPhase - 1;
+    const std::size_t available = count == 0 ? 0 : (count - 1) * factor_ + Length();
+    phases_.assign(factor_ * span, 0.0f);
+    for (std::size_t t = 0, i = 0; i < available; ++t)
+        for (std::size_t c = 0; c < factor_ && i < available; ++c, ++i)
+            phases_[c * span + t] = oldest[i];
+    for (std::size_t g = 0; g < groups; ++g) {
+        float re[kOutputs] = {}, im[kOutputs] = {};
+        for (std::size_t c = 0; c < factor_; ++c) {
+            const float* x = phases_.data() + c * span + g * kOutputs;
+            WeighGroup(x, 1, real_.data() + c * perPhase, perPhase, re);
+            WeighGroup(x, 1, imag_.data() + c * perPhase, perPhase, im);
+        }
+        for (std::size_t f = 0; f < kOutputs && g * kOutputs + f < count; ++f)
+            out[g * kOutputs + f] = {re[f], im[f]};
+    }
+}
+
+ComplexFir::ComplexFir(const std::vector<std::complex<float>>& taps)
+    : complexTaps_(std::any_of(taps.begin(), taps.end(), [](std::complex<float> t) { return t.imag() != 0; }))
+{
+    LayOut(taps, 2, real_, imag_);
 }
 
 ComplexFir::ComplexFir(const std::vector<float>& taps)
     : ComplexFir(std::vector<std::complex<float>>(taps.begin(), taps.end()))
 {}
 
-void ComplexFir::Reset()
+void ComplexFir::FilterGroup(const float* oldest, float* out) const
 {
-    window_.assign(4 * length_, 0.0f);
-    newest_ = length_ - 1;
+    std::fill(out, out + 2 * kGroup, 0.0f);
+    WeighGroup(oldest, 2, real_.data(), real_.size(), out);
+    if (!complexTaps_)
+        return;
+    // (x + iy)(a + ib) = (xa - yb) + i(ya + xb): the imaginary taps' sums, their parts
+    // swapped, the real part's taken away.
+    float byImag[2 * kGroup] = {};
+    WeighGroup(oldest, 2, imag_.data(), imag_.size(), byImag);
+    for (std::size_t f = 0; f < 2 * kGroup; f += 2) {
+        out[f] -= byImag[f + 1];
+        out[f + 1] += byImag[f];
+    }
 }
 
-std::complex<float> ComplexFir::Output() const
+void ComplexFir::Filter(const std::complex<float>* oldest, std::size_t count, std::complex<float>* out)
 {
-    const float* w = window_.data() + 2 * (newest_ + 1);
-    return complexTaps_ ? ComplexDot(w, real_.data(), imag_.data(), 2 * length_)
-                        : RealDot(w, real_.data(), 2 * length_);
+    std::size_t j = 0;
+    for (; j + kGroup <= count; j += kGroup)
+        FilterGroup(reinterpret_cast<const float*>(oldest + j), reinterpret_cast<float*>(out + j));
+    if (j == count)
+        return;
+    // The last few outputs: their samples padded to a whole group.
+    tail_.assign(oldest + j, oldest + count + Length() - 1);
+    tail_.resize(kGroup + Length() - 1);
+    std::complex<float> group[kGroup];
+    FilterGroup(reinterpret_cast<const float*>(tail_.data()), reinterpret_cast<float*>(group));
+    std::copy(group, group + (count - j), out + j);
 }
 
 }  // namespace kt9

@@ -34,10 +34,7 @@ SignalHistory::SignalHistory(double rate, std::vector<double> noiseLag) : rate_(
 void SignalHistory::Clear()
 {
     base_ = 0;
-    q_.assign(1, {});
-    qLong_.assign(1, {});
-    p2_.assign(1, 0);
-    p4_.assign(1, 0);
+    sums_.assign(1, {});
     z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
     oldest_ = 0;
@@ -45,32 +42,23 @@ void SignalHistory::Clear()
 
 void SignalHistory::Reserve(std::size_t samples)
 {
-    q_.reserve(samples + 1);
-    if (Lag() > 1)
-        qLong_.reserve(samples + 1);
-    p2_.reserve(samples + 1);
-    p4_.reserve(samples + 1);
+    sums_.reserve(samples + 1);
     z_.reserve(samples);
 }
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
 {
-    const std::size_t from = q_.size(), lag = recent_.size();
-    // With no lag beyond one, the long-lag products are the lag-1 ones and not kept twice.
-    const bool longLag = Lag() > 1;
-    q_.resize(from + count);
-    if (longLag)
-        qLong_.resize(from + count);
-    p2_.resize(from + count);
-    p4_.resize(from + count);
+    // With no lag beyond one, the long-lag products are the lag-1 ones.
+    const std::size_t lag = recent_.size();
     z_.insert(z_.end(), z, z + count);
-    for (std::size_t i = 0, at = from; i < count; ++i, ++at) {
+    Sums s = sums_.back();
+    for (std::size_t i = 0; i < count; ++i) {
         const double m = std::norm(std::complex<double>(z[i]));
-        q_[at] = q_[at - 1] + TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
-        if (longLag)
-            qLong_[at] = qLong_[at - 1] + TimesConjugate(z[i], recent_[oldest_]);
-        p2_[at] = p2_[at - 1] + m;
-        p4_[at] = p4_[at - 1] + m * m;
+        s.q += TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
+        s.qLong += TimesConjugate(z[i], recent_[oldest_]);
+        s.p2 += m;
+        s.p4 += m * m;
+        sums_.push_back(s);
         recent_[oldest_] = z[i];
         if (++oldest_ == lag)
             oldest_ = 0;
@@ -84,8 +72,9 @@ namespace {
 template <typename T> void Rebase(std::vector<T>& sums, std::size_t cut)
 {
     const T base = sums[cut];
-    std::transform(sums.begin() + static_cast<std::ptrdiff_t>(cut), sums.end(), sums.begin(),
-        [base](const T& v) { return v - base; });
+    std::transform(sums.begin() + static_cast<std::ptrdiff_t>(cut), sums.end(), sums.begin(), [base](const T& v) {
+        return T{v.q - base.q, v.qLong - base.qLong, v.p2 - base.p2, v.p4 - base.p4};
+    });
     sums.resize(sums.size() - cut);
 }
 
@@ -93,34 +82,30 @@ template <typename T> void Rebase(std::vector<T>& sums, std::size_t cut)
 
 void SignalHistory::Forget(std::int64_t position)
 {
-    const std::int64_t cut = std::clamp<std::int64_t>(position - base_, 0, static_cast<std::int64_t>(q_.size()) - 1);
+    const std::int64_t cut = std::clamp<std::int64_t>(position - base_, 0, static_cast<std::int64_t>(sums_.size()) - 1);
     if (cut == 0)
         return;
     const auto n = static_cast<std::size_t>(cut);
-    Rebase(q_, n);
-    if (Lag() > 1)
-        Rebase(qLong_, n);
-    Rebase(p2_, n);
-    Rebase(p4_, n);
+    Rebase(sums_, n);
     z_.erase(z_.begin(), z_.begin() + cut);
     base_ += cut;
 }
 
-template <typename T> T SignalHistory::At(const std::vector<T>& sums, double x) const
+template <typename T> T SignalHistory::At(T Sums::*part, double x) const
 {
-    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums.size() - 1));
+    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums_.size() - 1));
     const auto i = static_cast<std::size_t>(rel);
-    if (i + 1 >= sums.size())
-        return sums.back();
+    if (i + 1 >= sums_.size())
+        return sums_.back().*part;
     const double f = rel - static_cast<double>(i);
-    return sums[i] + (sums[i + 1] - sums[i]) * f;
+    return sums_[i].*part + (sums_[i + 1].*part - sums_[i].*part) * f;
 }
 
 Powers SignalHistory::PowersOver(double a, double b) const
 {
     const double n = std::max(1e-9, b - a);
-    const double m2 = (At(p2_, b) - At(p2_, a)) / n;
-    const double m4 = (At(p4_, b) - At(p4_, a)) / n;
+    const double m2 = (At(&Sums::p2, b) - At(&Sums::p2, a)) / n;
+    const double m4 = (At(&Sums::p4, b) - At(&Sums::p4, a)) / n;
     const double signal = std::sqrt(std::max(0.0, 2 * m2 * m2 - m4));
     return {signal, std::max(0.0, m2 - signal)};
 }
@@ -160,12 +145,12 @@ std::complex<double> SignalHistory::ToneSum(double a, double b, double offsetHz,
 double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) const
 {
     if (!longLag || Lag() <= 1) {
-        const std::complex<double> sum = At(q_, b) - At(q_, a) - (b - a) * noise * lagNoise_[1];
+        const std::complex<double> sum = At(&Sums::q, b) - At(&Sums::q, a) - (b - a) * noise * lagNoise_[1];
         return std::arg(sum) * rate_ / (2 * std::numbers::pi);
     }
     // A long-lag product is centred Lag() / 2 samples back, a lag-1 product half a sample.
     const double shift = 0.5 * (Lag() - 1);
-    const std::complex<double> sum = At(qLong_, b + shift) - At(qLong_, a + shift) - (b - a) * noise * lagNoise_.back();
+    const std::complex<double> sum = At(&Sums::qLong, b + shift) - At(&Sums::qLong, a + shift) - (b - a) * noise * lagNoise_.back();
     return std::arg(sum) * rate_ / (2 * std::numbers::pi * Lag());
 }
 
@@ -175,9 +160,9 @@ std::complex<double> SignalHistory::CentredProducts(double a, double b, double n
     // sum at x has taken in the product of sample floor(x) as far as x's fraction:
     // the product whose middle lies at m is taken in around m + (lag + 1) / 2.
     if (!longLag || Lag() <= 1)
-        return At(q_, b + 1) - At(q_, a + 1) - (b - a) * noise * lagNoise_[1];
+        return At(&Sums::q, b + 1) - At(&Sums::q, a + 1) - (b - a) * noise * lagNoise_[1];
     const double shift = 0.5 * (Lag() + 1);
-    return At(qLong_, b + shift) - At(qLong_, a + shift) - (b - a) * noise * lagNoise_.back();
+    return At(&Sums::qLong, b + shift) - At(&Sums::qLong, a + shift) - (b - a) * noise * lagNoise_.back();
 }
 
 double SignalHistory::HzPerRadian(bool longLag) const

@@ -38,7 +38,7 @@ public:
     void Clear();
 
     std::int64_t Begin() const { return base_; }
-    std::int64_t End() const { return base_ + static_cast<std::int64_t>(q_.size()) - 1; }
+    std::int64_t End() const { return base_ + static_cast<std::int64_t>(sums_.size()) - 1; }
     double Rate() const { return rate_; }
     void SetNoiseLag(std::vector<double> noiseLag) { lagNoise_ = std::move(noiseLag); }
     int Lag() const { return static_cast<int>(lagNoise_.size()) - 1; }
@@ -65,17 +65,21 @@ public:
     double HzPerRadian(bool longLag) const;
 
 private:
-    template <typename T> T At(const std::vector<T>& sums, double x) const;
+    // The running sums up to a sample, side by side: a stretch reads them at its two ends.
+    struct Sums {
+        std::complex<double> q;      // of z[n] * conj(z[n-1])
+        std::complex<double> qLong;  // of z[n] * conj(z[n-Lag()])
+        double p2, p4;               // of |z|^2 and |z|^4
+    };
+    template <typename T> T At(T Sums::*part, double x) const;
 
     double rate_;
     std::vector<double> lagNoise_;
-    std::int64_t base_ = 0;                    // position of q_[0]
-    std::vector<std::complex<double>> q_;      // running sums of z[n] * conj(z[n-1])
-    std::vector<std::complex<double>> qLong_;  // running sums of z[n] * conj(z[n-Lag()]) (Lag() > 1)
+    std::int64_t base_ = 0;                    // position of sums_[0]
+    std::vector<Sums> sums_;
     std::vector<std::complex<float>> recent_;  // the last Lag() samples, a ring ...
     std::size_t oldest_ = 0;                   // ... whose oldest sits here
     std::vector<std::complex<float>> z_;       // the samples themselves, z_[0] at base_
-    std::vector<double> p2_, p4_;              // running sums of |z|^2 and |z|^4
 };
 
 }  // namespace kt9
