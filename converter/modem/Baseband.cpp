@@ -21,9 +21,11 @@ constexpr double kTransitionHz = 400;
 constexpr float kStopBandDb = 50;
 constexpr double kLeastRate = 11000;  // the picture stream keeps the fastest modes' detail
 // The picture stream's pass band, from the band centre: it reaches far above the
-// white tone, and below the black tone it stops short of where the mirror image of
-// the tones lands after mixing (the real signal's negative frequencies).
-constexpr double kPictureLowHz = -2100;
+// white tone, and below the black tone its edge lies at 0 Hz of the audio, where the
+// side bands of the tones meet those of their mirror image (the real signal's negative
+// frequencies): an edge lower lets in the mirror's side bands at every jump of the
+// tone, which shift the phase there by how the two happen to lie.
+constexpr double kPictureLowHz = -kCentreHz;
 constexpr double kPictureHighHz = 4500;
 // A gentle edge: a steep one rings at every jump of the tone.
 constexpr double kPictureTransitionHz = 1600;

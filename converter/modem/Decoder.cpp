@@ -120,6 +120,8 @@ struct Decoder::Impl {
     double SyncWindow() const;
     double BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
+    // The steady tone of a step as heard (none for a scan).
+    std::optional<SteadyTone> ToneOf(const LineStep& step) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
     // read, null where none is kept or that line does not carry the plane.
@@ -241,6 +243,14 @@ void Decoder::Impl::ChooseTiming(int lines)
         picture->timing = variant;
 }
 
+std::optional<SteadyTone> Decoder::Impl::ToneOf(const LineStep& step) const
+{
+    if (step.kind == LineStep::Scan)
+        return std::nullopt;
+    const double hz = step.kind == LineStep::Sync ? kSyncHz : step.hz;
+    return SteadyTone{hz + picture->mistuningHz - kCentreHz, MsToSamples(step.ms) * Scale()};
+}
+
 LineRows Decoder::Impl::ReadLine(int line)
 {
     const AirMode& mode = *picture->timing;
@@ -248,11 +258,25 @@ LineRows Decoder::Impl::ReadLine(int line)
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
     LineRows rows(static_cast<std::size_t>(mode.planes));
-    for (const LineStep& s : StepsOfLine(mode, line)) {
+    const std::span<const LineStep> steps = StepsOfLine(mode, line);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const LineStep& s = steps[k];
         if (s.kind != LineStep::Scan)
             continue;
+        // The steps on either side, from the lines before and after at the ends (none
+        // before the first line or after the last).
+        std::optional<SteadyTone> before, after;
+        if (k > 0)
+            before = ToneOf(steps[k - 1]);
+        else if (line > 0)
+            before = ToneOf(StepsOfLine(mode, line - 1).back());
+        if (k + 1 < steps.size())
+            after = ToneOf(steps[k + 1]);
+        else if (line + 1 < mode.lines)
+            after = ToneOf(StepsOfLine(mode, line + 1).front());
         const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
-        rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour);
+        rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour,
+            before ? &*before : nullptr, after ? &*after : nullptr);
     }
     return rows;
 }
@@ -289,7 +313,7 @@ void Decoder::Impl::Deliver()
     const AirMode& mode = *p.mode;
     const int n = mode.samplesPerColour;
     // The program's modes hand out even values, as the byte protocol carries them.
-    const int keep = mode.programMode ? 0xFE : 0xFF;
+    const int step = mode.programMode ? 2 : 1;
     ProtocolLine out(static_cast<std::size_t>(DecodedLineBytes(mode)), 128);
     // A plane the line does not carry (the other colour difference in Robot 36)
     // stays at its middle. Only rows that carry the same plane smooth it, so in
@@ -315,8 +339,9 @@ void Decoder::Impl::Deliver()
             continue;
         for (int i = 0; i < n; ++i) {
             const double v = (kCentreHz + hz[plane][i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
-            out[plane * n + i] =
-                static_cast<std::uint8_t>(static_cast<int>(std::nearbyint(std::clamp(v, 0.0, 255.0))) & keep);
+            // The program's modes to the nearest even value, the others to the nearest.
+            const double level = std::clamp(v / step, 0.0, std::floor(255.0 / step));
+            out[plane * n + i] = static_cast<std::uint8_t>(step * static_cast<int>(std::nearbyint(level)));
         }
     }
     events.push_back({DecoderEvent::Line, p.mode, false, p.mistuningHz, line, std::move(out)});
@@ -338,8 +363,8 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
-                    p.clock.Add(
-                        p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz).value_or(*at));
+                    p.clock.Add(p.nextSync,
+                        RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;

@@ -7,14 +7,24 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kWideAloneAboveDb = 19;            // SNR in the wide stream above which it alone is read (white
+constexpr double kWideAboveDb = 19;                 // SNR in the wide stream above which it is read (white
                                                     // noise: 25 dB in the receive band)
-constexpr double kWideAboveDb = 12;                 // ... above which it still adds the detail the receive band blurs
-                                                    // (below, its noise clicks)
-constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
+constexpr double kDetailAboveDb = 12;               // ... above which it still adds the detail the receive band
+                                                    // blurs (below, its noise clicks)
 constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
+constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
+// How far the picture stream's pass band smears a jump of the tone, as a shift of the
+// phase after it (the phase moves by this time times the jump): measured on pictures
+// of random samples, alike in every mode and at every rate, as the band is set in Hz.
+constexpr double kSmearMs = 0.022;
+// A steady tone beside a scan (a sync, a porch) is read from kToneClearMs past the
+// jump to kToneMostMs, where it lasts long enough for kToneLeastMs of it.
+constexpr double kToneClearMs = 0.15;
+constexpr double kToneMostMs = 1.0;
+constexpr double kToneLeastMs = 0.1;
+constexpr double kToneMostOffHz = 40;  // ... and heard within this of its pitch (else it is some other tone)
 
 }  // namespace
 
@@ -24,23 +34,11 @@ void ScanDemodulator::MeasureNoise(double a, double b)
     // By the wide stream's own measure: whatever else it lets in, beside the noise,
     // counts against it.
     const double wideSnrDb = wide_.PowersOver(a, b).SnrDb();
-    readWide_ = wideSnrDb >= kWideAboveDb;
-    wideAlone_ = wideSnrDb >= kWideAloneAboveDb;
+    source_ = wideSnrDb >= kWideAboveDb ? &wide_ : &narrow_;
+    detail_ = source_ == &narrow_ && wideSnrDb >= kDetailAboveDb;
     longLag_ = snrDb_ < kLongLagBelowDb;
-    narrowNoise_ = narrow_.SteadyNoise(a, b);
-    wideNoise_ = readWide_ ? wide_.SteadyNoise(a, b) : 0;
-}
-
-ScanSample ScanDemodulator::ReadFrom(const SignalHistory& source, double noise, bool longLag, double a, double b) const
-{
-    const double scale = source.HzPerRadian(longLag);
-    // Measured on white noise: the long-lag products' error is about three times what
-    // independent noise samples would leave, as the narrow band's noise is correlated.
-    const double lag = longLag ? 3.0 * source.Lag() : 1;
-    const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
-    // The angle's error: the noise over the signal power, over the products summed.
-    const double variance = scale * scale * lag * noise / std::max(std::abs(p) * (b - a), 1e-12);
-    return {static_cast<float>(std::arg(p) * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+    noise_ = source_->SteadyNoise(a, b);
+    wideNoise_ = detail_ ? wide_.SteadyNoise(a, b) : 0;
 }
 
 ScanSample ScanDemodulator::WithDetail(const ScanSample& narrow, const ScanSample& wide)
@@ -56,25 +54,104 @@ ScanSample ScanDemodulator::WithDetail(const ScanSample& narrow, const ScanSampl
         static_cast<float>(narrow.variance + g * g * (wideVariance - narrow.variance))};
 }
 
-ScanRow ScanDemodulator::Read(double t0, double t1, int count) const
+ScanSample ScanDemodulator::ReadSample(
+    const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const
 {
-    ScanRow row(static_cast<std::size_t>(count));
+    const double step = b - a;
+    const double scale = source.HzPerRadian(longLag);
+    // Measured on white noise: the long-lag products' error is about three times what
+    // independent noise samples would leave, as the narrow band's noise is correlated.
+    const double lag = longLag ? 3.0 * source.Lag() : 1;
+    const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
+    // The angle's error: the noise over the signal power, over the products summed.
+    const double variance = scale * scale * lag * noise / std::max(std::abs(p) * step, 1e-12);
+    // The wide stream is read where the signal is strong: there the phase advance is
+    // exact where the sum of products blurs.
+    const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : std::arg(p);
+    return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+}
+
+std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double edge, double side) const
+{
+    // Read clear of the jump at the edge, where the pass band's smear and the mirror's
+    // side bands do not reach; its phase run on to the edge.
+    if (!tone)
+        return std::nullopt;
+    const double clear = wide_.Samples(kToneClearMs);
+    // ... and clear of the jump at its far end, where that lies within reach.
+    const double most = wide_.Samples(kToneMostMs);
+    const double reach = tone->samples > most ? most : tone->samples - clear;
+    if (reach - clear < wide_.Samples(kToneLeastMs))
+        return std::nullopt;
+    const double near = edge + side * clear, far = edge + side * reach;
+    const double a = std::min(near, far), b = std::max(near, far);
+    // Its pitch as heard: a sender's clock that runs fast or slow moves every tone by
+    // its own share, which no one mistuning takes in; run on over a millisecond, a
+    // few hertz off would turn the phase by as much as a short sample's detail.
+    const double hz = wide_.OffsetHz(a, b, noise_);
+    if (std::abs(hz - tone->offsetHz) > kToneMostOffHz)
+        return std::nullopt;
+    const std::complex<double> sum = wide_.ToneSum(a, b, hz, edge);
+    if (std::abs(sum) == 0)
+        return std::nullopt;
+    return std::arg(sum);
+}
+
+ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const
+{
     const double step = (t1 - t0) / count;
+    if (source_ == &wide_) {
+        // One sample's stretch beyond either end too: the tone there is what the
+        // first and last samples are smeared with. Where a steady tone of known pitch
+        // lies beyond an end, the phase at that end is the tone's, exact.
+        std::vector<double> phases(static_cast<std::size_t>(count + 3));
+        for (int i = -1; i <= count + 1; ++i)
+            phases[static_cast<std::size_t>(i + 1)] = wide_.PhaseOf(t0 + i * step);
+        const std::optional<double> first = TonePhase(before, t0, -1), last = TonePhase(after, t1, 1);
+        if (first)
+            phases[1] = *first;
+        if (last)
+            phases[static_cast<std::size_t>(count + 1)] = *last;
+        ScanRow wide(static_cast<std::size_t>(count + 2));
+        for (int i = -1; i <= count; ++i)
+            wide[static_cast<std::size_t>(i + 1)] = ReadSample(
+                wide_, noise_, t0 + i * step, t0 + (i + 1) * step, false, &phases[static_cast<std::size_t>(i + 1)]);
+        Unsmear(wide, step, first.has_value(), last.has_value());
+        return ScanRow(wide.begin() + 1, wide.end() - 1);
+    }
+    ScanRow row(static_cast<std::size_t>(count));
     // The long-lag products of a sample reach half a lag beyond it on either side:
     // near the scan's ends they would take in the tone of the step beyond, so the
     // samples there take the short ones, noisier but weighed so.
-    const double reach = longLag_ ? 0.5 * (narrow_.Lag() + 1) : 0;
+    const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
-        if (wideAlone_) {
-            row[i] = ReadFrom(wide_, wideNoise_, false, a, b);
-            continue;
-        }
-        const bool longLag = longLag_ && a - reach >= t0 && b + reach <= t1;
-        const ScanSample narrow = ReadFrom(narrow_, narrowNoise_, longLag, a, b);
-        row[i] = readWide_ ? WithDetail(narrow, ReadFrom(wide_, wideNoise_, false, a, b)) : narrow;
+        const ScanSample narrow =
+            ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
+        row[i] = detail_ ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
     }
     return row;
+}
+
+void ScanDemodulator::Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const
+{
+    // The picture stream's pass band smooths the phase at each jump of the tone over
+    // a few tens of microseconds, which moves the phase at a sample's boundary by
+    // that time times the jump: each sample is read with kSmearMs / its length of
+    // its neighbours' difference from it. Taken back out as far as it stands out of
+    // the noise (a clean signal: entirely); not at an end whose phase is a tone's.
+    const double b = wide_.Samples(kSmearMs) / step;
+    std::vector<float> out(row.size());
+    for (std::size_t i = 1; i + 1 < row.size(); ++i) {
+        const double left = exactStart && i == 1 ? 0 : row[i].hz - row[i - 1].hz;
+        const double right = exactEnd && i + 2 == row.size() ? 0 : row[i + 1].hz - row[i].hz;
+        const double d = b * (right - left);
+        const double noise = b * b * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
+        const double w = d * d / (d * d + noise + 1e-9);
+        out[i] = static_cast<float>(row[i].hz - w * d);
+    }
+    for (std::size_t i = 1; i + 1 < row.size(); ++i)
+        row[i].hz = out[i];
 }
 
 }  // namespace kt9

@@ -8,6 +8,7 @@
 
 #include "modem/SignalHistory.h"
 
+#include <optional>
 #include <vector>
 
 namespace kt9 {
@@ -19,6 +20,12 @@ struct ScanSample {
 };
 using ScanRow = std::vector<ScanSample>;
 
+// A tone of known pitch beside a scan: a sync or a porch.
+struct SteadyTone {
+    double offsetHz;  // from the band centre, mistuning included
+    double samples;   // how long it lasts
+};
+
 class ScanDemodulator {
 public:
     ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide) : narrow_(narrow), wide_(wide) {}
@@ -29,20 +36,27 @@ public:
     // The SNR in the receive band over the stretch measured last.
     double SnrDb() const { return snrDb_; }
 
-    // The `count` samples of the scan [t0, t1).
-    ScanRow Read(double t0, double t1, int count) const;
+    // The `count` samples of the scan [t0, t1); `before` and `after`, where given, the
+    // steady tones right before and after it.
+    ScanRow Read(
+        double t0, double t1, int count, const SteadyTone* before = nullptr, const SteadyTone* after = nullptr) const;
 
 private:
+    // `phases`, in the wide stream: the phase at a and at b.
+    ScanSample ReadSample(
+        const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
+    static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
+    // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
+    std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
+    void Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const;
+
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
-    ScanSample ReadFrom(const SignalHistory& source, double noise, bool longLag, double a, double b) const;
-    static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
-
-    bool wideAlone_ = true;  // the wide stream alone
-    bool readWide_ = true;   // the narrow one with the wide one's detail
+    const SignalHistory* source_ = &wide_;
+    bool detail_ = false;  // the narrow stream read with the wide one's detail
     bool longLag_ = false;
-    double narrowNoise_ = 0;  // noise power in each stream
-    double wideNoise_ = 0;
+    double noise_ = 0;      // noise power in the source stream
+    double wideNoise_ = 0;  // ... and in the wide one, where it adds detail
     double snrDb_ = 99;
 };
 

@@ -11,6 +11,11 @@
 // Where noise matters more than detail, the products over a longer lag, z[n] *
 // conj(z[n-L]), see the same frequency as an L times larger angle against the same
 // noise: their spread is L times smaller, at the price of L samples of blur.
+//
+// A clean signal's frequency is read exactly from the phase: the phase advance over
+// a stretch over its length, the phase at the stretch's ends taken between samples
+// on a cubic through four of them (the sums of products, taken linearly between
+// samples, blur a jump of the tone that falls inside one).
 
 #include <complex>
 #include <cstdint>
@@ -63,6 +68,13 @@ public:
     // stretch, their size about (b - a) times the signal power.
     std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
     double HzPerRadian(bool longLag) const;
+    // The phase at x, in radians (within a turn or so of (-pi, pi]).
+    double PhaseOf(double x) const;
+    // The phase advance over [a, b) from the phases at its ends (PhaseOf, or a steady
+    // tone's phase run on to the end), in radians; `products` (CentredProducts over the
+    // same stretch) settles the whole turns, so that a noise click that slips the phase
+    // by a turn costs nothing.
+    double PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const;
 
 private:
     // The running sums up to a sample, side by side: a stretch reads them at its two ends.

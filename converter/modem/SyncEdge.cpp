@@ -19,7 +19,7 @@ constexpr double kMostMoveMs = 0.3;     // an edge further from the one found is
 }  // namespace
 
 std::optional<double> RefineSyncEdge(
-    const SignalHistory& wide, const AirMode& timing, double leadingEdge, double mistuningHz)
+    const SignalHistory& wide, const AirMode& timing, double leadingEdge, double mistuningHz, double scale)
 {
     // The edge between two known tones: from the gap into the sync, or from the sync
     // into the gap after it.
@@ -35,7 +35,7 @@ std::optional<double> RefineSyncEdge(
     if (before.kind == LineStep::Gap) {
         edge = leadingEdge, firstHz = kBlackHz, firstMs = before.ms, secondHz = kSyncHz, secondMs = sync.ms;
     } else if (after.kind == LineStep::Gap) {
-        edge = leadingEdge + wide.Samples(sync.ms), firstHz = kSyncHz, firstMs = sync.ms, secondHz = kBlackHz,
+        edge = leadingEdge + wide.Samples(sync.ms) * scale, firstHz = kSyncHz, firstMs = sync.ms, secondHz = kBlackHz,
         secondMs = after.ms;
     } else {
         return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "Corpus.h"
 #include "Fixtures.h"
+#include "modem/AirLines.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
 #include "modem/TestPicture.h"
@@ -78,6 +79,30 @@ TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs)
                 << c.mode << " at " << c.rate << " Hz, period " << patch.period
                 << (patch.orientation == Qt::Horizontal ? " across" : " down");
         }
+    }
+}
+
+TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
+{
+    // No noise: each sample's mean frequency read from the phase over exactly its
+    // stretch, the pass band's smear of the jumps taken back out. With the smear left
+    // in, these came back 3 to 6 dB lower.
+    struct Case {
+        const char* mode;
+        double rate;
+        const char* photo;
+        double least;  // dB
+    };
+    const Case cases[] = {{"m1", 11025, "coffee", 47}, {"s2", 48000, "astronaut", 45}, {"t180", 44100, "rocket", 48},
+        {"pd50", 48000, "chelsea", 44}};
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const QImage photo = corpus::Photo(c.photo, mode.programMode ? kSize : PictureSize(mode));
+        const auto got = RoundTrip(photo, mode, c.rate);
+        ASSERT_TRUE(got) << c.mode;
+        const double psnr = mode.programMode ? test::Psnr(got->grid, photo, mode)
+                                             : test::PicturePsnr(got->picture, test::Carried(photo, mode));
+        EXPECT_GE(psnr, c.least) << c.mode << " at " << c.rate << " Hz, " << c.photo;
     }
 }
 
