@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kWideAboveDb = 19;                 // SNR in the wide stream above which it is read (white
                                                     // noise: 25 dB in the receive band)
-constexpr double kDetailAboveDb = 12;               // ... above which it still adds the detail the receive band
+constexpr double kDetailAboveDb = 16;               // ... above which it still adds the detail the receive band
                                                     // blurs (below, its noise clicks)
 constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
