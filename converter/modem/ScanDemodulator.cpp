@@ -11,6 +11,8 @@ constexpr double kWideAboveDb = 19;                 // SNR in the wide stream ab
                                                     // noise: 25 dB in the receive band)
 constexpr double kDetailAboveDb = 16;               // ... above which it still adds the detail the receive band
                                                     // blurs (below, its noise clicks)
+constexpr double kDetailBelowMs = 0.8;              // ... in samples shorter than this (the receive band
+                                                    // follows a step within about 0.6 ms: longer ones lose little)
 constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
@@ -124,11 +126,12 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     // near the scan's ends they would take in the tone of the step beyond, so the
     // samples there take the short ones, noisier but weighed so.
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
+    const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
         const ScanSample narrow =
             ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
-        row[i] = detail_ ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
+        row[i] = detail ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
     }
     return row;
 }
