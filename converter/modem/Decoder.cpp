@@ -38,6 +38,9 @@ constexpr double kBoundarySideMs = 1.0;         // the tone this long on either 
 constexpr double kVariantMargin = 1.5;          // a variant's boundaries must stand out this much more ...
 constexpr double kVariantLeastSharpness = 1.5;  // ... and this much against the scans around them
 constexpr double kVariantLeastSnrDb = 10;       // SNR in the band below which no variant is taken
+constexpr double kMostPathDelayMs = 3;          // a sync further off the fit than a path's echo is not followed
+constexpr double kSyncNoiseMsAt20Db = 0.6;      // how far noise moves a sync at most (measured), at 20 dB SNR
+                                                // over the pulse; as the noise's amplitude at other SNRs
 
 bool CarriesPlane(const AirMode& mode, int line, int plane)
 {
@@ -122,6 +125,9 @@ struct Decoder::Impl {
     void ChooseTiming(int lines);
     // The steady tone of a step as heard (none for a scan).
     std::optional<SteadyTone> ToneOf(const LineStep& step) const;
+    // How far the line at `at` arrives off the clock by the syncs around it;
+    // `noise`: the noise power there.
+    double PathDelay(double at, double noise) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
     // read, null where none is kept or that line does not carry the plane.
@@ -197,7 +203,7 @@ double Decoder::Impl::SyncWindow() const
         return std::min(wide * (1 + p.missed), kMostStartWindow * line);
     if (p.clock.Found() < kSyncsForNarrowSearch)
         return wide;
-    const double narrow = std::max({MsToSamples(1.5), 0.0025 * line, 4 * p.clock.Spread()});
+    const double narrow = std::max({MsToSamples(kMostPathDelayMs), 0.0025 * line, 4 * p.clock.Spread()});
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
@@ -251,12 +257,40 @@ std::optional<SteadyTone> Decoder::Impl::ToneOf(const LineStep& step) const
     return SteadyTone{hz + picture->mistuningHz - kCentreHz, MsToSamples(step.ms) * Scale()};
 }
 
+double Decoder::Impl::PathDelay(double at, double noise) const
+{
+    // A fading path's stronger echo moves the whole line; the syncs on either side
+    // say how far, read between them. Noise moves a sync a little too, the more the
+    // weaker the pulse: what it explains is not followed, or the lines would jitter
+    // against each other.
+    const LineClock& clock = picture->clock;
+    const int before = static_cast<int>(std::floor((at - clock.SyncAt(0)) / clock.Period()));
+    const double most = MsToSamples(kMostPathDelayMs);
+    auto delay = [&](int line) -> std::optional<double> {
+        const auto r = clock.Residual(line);
+        if (!r || std::abs(*r) > most)
+            return std::nullopt;
+        const double sync = clock.SyncAt(line) + *r;
+        const Powers p = history.PowersOver(sync, sync + MsToSamples(SyncMs(*picture->mode)));
+        const double snr = std::max(p.signal + p.noise - noise, 1e-30) / std::max(noise, 1e-30);
+        const double noiseMoves = MsToSamples(kSyncNoiseMsAt20Db) * std::sqrt(100 / snr);
+        return std::abs(*r) < noiseMoves ? 0.0 : *r;
+    };
+    const auto a = delay(before), b = delay(before + 1);
+    if (a && b) {
+        const double f = (at - clock.SyncAt(before)) / clock.Period();
+        return *a + (*b - *a) * f;
+    }
+    return a ? *a : b ? *b : 0.0;
+}
+
 LineRows Decoder::Impl::ReadLine(int line)
 {
     const AirMode& mode = *picture->timing;
     const double scale = Scale();
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
+    const double noise = history.SteadyNoise(start, LineEnd(line));
     LineRows rows(static_cast<std::size_t>(mode.planes));
     const std::span<const LineStep> steps = StepsOfLine(mode, line);
     for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -275,7 +309,8 @@ LineRows Decoder::Impl::ReadLine(int line)
         else if (line + 1 < mode.lines)
             after = ToneOf(StepsOfLine(mode, line + 1).front());
         const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
-        rows[s.plane] = scans.Read(scan, scan + MsToSamples(ScanMs(mode, s.plane)) * scale, mode.samplesPerColour,
+        const double end = scan + MsToSamples(ScanMs(mode, s.plane)) * scale;
+        rows[s.plane] = scans.Read(scan + PathDelay(scan, noise), end + PathDelay(end, noise), mode.samplesPerColour,
             before ? &*before : nullptr, after ? &*after : nullptr);
     }
     return rows;

@@ -5,7 +5,9 @@
 // mistuning, applied to everything after) or, when the VIS was missed, by several
 // sync pulses in a row at the current mode's line time. It then times every line from
 // a least-squares fit of the sync pulses against the line number (slant correction),
-// runs on by the fit through lost syncs, and always delivers all the mode's lines.
+// reads it as far off the fit as the syncs around it lie where that is more than noise
+// explains (a fading path's stronger echo moves whole lines), runs on by the fit
+// through lost syncs, and always delivers all the mode's lines.
 // Each line is smoothed with the two lines above and below it, so it is delivered
 // once two more lines have been read: about two line times after its audio has ended.
 

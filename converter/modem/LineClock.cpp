@@ -20,6 +20,15 @@ void LineClock::Add(int line, double position)
     Fit();
 }
 
+std::optional<double> LineClock::Residual(int line) const
+{
+    // Syncs are added in line order, so the latest ones are at the back.
+    for (auto p = points_.rbegin(); p != points_.rend(); ++p)
+        if (p->line == line)
+            return p->position - SyncAt(line);
+    return std::nullopt;
+}
+
 void LineClock::Fit()
 {
     std::vector<bool> use(points_.size(), true);

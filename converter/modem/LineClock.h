@@ -4,6 +4,7 @@
 // line time as our sound card's clock sees it (slant correction); where syncs are lost
 // it runs on by the fit (the flywheel).
 
+#include <optional>
 #include <vector>
 
 namespace kt9 {
@@ -18,6 +19,8 @@ public:
     double Period() const { return period_; }
     double Nominal() const { return nominal_; }
     int Found() const { return static_cast<int>(points_.size()); }
+    // How far line `line`'s sync was found from the fit, if it was found.
+    std::optional<double> Residual(int line) const;
     // Root mean square distance of the syncs kept from the fit, in samples.
     double Spread() const { return spread_; }
 

@@ -3,6 +3,8 @@
 #include "modem/Baseband.h"
 #include "modem/Encoder.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kt9 {
@@ -19,6 +21,7 @@ constexpr double kSyncOverBlack = 3;       // start and stop bits: sync tone ene
 constexpr double kScorePerBitHz = 100;     // a bit with both tones alike scores like this deviation
 constexpr double kStepMs = 2;              // coarse grid of candidates
 constexpr double kFineStepMs = 0.125;      // fine grid around a coarse hit
+constexpr double kHalfBitSteps = kBitMs / 2 / kStepMs;
 constexpr double kNoiseEveryMs = 32;       // the noise around the header measured anew this often
 
 }  // namespace
@@ -40,7 +43,19 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
     const double leadA = startBit - h.Samples(kLeaderMs) + 2 * edge, leadB = startBit - edge;
     auto hz = [&](double a, double b) { return kCentreHz + h.OffsetHz(a, b, noise, true); };
+    // The start and stop bits must be the sync tone over the whole bit and in the
+    // middle of three pieces of it, each piece weighed alike: over the whole bit
+    // the stronger part outweighs a faded one, and through fast fades a place half
+    // a bit off, across the leader's edge, could pass.
     auto bitHz = [&](int k) { return hz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge); };
+    auto middlePieceHz = [&](int k) {
+        const double a = startBit + k * bit + edge, piece = (bit - 2 * edge) / 3;
+        std::array<double, 3> pieces{};
+        for (int i = 0; i < 3; ++i)
+            pieces[i] = hz(a + i * piece, a + (i + 1) * piece);
+        std::sort(pieces.begin(), pieces.end());
+        return pieces[1];
+    };
     const double start = bitHz(0), stop = bitHz(9);
 
     const double leader = hz(leadA, leadB);
@@ -48,7 +63,8 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     if (std::abs(mistuning) > kMaxMistuningHz)
         return std::nullopt;
     const double syncHz = kSyncHz + mistuning;
-    if (std::abs(start - syncHz) > kSyncToleranceHz || std::abs(stop - syncHz) > kSyncToleranceHz)
+    auto isSync = [&](double tone) { return std::abs(tone - syncHz) <= kSyncToleranceHz; };
+    if (!isSync(start) || !isSync(stop) || !isSync(middlePieceHz(0)) || !isSync(middlePieceHz(9)))
         return std::nullopt;
     double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
     if (coarse)
@@ -68,8 +84,12 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         return std::nullopt;
     for (int k : {0, 9}) {
         const double a = startBit + k * bit + edge, b = startBit + (k + 1) * bit - edge;
-        if (h.ToneEnergy(a, b, syncHz - kCentreHz) <
-            kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz))
+        // ... and more than either data tone: the one tone lies within the tolerance,
+        // and a stop bit faded away must not pass on the parity bit beside it.
+        const double sync = h.ToneEnergy(a, b, syncHz - kCentreHz);
+        if (sync < kSyncOverBlack * h.ToneEnergy(a, b, kBlackHz + mistuning - kCentreHz) ||
+            sync < h.ToneEnergy(a, b, kVisOneHz + mistuning - kCentreHz) ||
+            sync < h.ToneEnergy(a, b, kVisZeroHz + mistuning - kCentreHz))
             return std::nullopt;
     }
 
@@ -80,7 +100,17 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         const double one = h.ToneEnergy(a, b, kVisOneHz + mistuning - kCentreHz);
         const double zero = h.ToneEnergy(a, b, kVisZeroHz + mistuning - kCentreHz);
         const bool isOne = one > zero;
-        score += kScorePerBitHz * kScorePerBitHz * std::min(one, zero) / std::max({one, zero, 1e-30});
+        // How much of each half of the bit lies on the other tone, each half weighed
+        // alike: a bit read across its edge has one half on the other tone however
+        // faded that half is.
+        double against = 0;
+        for (const double from : {a, 0.5 * (a + b)}) {
+            const double to = from + 0.5 * (b - a);
+            const double halfOne = h.ToneEnergy(from, to, kVisOneHz + mistuning - kCentreHz);
+            const double halfZero = h.ToneEnergy(from, to, kVisZeroHz + mistuning - kCentreHz);
+            against += 0.5 * (isOne ? halfZero : halfOne) / std::max(halfOne + halfZero, 1e-30);
+        }
+        score += kScorePerBitHz * kScorePerBitHz * against;
         ones += isOne;
         if (isOne && k < 7)
             code |= 1 << k;
@@ -110,32 +140,45 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
 {
     const SignalHistory& h = history_;
     const double span = h.Samples(10 * kBitMs);
-    const double earliest = static_cast<double>(h.Begin()) + h.Samples(kLeaderMs);
     const double step = h.Samples(kStepMs);
+    // How far the reading around a coarse candidate reaches on either side.
+    const double reach = (std::ceil(kHalfBitSteps) + 1) * step;
+    const double earliest = static_cast<double>(h.Begin()) + h.Samples(kLeaderMs) + reach;
     if (next_ < earliest)
         next_ = earliest;
-    // The fine search reaches 2 steps past the coarse candidate.
-    while (next_ + 2 * step + span <= static_cast<double>(h.End())) {
+    while (next_ + reach + span <= static_cast<double>(h.End())) {
         const double t = next_;
         next_ += step;
         if (!Read(t, true, NoiseNear(t)))
             continue;
-        // A coarse hit: read around it on a finer grid and keep the best reading (the
-        // leader's edge places the header exactly afterwards). The candidates read
-        // here are not looked at again.
+        // A coarse hit: read around it, half a bit either way on the coarse grid,
+        // then on a finer grid around the best reading, and keep the best (the
+        // leader's edge places the header exactly afterwards). Through fast fades a
+        // place half a bit off may pass the coarse test first, its bits read across
+        // their edges. A code some mode has beats one none has, whatever their
+        // scores: such a place read off by part of a bit has a code at random. The
+        // candidates read here are not looked at again.
+        const double noise = NoiseNear(t);
         std::optional<Reading> best;
         double bestAt = t;
-        const double fine = h.Samples(kFineStepMs);
-        next_ = t + 2 * step;
-        for (double x = t - 2 * step; x <= t + 2 * step; x += fine) {
-            auto r = Read(x, false, NoiseNear(t));
-            if (r && (!best || r->score < best->score)) {
-                best = r;
-                bestAt = x;
+        auto better = [](const Reading& r, const Reading& than) {
+            const bool known = FindAirModeByVis(r.code), thanKnown = FindAirModeByVis(than.code);
+            return known != thanKnown ? known : r.score < than.score;
+        };
+        auto readAround = [&](double centre, double within, double by) {
+            for (double x = centre - within; x <= centre + within; x += by) {
+                auto r = Read(x, false, noise);
+                if (r && (!best || better(*r, *best))) {
+                    best = r;
+                    bestAt = x;
+                }
             }
-        }
+        };
+        readAround(t, std::ceil(kHalfBitSteps) * step, step);
         if (!best)
             continue;
+        readAround(bestAt, step, h.Samples(kFineStepMs));
+        next_ = t + reach;
         const AirMode* mode = FindAirModeByVis(best->code);
         if (mode && only && mode != only && (mode->programMode || !receiveOnlyToo))
             continue;
