@@ -22,6 +22,7 @@ namespace {
 
 constexpr double kKeepSeconds = 8;              // audio kept: a few lines of the longest mode and a VIS
 constexpr int kForgetAfter = 3;                 // ... forgotten down to that once this many times as much is held
+constexpr double kClicksBelowDb = 10;           // SNR in the receive band below which the FM noise clicks
 constexpr int kSyncsForNarrowSearch = 8;        // syncs found before the search narrows around the fit
 constexpr int kLockPulses = 4;                  // sync pulses in a row that lock without a VIS
 constexpr int kLookBackMisses = 3;              // pulses missed in a row that end the look back before a lock
@@ -81,7 +82,8 @@ struct Decoder::Impl {
         // Each line waits until kRowsAround more have been read, to be smoothed with
         // the lines on both sides of it. The lines read last, the newest last.
         std::deque<LineRows> recent = {};
-        int delivered = 0;  // next line to deliver
+        std::deque<double> recentSnrDb = {};  // their SNR in the receive band
+        int delivered = 0;                    // next line to deliver
     };
 
     Baseband front;
@@ -348,19 +350,30 @@ void Decoder::Impl::Deliver()
     // The program's modes hand out even values, as the byte protocol carries them.
     const int step = mode.programMode ? 2 : 1;
     ProtocolLine out(static_cast<std::size_t>(DecodedLineBytes(mode)), 128);
-    for (int plane = 0; plane < mode.planes; ++plane) {
-        // A plane the line does not carry (the other colour difference in Robot 36)
-        // stays at its middle. Only rows that carry the same plane smooth it, so in
-        // Robot 36 a colour difference has neighbours two lines away and none next
-        // to it.
-        if (!RowNear(line, plane, 0))
-            continue;
-        RowsAround rows{};
+    // A plane the line does not carry (the other colour difference in Robot 36)
+    // stays at its middle. Only rows that carry the same plane smooth it, so in
+    // Robot 36 a colour difference has neighbours two lines away and none next to it.
+    std::vector<RowsAround> rows(static_cast<std::size_t>(mode.planes));
+    for (int plane = 0; plane < mode.planes; ++plane)
         for (int d = -kRowsAround; d <= kRowsAround; ++d)
-            rows[d + kRowsAround] = RowNear(line, plane, d);
-        const std::vector<float> hz = SmoothRow(rows);
+            rows[plane][d + kRowsAround] = RowNear(line, plane, d);
+    // The line's own SNR tells whether its noise clicks.
+    const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
+    const bool clicking = age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb;
+    std::vector<std::vector<float>> hz(rows.size());
+    if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
+        const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, clicking);
+        hz.assign(smoothed.begin(), smoothed.end());
+    } else {
+        for (std::size_t plane = 0; plane < rows.size(); ++plane)
+            if (rows[plane][kRowsAround])
+                hz[plane] = SmoothRow(rows[plane], clicking);
+    }
+    for (int plane = 0; plane < mode.planes; ++plane) {
+        if (hz[plane].empty())
+            continue;
         for (int i = 0; i < n; ++i) {
-            const double v = (kCentreHz + hz[i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
+            const double v = (kCentreHz + hz[plane][i] - p.mistuningHz - kBlackHz) * 255.0 / (kWhiteHz - kBlackHz);
             // The program's modes to the nearest even value, the others to the nearest.
             const double level = std::clamp(v / step, 0.0, std::floor(255.0 / step));
             out[plane * n + i] = static_cast<std::uint8_t>(step * static_cast<int>(std::nearbyint(level)));
@@ -385,8 +398,8 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
-                    p.clock.Add(
-                        p.nextSync, RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
+                    p.clock.Add(p.nextSync,
+                        RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;
@@ -410,8 +423,9 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
                     ChooseTiming(heard);
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
+                p.recentSnrDb.push_back(scans.SnrDb());
                 if (p.recent.size() > 2 * kRowsAround + 1)
-                    p.recent.pop_front();
+                    p.recent.pop_front(), p.recentSnrDb.pop_front();
                 p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
                 ++p.nextLine;
                 if (p.nextLine - p.delivered > kRowsAround)

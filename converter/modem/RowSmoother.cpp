@@ -17,6 +17,10 @@ constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
+constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation below this smooth their colours together
+constexpr double kClicksAboveHz = 60;   // rows whose noise clicks: of a typical noise deviation above this
+constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
+constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
 // weight of 1: 2^-t as a power of two made in the exponent bits times a short series
@@ -41,18 +45,23 @@ inline void NegativeExp(Eight& x)
     std::memcpy(&x, &e, sizeof x);
 }
 
-// How far along the row to look: more the noisier the row.
-int Reach(const ScanRow& row)
+// The noise deviation of most of the row's samples.
+double TypicalDeviation(const ScanRow& row)
 {
     std::vector<float> v;
     v.reserve(row.size());
     for (const ScanSample& s : row)
         v.push_back(s.variance);
     if (v.empty())
-        return 1;
+        return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    const double deviation = std::sqrt(v[v.size() / 2]);
-    return std::clamp(1 + static_cast<int>(deviation / kHzPerReach), 1, kMostReach);
+    return std::sqrt(v[v.size() / 2]);
+}
+
+// How far along the row to look: more the noisier the row.
+int Reach(const ScanRow& row)
+{
+    return std::clamp(1 + static_cast<int>(TypicalDeviation(row) / kHzPerReach), 1, kMostReach);
 }
 
 }  // namespace
@@ -98,9 +107,38 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
     }
 }
 
+// What each sample of the row is judged against: itself, or where it lies further
+// from the median of its 3 x 3 neighbours than its noise explains, in noise that
+// clicks, that median. A click then no longer keeps itself. Clicking noise is near
+// the FM threshold (the line's SNR) in samples short enough for a click to stand
+// out (their typical deviation): elsewhere the finest line pairs would pass for clicks.
+std::vector<float> References(const RowsAround& rows, int eights, bool clicking)
+{
+    const ScanRow& row = *rows[kRowsAround];
+    const int n = static_cast<int>(row.size());
+    std::vector<float> out(static_cast<std::size_t>(eights));
+    for (int i = 0; i < n; ++i)
+        out[i] = row[i].hz;
+    if (!clicking || TypicalDeviation(row) < kClicksAboveHz)
+        return out;
+    std::vector<float> around;
+    for (int i = 0; i < n; ++i) {
+        around.clear();
+        for (int k = kRowsAround - 1; k <= kRowsAround + 1; ++k)
+            if (rows[k])
+                for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
+                    around.push_back((*rows[k])[j].hz);
+        std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+        const float median = around[around.size() / 2];
+        if (std::abs(row[i].hz - median) > kClickDeviations * std::sqrt(row[i].variance + kFloorHz2))
+            out[i] = median;
+    }
+    return out;
+}
+
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows)
+std::vector<float> SmoothRow(const RowsAround& rows, bool clicking)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
@@ -115,7 +153,8 @@ std::vector<float> SmoothRow(const RowsAround& rows)
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
-    const float* ownHz = lanes[kRowsAround].hz.data() + kMostReach;
+    const std::vector<float> references = References(rows, eights, clicking);
+    const float* ownHz = references.data();
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
         ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
@@ -135,6 +174,81 @@ std::vector<float> SmoothRow(const RowsAround& rows)
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         out[i] = sums[i] / weights[i];
+    return out;
+}
+
+namespace {
+
+std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, bool clicking)
+{
+    std::array<std::vector<float>, 3> out;
+    for (int p = 0; p < 3; ++p)
+        if (planes[p][kRowsAround])
+            out[p] = SmoothRow(planes[p], clicking);
+    return out;
+}
+
+}  // namespace
+
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, bool clicking)
+{
+    // Orthonormal, so white noise stays white and as strong in each part; its
+    // transpose turns the parts back.
+    static constexpr float kS3 = 0.57735027f, kS2 = 0.70710678f, kS6 = 0.40824829f;
+    static constexpr float kParts[3][3] = {{kS3, kS3, kS3}, {kS2, 0, -kS2}, {kS6, -2 * kS6, kS6}};
+    // In strong noise the FM clicks of one plane would spread into all three parts,
+    // where each plane alone throws them out as not agreeing with its neighbours.
+    bool quiet = true;
+    for (int p = 0; p < 3; ++p)
+        quiet = quiet && planes[p][kRowsAround] && TypicalDeviation(*planes[p][kRowsAround]) < kJointBelowHz;
+    if (!quiet)
+        return EachAlone(planes, clicking);
+    std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
+    std::array<RowsAround, 3> partRows{};
+    for (std::size_t k = 0; k < partRows[0].size(); ++k) {
+        if (!planes[0][k] || !planes[1][k] || !planes[2][k])
+            continue;
+        const std::size_t n = planes[0][k]->size();
+        for (int c = 0; c < 3; ++c) {
+            ScanRow& part = parts[c][k];
+            part.assign(n, ScanSample{0, 0});
+            for (int p = 0; p < 3; ++p) {
+                const float m = kParts[c][p];
+                const ScanRow& row = *planes[p][k];
+                for (std::size_t i = 0; i < n; ++i)
+                    part[i].hz += m * row[i].hz, part[i].variance += m * m * row[i].variance;
+            }
+            partRows[c][k] = &part;
+        }
+    }
+    std::array<std::vector<float>, 3> smoothed;
+    if (!partRows[0][kRowsAround])
+        return smoothed;
+    for (int c = 0; c < 3; ++c)
+        smoothed[c] = SmoothRow(partRows[c], clicking);
+    std::array<std::vector<float>, 3> out;
+    for (int p = 0; p < 3; ++p) {
+        out[p].assign(smoothed[0].size(), 0);
+        for (int c = 0; c < 3; ++c)
+            for (std::size_t i = 0; i < out[p].size(); ++i)
+                out[p][i] += kParts[c][p] * smoothed[c][i];
+    }
+    // Where a fade leaves one plane far noisier than the others, the parts would
+    // carry its noise into all three: there each plane is smoothed alone.
+    std::array<std::vector<float>, 3> alone;
+    for (std::size_t i = 0; i < out[0].size(); ++i) {
+        float least = (*planes[0][kRowsAround])[i].variance, most = least;
+        for (int p = 1; p < 3; ++p) {
+            const float v = (*planes[p][kRowsAround])[i].variance;
+            least = std::min(least, v), most = std::max(most, v);
+        }
+        if (most <= kJointMostRatio * (least + kFloorHz2))
+            continue;
+        if (alone[0].empty())
+            alone = EachAlone(planes, clicking);
+        for (int p = 0; p < 3; ++p)
+            out[p][i] = alone[p][i];
+    }
     return out;
 }
 

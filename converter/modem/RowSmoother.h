@@ -2,9 +2,11 @@
 // Edge-keeping smoothing of a row of picture samples with its neighbours along the row
 // and in the rows above and below. Each neighbour counts by how much the noise lets
 // it be trusted and only as far as it agrees with the sample within what the noise
-// explains: a clean signal comes through untouched, a sample drowned in a fade or a
-// noise click is replaced by the trustworthy samples around it, and edges stay
-// where the noise is small against them.
+// explains: a clean signal comes through untouched, a sample drowned in a fade is
+// replaced by the trustworthy samples around it, and edges stay where the noise is
+// small against them. In noise that clicks, a sample far off the median
+// of its 3 x 3 neighbours is judged against that median, so a click is filled from
+// around it instead of keeping itself.
 
 #include "modem/ScanDemodulator.h"
 
@@ -18,8 +20,18 @@ inline constexpr int kRowsAround = 2;
 using RowsAround = std::array<const ScanRow*, 2 * kRowsAround + 1>;
 
 // `rows[kRowsAround]` is the row smoothed, the others the rows above and below it in
-// order, null where there is none; all have as many samples. Returns the frequencies,
-// as ScanSample::hz.
-std::vector<float> SmoothRow(const RowsAround& rows);
+// order, null where there is none; all have as many samples. `clicking`: the noise is
+// strong enough to click (by the SNR of the row's line). Returns the frequencies, as
+// ScanSample::hz.
+std::vector<float> SmoothRow(const RowsAround& rows, bool clicking = false);
+
+// Red, green and blue rows (any order) smoothed together: as their brightness and
+// two colour differences, each smoothed alone. In a photograph the colours change
+// far less than the brightness, so the differences' noise is smoothed away where
+// the planes' own edges would have held it, and the brightness carries the edges of
+// all three planes against the noise of one. In strong noise, and where a fade leaves
+// one plane far noisier than the others, each plane is smoothed alone.
+using ColourRowsAround = std::array<RowsAround, 3>;
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, bool clicking = false);
 
 }  // namespace kt9

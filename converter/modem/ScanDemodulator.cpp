@@ -9,6 +9,12 @@ namespace {
 
 constexpr double kWideAboveDb = 19;                 // SNR in the wide stream above which it is read (white
                                                     // noise: 25 dB in the receive band)
+constexpr double kDetailAboveDb = 16;               // ... above which it still adds the detail the receive band
+                                                    // blurs (below, its noise clicks)
+constexpr double kDetailBelowMs = 0.8;              // ... in samples shorter than this (the receive band
+                                                    // follows a step within about 0.6 ms: longer ones lose little)
+constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
+                                                    // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
 // How far the picture stream's pass band smears a jump of the tone, as a shift of the
@@ -29,21 +35,38 @@ void ScanDemodulator::MeasureNoise(double a, double b)
     snrDb_ = narrow_.PowersOver(a, b).SnrDb();
     // By the wide stream's own measure: whatever else it lets in, beside the noise,
     // counts against it.
-    source_ = wide_.PowersOver(a, b).SnrDb() >= kWideAboveDb ? &wide_ : &narrow_;
+    const double wideSnrDb = wide_.PowersOver(a, b).SnrDb();
+    source_ = wideSnrDb >= kWideAboveDb ? &wide_ : &narrow_;
+    detail_ = source_ == &narrow_ && wideSnrDb >= kDetailAboveDb;
     longLag_ = snrDb_ < kLongLagBelowDb;
     noise_ = source_->SteadyNoise(a, b);
+    wideNoise_ = detail_ ? wide_.SteadyNoise(a, b) : 0;
 }
 
-ScanSample ScanDemodulator::ReadSample(double a, double b, bool longLag, const double* phases) const
+ScanSample ScanDemodulator::WithDetail(const ScanSample& narrow, const ScanSample& wide)
+{
+    // The receive band blurs an edge over a few samples, where the wide stream keeps
+    // it under more noise: the wide reading's difference counts as far as it stands
+    // out of that noise (and not at all within it), so smooth stretches keep the
+    // quiet reading and edges the sharp one. The narrow band's noise is part of the
+    // wide one's, so the blend's error grows from the narrow to the wide one's.
+    const double d = wide.hz - narrow.hz, wideVariance = std::max(wide.variance, narrow.variance);
+    const double g = std::max(0.0, 1 - kDetailDeviations * kDetailDeviations * wideVariance / (d * d + 1e-9));
+    return {static_cast<float>(narrow.hz + g * d),
+        static_cast<float>(narrow.variance + g * g * (wideVariance - narrow.variance))};
+}
+
+ScanSample ScanDemodulator::ReadSample(
+    const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const
 {
     const double step = b - a;
-    const double scale = source_->HzPerRadian(longLag);
+    const double scale = source.HzPerRadian(longLag);
     // Measured on white noise: the long-lag products' error is about three times what
     // independent noise samples would leave, as the narrow band's noise is correlated.
-    const double lag = longLag ? 3.0 * source_->Lag() : 1;
-    const std::complex<double> p = source_->CentredProducts(a, b, noise_, longLag);
+    const double lag = longLag ? 3.0 * source.Lag() : 1;
+    const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
     // The angle's error: the noise over the signal power, over the products summed.
-    const double variance = scale * scale * lag * noise_ / std::max(std::abs(p) * step, 1e-12);
+    const double variance = scale * scale * lag * noise / std::max(std::abs(p) * step, 1e-12);
     // The wide stream is read where the signal is strong: there the phase advance is
     // exact where the sum of products blurs.
     const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : std::arg(p);
@@ -93,8 +116,8 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
             phases[static_cast<std::size_t>(count + 1)] = *last;
         ScanRow wide(static_cast<std::size_t>(count + 2));
         for (int i = -1; i <= count; ++i)
-            wide[static_cast<std::size_t>(i + 1)] =
-                ReadSample(t0 + i * step, t0 + (i + 1) * step, false, &phases[static_cast<std::size_t>(i + 1)]);
+            wide[static_cast<std::size_t>(i + 1)] = ReadSample(
+                wide_, noise_, t0 + i * step, t0 + (i + 1) * step, false, &phases[static_cast<std::size_t>(i + 1)]);
         Unsmear(wide, step, first.has_value(), last.has_value());
         return ScanRow(wide.begin() + 1, wide.end() - 1);
     }
@@ -103,9 +126,12 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     // near the scan's ends they would take in the tone of the step beyond, so the
     // samples there take the short ones, noisier but weighed so.
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
+    const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
-        row[i] = ReadSample(a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
+        const ScanSample narrow =
+            ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
+        row[i] = detail ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
     }
     return row;
 }

@@ -2,8 +2,9 @@
 // Reads the picture samples of a scan from the signal: each sample's mean frequency
 // over exactly its own share of the scan, as the fitted line clock places it, with
 // the error the noise there leaves in it. Where the signal is strong the wide picture
-// stream keeps every sample's detail; in noise the narrow receive band, and in strong
-// noise its long-lag products, keep the noise down.
+// stream keeps every sample's detail; in some noise the narrow receive band keeps the
+// noise down and the wide stream adds the edges that stand out of its noise; in more
+// noise the receive band alone, and in strong noise its long-lag products.
 
 #include "modem/SignalHistory.h"
 
@@ -37,12 +38,14 @@ public:
 
     // The `count` samples of the scan [t0, t1); `before` and `after`, where given, the
     // steady tones right before and after it.
-    ScanRow Read(double t0, double t1, int count, const SteadyTone* before = nullptr,
-        const SteadyTone* after = nullptr) const;
+    ScanRow Read(
+        double t0, double t1, int count, const SteadyTone* before = nullptr, const SteadyTone* after = nullptr) const;
 
 private:
     // `phases`, in the wide stream: the phase at a and at b.
-    ScanSample ReadSample(double a, double b, bool longLag, const double* phases) const;
+    ScanSample ReadSample(
+        const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
+    static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
     // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
     std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
     void Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const;
@@ -50,8 +53,10 @@ private:
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
     const SignalHistory* source_ = &wide_;
+    bool detail_ = false;  // the narrow stream read with the wide one's detail
     bool longLag_ = false;
-    double noise_ = 0;  // noise power in the source stream
+    double noise_ = 0;      // noise power in the source stream
+    double wideNoise_ = 0;  // ... and in the wide one, where it adds detail
     double snrDb_ = 99;
 };
 

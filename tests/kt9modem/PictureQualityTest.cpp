@@ -117,7 +117,7 @@ TEST(PictureQuality, NeverBetterInMoreNoise)
     for (const Case& c : cases) {
         const AirMode& mode = *FindAirMode(c.mode);
         double last = 99;
-        for (double snr : {99.0, 20.0, 10.0, 5.0, 0.0}) {
+        for (double snr : {99.0, 20.0, 15.0, 10.0, 5.0, 0.0}) {
             const auto got = RoundTrip(c.picture, mode, 11025, snr);
             ASSERT_TRUE(got) << c.mode << " at " << snr << " dB";
             const double psnr = test::Psnr(got->grid, c.picture, mode);
