@@ -274,7 +274,16 @@ double Decoder::Impl::PathDelay(double at, double noise) const
         const Powers p = history.PowersOver(sync, sync + MsToSamples(SyncMs(*picture->mode)));
         const double snr = std::max(p.signal + p.noise - noise, 1e-30) / std::max(noise, 1e-30);
         const double noiseMoves = MsToSamples(kSyncNoiseMsAt20Db) * std::sqrt(100 / snr);
-        return std::abs(*r) < noiseMoves ? 0.0 : *r;
+        if (std::abs(*r) < noiseMoves)
+            return 0.0;
+        // An echo moves the lines from one on, so a neighbour's sync moved the same way
+        // bears it out; one sync off alone between two on the clock was misread (a
+        // picture's content beside it), and following it would tear a clean line.
+        auto bearsOut = [&](int other) {
+            const auto n = clock.Residual(other);
+            return n && *n * *r > 0 && std::abs(*n) >= 0.25 * std::abs(*r);
+        };
+        return bearsOut(line - 1) || bearsOut(line + 1) ? *r : 0.0;
     };
     const auto a = delay(before), b = delay(before + 1);
     if (a && b) {

@@ -106,6 +106,22 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
     }
 }
 
+TEST(PictureQuality, NoLineOfACleanPictureIsTorn)
+{
+    // A sync read a little off beside dark picture content, between syncs on the
+    // clock, once passed for an echo moving the line: the lines around it were read
+    // from the wrong place and came back near 20 dB in a picture near 48.
+    const AirMode& mode = *FindAirMode("pd180");
+    const QImage photo = corpus::Photo("rocket", PictureSize(mode));
+    const auto got = RoundTrip(photo, mode, 48000);
+    ASSERT_TRUE(got);
+    const QImage want = test::Carried(photo, mode);
+    for (int y = 0; y < want.height(); ++y) {
+        const QRect row(0, y, want.width(), 1);
+        EXPECT_GE(test::PicturePsnr(got->picture.copy(row), want.copy(row)), 33) << "row " << y;
+    }
+}
+
 TEST(PictureQuality, NeverBetterInMoreNoise)
 {
     // Smoothing follows the noise: as the noise grows the picture may only lose.
