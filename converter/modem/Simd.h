@@ -2,7 +2,8 @@
 // Eight floats at a time through the vector unit (GCC's vector extensions): the
 // receiver's filters and its smoother do the same sums over long rows of samples.
 // The functions that do them are built twice (target_clones): for a unit of eight
-// floats where the processor has one, and as two steps of four, which every x86-64
+// floats with fused multiply-adds where the processor has them (x86-64-v3: every
+// processor with AVX2 has FMA too), and as two steps of four, which every x86-64
 // has. The vectors are never passed by value: how that is done differs between the two.
 
 #include <cstdint>
@@ -18,4 +19,4 @@ inline void Store(float* p, const Eight& v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace kt9
 
-#define KT9_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define KT9_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
