@@ -69,8 +69,9 @@ namespace {
 
 // Drops the first `cut` running sums and takes the new first one from the rest, in
 // one pass over them: the sums stay small over hours of audio.
-template <typename T> void Rebase(std::vector<T>& sums, std::size_t cut)
+template <typename Vector> void Rebase(Vector& sums, std::size_t cut)
 {
+    using T = typename Vector::value_type;
     const T base = sums[cut];
     std::transform(sums.begin() + static_cast<std::ptrdiff_t>(cut), sums.end(), sums.begin(), [base](const T& v) {
         return T{v.q - base.q, v.qLong - base.qLong, v.p2 - base.p2, v.p4 - base.p4};

@@ -17,6 +17,8 @@
 // on a cubic through four of them (the sums of products, taken linearly between
 // samples, blur a jump of the tone that falls inside one).
 
+#include "modem/LargePages.h"
+
 #include <complex>
 #include <cstdint>
 #include <vector>
@@ -88,10 +90,10 @@ private:
     double rate_;
     std::vector<double> lagNoise_;
     std::int64_t base_ = 0;                    // position of sums_[0]
-    std::vector<Sums> sums_;
+    std::vector<Sums, LargePageAllocator<Sums>> sums_;
     std::vector<std::complex<float>> recent_;  // the last Lag() samples, a ring ...
     std::size_t oldest_ = 0;                   // ... whose oldest sits here
-    std::vector<std::complex<float>> z_;       // the samples themselves, z_[0] at base_
+    std::vector<std::complex<float>, LargePageAllocator<std::complex<float>>> z_;  // the samples, z_[0] at base_
 };
 
 }  // namespace kt9
