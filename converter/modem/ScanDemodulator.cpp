@@ -66,7 +66,7 @@ ScanSample ScanDemodulator::ReadSample(
     const double lag = longLag ? 3.0 * source.Lag() : 1;
     const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
     // The angle's error: the noise over the signal power, over the products summed.
-    const double variance = scale * scale * lag * noise / std::max(std::abs(p) * step, 1e-12);
+    const double variance = scale * scale * lag * noise / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
     // The wide stream is read where the signal is strong: there the phase advance is
     // exact where the sum of products blurs.
     const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : std::arg(p);
