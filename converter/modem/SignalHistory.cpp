@@ -48,21 +48,29 @@ void SignalHistory::Reserve(std::size_t samples)
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
 {
-    // With no lag beyond one, the long-lag products are the lag-1 ones.
+    // With no lag beyond one, the long-lag products are the lag-1 ones. The ring and
+    // the sums are worked on through locals: through the members, every store into
+    // the sums might change them, and the loop would read them back each sample.
     const std::size_t lag = recent_.size();
     z_.insert(z_.end(), z, z + count);
-    Sums s = sums_.back();
+    const std::size_t from = sums_.size();
+    sums_.resize(from + count);
+    Sums* out = sums_.data() + from;
+    std::complex<float>* recent = recent_.data();
+    std::size_t oldest = oldest_;
+    Sums s = out[-1];
     for (std::size_t i = 0; i < count; ++i) {
         const double m = std::norm(std::complex<double>(z[i]));
-        s.q += TimesConjugate(z[i], recent_[oldest_ == 0 ? lag - 1 : oldest_ - 1]);
-        s.qLong += TimesConjugate(z[i], recent_[oldest_]);
+        s.q += TimesConjugate(z[i], recent[oldest == 0 ? lag - 1 : oldest - 1]);
+        s.qLong += TimesConjugate(z[i], recent[oldest]);
         s.p2 += m;
         s.p4 += m * m;
-        sums_.push_back(s);
-        recent_[oldest_] = z[i];
-        if (++oldest_ == lag)
-            oldest_ = 0;
+        out[i] = s;
+        recent[oldest] = z[i];
+        if (++oldest == lag)
+            oldest = 0;
     }
+    oldest_ = oldest;
 }
 
 namespace {
