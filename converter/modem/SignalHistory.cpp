@@ -110,22 +110,39 @@ template <typename T> T SignalHistory::At(T Sums::*part, double x) const
     return sums_[i].*part + (sums_[i + 1].*part - sums_[i].*part) * f;
 }
 
-Powers SignalHistory::PowersOver(double a, double b) const
+SignalHistory::Moments SignalHistory::MomentsAt(double x) const
 {
-    const double n = std::max(1e-9, b - a);
-    const double m2 = (At(&Sums::p2, b) - At(&Sums::p2, a)) / n;
-    const double m4 = (At(&Sums::p4, b) - At(&Sums::p4, a)) / n;
+    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums_.size() - 1));
+    const auto i = static_cast<std::size_t>(rel);
+    if (i + 1 >= sums_.size())
+        return {sums_.back().p2, sums_.back().p4};
+    const double f = rel - static_cast<double>(i);
+    const Sums &s = sums_[i], &next = sums_[i + 1];
+    return {s.p2 + (next.p2 - s.p2) * f, s.p4 + (next.p4 - s.p4) * f};
+}
+
+Powers SignalHistory::PowersBetween(const Moments& a, const Moments& b, double length)
+{
+    const double n = std::max(1e-9, length);
+    const double m2 = (b.p2 - a.p2) / n;
+    const double m4 = (b.p4 - a.p4) / n;
     const double signal = std::sqrt(std::max(0.0, 2 * m2 * m2 - m4));
     return {signal, std::max(0.0, m2 - signal)};
 }
+
+Powers SignalHistory::PowersOver(double a, double b) const { return PowersBetween(MomentsAt(a), MomentsAt(b), b - a); }
 
 double SignalHistory::SteadyNoise(double a, double b) const
 {
     constexpr double kBlockMs = 8;  // short against a fade, long enough for the moments
     const double block = Samples(kBlockMs);
     std::vector<double> noise;
-    for (double t = a; t + block <= b; t += block)
-        noise.push_back(PowersOver(t, t + block).noise);
+    Moments start = MomentsAt(a);
+    for (double t = a; t + block <= b; t += block) {
+        const Moments end = MomentsAt(t + block);
+        noise.push_back(PowersBetween(start, end, (t + block) - t).noise);
+        start = end;
+    }
     if (noise.empty())
         return PowersOver(a, b).noise;
     std::nth_element(noise.begin(), noise.begin() + noise.size() / 2, noise.end());

@@ -86,6 +86,13 @@ private:
         double p2, p4;               // of |z|^2 and |z|^4
     };
     template <typename T> T At(T Sums::*part, double x) const;
+    // The running sums of |z|^2 and |z|^4 at x, as At takes each: a stretch's powers
+    // come from them at its two ends, and neighbouring stretches share an end.
+    struct Moments {
+        double p2, p4;
+    };
+    Moments MomentsAt(double x) const;
+    static Powers PowersBetween(const Moments& a, const Moments& b, double length);
 
     double rate_;
     std::vector<double> lagNoise_;
