@@ -1,5 +1,7 @@
 #include "modem/ScanDemodulator.h"
 
+#include "modem/Angle.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,7 +71,7 @@ ScanSample ScanDemodulator::ReadSample(
     const double variance = scale * scale * lag * noise / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
     // The wide stream is read where the signal is strong: there the phase advance is
     // exact where the sum of products blurs.
-    const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : std::arg(p);
+    const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
 }
 
@@ -96,7 +98,7 @@ std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double 
     const std::complex<double> sum = wide_.ToneSum(a, b, hz, edge);
     if (std::abs(sum) == 0)
         return std::nullopt;
-    return std::arg(sum);
+    return Angle(sum);
 }
 
 ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const

@@ -1,5 +1,7 @@
 #include "modem/SignalHistory.h"
 
+#include "modem/Angle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -172,12 +174,12 @@ double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) c
 {
     if (!longLag || Lag() <= 1) {
         const std::complex<double> sum = At(&Sums::q, b) - At(&Sums::q, a) - (b - a) * noise * lagNoise_[1];
-        return std::arg(sum) * rate_ / (2 * std::numbers::pi);
+        return Angle(sum) * rate_ / (2 * std::numbers::pi);
     }
     // A long-lag product is centred Lag() / 2 samples back, a lag-1 product half a sample.
     const double shift = 0.5 * (Lag() - 1);
     const std::complex<double> sum = At(&Sums::qLong, b + shift) - At(&Sums::qLong, a + shift) - (b - a) * noise * lagNoise_.back();
-    return std::arg(sum) * rate_ / (2 * std::numbers::pi * Lag());
+    return Angle(sum) * rate_ / (2 * std::numbers::pi * Lag());
 }
 
 std::complex<double> SignalHistory::CentredProducts(double a, double b, double noise, bool longLag) const
@@ -203,7 +205,7 @@ double SignalHistory::PhaseOf(double x) const
     // to within a thousandth of one.
     const auto last = static_cast<std::ptrdiff_t>(z_.size()) - 1;
     if (last < 3)
-        return last < 0 ? 0 : std::arg(std::complex<double>(z_.back()));
+        return last < 0 ? 0 : Angle(std::complex<double>(z_.back()));
     const double rel = std::clamp(x - static_cast<double>(base_), 1.0, static_cast<double>(last - 1));
     const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
     const float f = static_cast<float>(rel - static_cast<double>(j));
@@ -213,13 +215,13 @@ double SignalHistory::PhaseOf(double x) const
     float re = 0, im = 0;
     for (int k = 0; k < 4; ++k)
         re += w[k] * z[k - 1].real(), im += w[k] * z[k - 1].imag();
-    return std::atan2(static_cast<double>(im), static_cast<double>(re));
+    return Angle(static_cast<double>(im), static_cast<double>(re));
 }
 
 double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const
 {
     const double advance = phaseB - phaseA;
-    const double roughly = std::arg(products) * (b - a);
+    const double roughly = Angle(products) * (b - a);
     constexpr double kTurn = 2 * std::numbers::pi;
     return advance - kTurn * std::nearbyint((advance - roughly) / kTurn);
 }
