@@ -69,9 +69,13 @@ void Decimator::Filter(const float* oldest, std::size_t count, std::complex<floa
     const std::size_t groups = (count + kOutputs - 1) / kOutputs, span = groups * kOutputs + perPhase - 1;
     const std::size_t available = count == 0 ? 0 : (count - 1) * factor_ + Length();
     phases_.assign(factor_ * span, 0.0f);
-    for (std::size_t t = 0, i = 0; i < available; ++t)
-        for (std::size_t c = 0; c < factor_ && i < available; ++c, ++i)
-            phases_[c * span + t] = oldest[i];
+    for (std::size_t c = 0; c < factor_; ++c) {
+        // Phase c holds the samples c, c + F, c + 2F ... that are there.
+        const std::size_t taken = available / factor_ + (c < available % factor_ ? 1 : 0);
+        float* phase = phases_.data() + c * span;
+        for (std::size_t t = 0; t < taken; ++t)
+            phase[t] = oldest[c + t * factor_];
+    }
     for (std::size_t g = 0; g < groups; ++g) {
         float re[kOutputs] = {}, im[kOutputs] = {};
         for (std::size_t c = 0; c < factor_; ++c) {
