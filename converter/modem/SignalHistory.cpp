@@ -102,7 +102,7 @@ void SignalHistory::Forget(std::int64_t position)
     base_ += cut;
 }
 
-template <typename T> T SignalHistory::At(T Sums::*part, double x) const
+template <typename T> inline T SignalHistory::At(T Sums::*part, double x) const
 {
     const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums_.size() - 1));
     const auto i = static_cast<std::size_t>(rel);
