@@ -1,6 +1,7 @@
 #include "modem/Baseband.h"
 
 #include "modem/Fir.h"
+#include "modem/Memo.h"
 
 #include <complex>
 #include <liquid/liquid.h>
@@ -10,6 +11,7 @@
 #include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace kt9 {
 
@@ -30,6 +32,17 @@ constexpr double kPictureHighHz = 4500;
 // A gentle edge: a steep one rings at every jump of the tone.
 constexpr double kPictureTransitionHz = 1600;
 constexpr int kNormaliseEvery = 1024;  // mixed samples between corrections of the tone's size
+
+// A Kaiser-windowed low-pass of `length` taps, cut off at `cutoff` of the rate.
+std::vector<float> KaiserLowPass(unsigned length, float cutoff, float stopBandDb)
+{
+    static Memo<std::tuple<unsigned, float, float>, std::vector<float>> designed;
+    return designed.Get({length, cutoff, stopBandDb}, [&] {
+        std::vector<float> h(length);
+        liquid_firdes_kaiser(length, cutoff, stopBandDb, 0.0f, h.data());
+        return h;
+    });
+}
 
 // a * b, written out: the library's complex product checks for infinities on every call.
 std::complex<float> Times(std::complex<float> a, std::complex<float> b)
@@ -52,9 +65,8 @@ Baseband::Baseband(double inputRate) : inputRate_(inputRate)
     std::vector<float> h = {1};
     if (decimation_ > 1) {
         constexpr unsigned kSemiLength = 5;  // in output samples
-        h.resize(2 * kSemiLength * static_cast<unsigned>(decimation_) + 1);
-        liquid_firdes_kaiser(
-            static_cast<unsigned>(h.size()), 0.5f / static_cast<float>(decimation_), 60.0f, 0.0f, h.data());
+        h = KaiserLowPass(2 * kSemiLength * static_cast<unsigned>(decimation_) + 1,
+            0.5f / static_cast<float>(decimation_), 60.0f);
     }
     std::vector<std::complex<float>> taps(h.size());
     for (std::size_t k = 0; k < h.size(); ++k)
@@ -88,8 +100,7 @@ void Baseband::MakeBandFilter()
     const double half = std::min(narrow_ ? kNarrowHalfBandHz : kWideHalfBandHz, 0.4 * rate_);
     unsigned len = estimate_req_filter_len(static_cast<float>(kTransitionHz / rate_), kStopBandDb);
     len |= 1;  // odd: a whole-sample delay
-    std::vector<float> h(len);
-    liquid_firdes_kaiser(len, static_cast<float>(half / rate_), kStopBandDb, 0.0f, h.data());
+    const std::vector<float> h = KaiserLowPass(len, static_cast<float>(half / rate_), kStopBandDb);
     lagNoise_ = NoiseCorrelation(h, static_cast<std::size_t>(LongLag()));
     band_.emplace(h);
 
@@ -99,8 +110,8 @@ void Baseband::MakeBandFilter()
     const double mid = (top + bottom) / 2;
     const unsigned pictureLen =
         std::min(len, estimate_req_filter_len(static_cast<float>(kPictureTransitionHz / rate_), kStopBandDb) | 1);
-    std::vector<float> lowpass(pictureLen);
-    liquid_firdes_kaiser(pictureLen, static_cast<float>((top - bottom) / 2 / rate_), kStopBandDb, 0.0f, lowpass.data());
+    const std::vector<float> lowpass =
+        KaiserLowPass(pictureLen, static_cast<float>((top - bottom) / 2 / rate_), kStopBandDb);
     std::vector<std::complex<float>> p(pictureLen);
     const double centre = (pictureLen - 1) / 2.0;
     for (unsigned k = 0; k < pictureLen; ++k)

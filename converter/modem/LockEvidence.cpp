@@ -3,10 +3,12 @@
 #include "modem/Baseband.h"
 #include "modem/Encoder.h"
 #include "modem/LineClock.h"
+#include "modem/Memo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace kt9 {
 
@@ -40,7 +42,9 @@ bool LockEvidence::IsPicture() const
            syncToneShare >= kWeakLeastSyncToneShare;
 }
 
-double FullScaleTonePower(double inputRate, bool narrow)
+namespace {
+
+double MeasureFullScaleTone(double inputRate, bool narrow)
 {
     Baseband front(inputRate);
     front.SetNarrow(narrow);
@@ -53,6 +57,14 @@ double FullScaleTonePower(double inputRate, bool narrow)
     for (std::size_t i = z.size() / 2; i < z.size(); ++i)
         power += std::norm(std::complex<double>(z[i]));
     return power / static_cast<double>(z.size() - z.size() / 2);
+}
+
+}  // namespace
+
+double FullScaleTonePower(double inputRate, bool narrow)
+{
+    static Memo<std::pair<double, bool>, double> measured;
+    return measured.Get({inputRate, narrow}, [&] { return MeasureFullScaleTone(inputRate, narrow); });
 }
 
 int LockEvidence::MostPulses(double lineMs) { return std::clamp(1 + static_cast<int>(kLongestChainMs / lineMs), 4, 8); }
