@@ -39,7 +39,6 @@ void SignalHistory::Clear()
     sums_.assign(1, {});
     z_.clear();
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
-    oldest_ = 0;
 }
 
 void SignalHistory::Reserve(std::size_t samples)
@@ -50,29 +49,29 @@ void SignalHistory::Reserve(std::size_t samples)
 
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
 {
-    // With no lag beyond one, the long-lag products are the lag-1 ones. The ring and
-    // the sums are worked on through locals: through the members, every store into
-    // the sums might change them, and the loop would read them back each sample.
+    // The last Lag() samples before the block, oldest first, then the block: each
+    // sample's partners lie at fixed distances before it. With no lag beyond one,
+    // the long-lag products are the lag-1 ones.
     const std::size_t lag = recent_.size();
+    window_.assign(recent_.begin(), recent_.end());
+    window_.insert(window_.end(), z, z + count);
     z_.insert(z_.end(), z, z + count);
     const std::size_t from = sums_.size();
     sums_.resize(from + count);
+    // Through locals: through the members, every store into the sums might change
+    // them, and the loop would read them back each sample.
     Sums* out = sums_.data() + from;
-    std::complex<float>* recent = recent_.data();
-    std::size_t oldest = oldest_;
+    const std::complex<float>* w = window_.data() + lag;
     Sums s = out[-1];
     for (std::size_t i = 0; i < count; ++i) {
-        const double m = std::norm(std::complex<double>(z[i]));
-        s.q += TimesConjugate(z[i], recent[oldest == 0 ? lag - 1 : oldest - 1]);
-        s.qLong += TimesConjugate(z[i], recent[oldest]);
+        const double m = std::norm(std::complex<double>(w[i]));
+        s.q += TimesConjugate(w[i], w[i - 1]);
+        s.qLong += TimesConjugate(w[i], w[i - lag]);
         s.p2 += m;
         s.p4 += m * m;
         out[i] = s;
-        recent[oldest] = z[i];
-        if (++oldest == lag)
-            oldest = 0;
     }
-    oldest_ = oldest;
+    std::copy(window_.end() - static_cast<std::ptrdiff_t>(lag), window_.end(), recent_.begin());
 }
 
 namespace {

@@ -98,8 +98,8 @@ private:
     std::vector<double> lagNoise_;
     std::int64_t base_ = 0;                    // position of sums_[0]
     std::vector<Sums, LargePageAllocator<Sums>> sums_;
-    std::vector<std::complex<float>> recent_;  // the last Lag() samples, a ring ...
-    std::size_t oldest_ = 0;                   // ... whose oldest sits here
+    std::vector<std::complex<float>> recent_;  // the last Lag() samples, oldest first
+    std::vector<std::complex<float>> window_;  // while appending: those, then the new ones
     std::vector<std::complex<float>, LargePageAllocator<std::complex<float>>> z_;  // the samples, z_[0] at base_
 };
 
