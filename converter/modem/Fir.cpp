@@ -44,6 +44,25 @@ KT9_VECTOR_CLONES void WeighGroup(const float* x, std::size_t step, const float*
     Load(v, out + 8), Store(out + 8, v + (a1 + b1));
 }
 
+// The same for the real and the imaginary parts of complex taps at once, into `re`
+// and `im`: each sample loaded serves both.
+KT9_VECTOR_CLONES void WeighGroupTwice(
+    const float* x, std::size_t step, const float* real, const float* imag, std::size_t count, float* re, float* im)
+{
+    Eight a0 = {}, a1 = {}, b0 = {}, b1 = {}, v, w;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float s = real[i], t = imag[i];
+        const float* p = x + step * i;
+        Load(v, p), Load(w, p + 8);
+        a0 += s * v, a1 += s * w;
+        b0 += t * v, b1 += t * w;
+    }
+    Load(v, re), Store(re, v + a0);
+    Load(v, re + 8), Store(re + 8, v + a1);
+    Load(v, im), Store(im, v + b0);
+    Load(v, im + 8), Store(im + 8, v + b1);
+}
+
 }  // namespace
 
 Decimator::Decimator(const std::vector<std::complex<float>>& taps, std::size_t factor) : factor_(factor)
@@ -80,8 +99,7 @@ void Decimator::Filter(const float* oldest, std::size_t count, std::complex<floa
         float re[kOutputs] = {}, im[kOutputs] = {};
         for (std::size_t c = 0; c < factor_; ++c) {
             const float* x = phases_.data() + c * span + g * kOutputs;
-            WeighGroup(x, 1, real_.data() + c * perPhase, perPhase, re);
-            WeighGroup(x, 1, imag_.data() + c * perPhase, perPhase, im);
+            WeighGroupTwice(x, 1, real_.data() + c * perPhase, imag_.data() + c * perPhase, perPhase, re, im);
         }
         for (std::size_t f = 0; f < kOutputs && g * kOutputs + f < count; ++f)
             out[g * kOutputs + f] = {re[f], im[f]};
@@ -101,13 +119,14 @@ ComplexFir::ComplexFir(const std::vector<float>& taps)
 void ComplexFir::FilterGroup(const float* oldest, float* out) const
 {
     std::fill(out, out + 2 * kGroup, 0.0f);
-    WeighGroup(oldest, 2, real_.data(), real_.size(), out);
-    if (!complexTaps_)
+    if (!complexTaps_) {
+        WeighGroup(oldest, 2, real_.data(), real_.size(), out);
         return;
+    }
     // (x + iy)(a + ib) = (xa - yb) + i(ya + xb): the imaginary taps' sums, their parts
     // swapped, the real part's taken away.
     float byImag[2 * kGroup] = {};
-    WeighGroup(oldest, 2, imag_.data(), imag_.size(), byImag);
+    WeighGroupTwice(oldest, 2, real_.data(), imag_.data(), real_.size(), out, byImag);
     for (std::size_t f = 0; f < 2 * kGroup; f += 2) {
         out[f] -= byImag[f + 1];
         out[f + 1] += byImag[f];
