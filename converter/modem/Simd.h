@@ -2,9 +2,9 @@
 // Eight floats at a time through the vector unit (GCC's vector extensions): the
 // receiver's filters and its smoother do the same sums over long rows of samples.
 // The functions that do them are built twice (target_clones): for a unit of eight
-// floats with fused multiply-adds where the processor has them (x86-64-v3: every
-// processor with AVX2 has FMA too), and as two steps of four, which every x86-64
-// has. The vectors are never passed by value: how that is done differs between the two.
+// floats with fused multiply-adds where the processor has both (x86-64-v3), and as
+// two steps of four, which every x86-64 has. The vectors are never passed by value:
+// how that is done differs between the two.
 
 #include <cstdint>
 #include <cstring>
