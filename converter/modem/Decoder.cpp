@@ -43,10 +43,11 @@ constexpr double kSyncNoiseMsAt20Db = 0.6;      // how far noise moves a sync at
                                                 // over the pulse; as the noise's amplitude at other SNRs
 constexpr double kEchoAboveDb = 10;             // a sync's steady part this much cleaner than its line: an echo
                                                 // garbles the line, not noise (white noise: 1 line in 100)
-constexpr double kLongEchoAboveDb = 3;          // ... and its part after kShortEchoMs this much less steady still
+constexpr double kLongEchoAboveDb = 5;          // ... and its part after kShortEchoMs this much less steady still
 constexpr double kShortEchoMs = 1;              // an echo this long throws no sample of a mode far off
 constexpr double kEchoMemoryLines = 8;          // lines over which that evidence is weighed ...
 constexpr double kEchoShare = 0.2;              // ... and the share of them that shows an echo for all
+constexpr double kEchoStretchMs = kMostPathDelayMs / 2;  // how far to either side a long echo garbles a sample
 
 bool CarriesPlane(const AirMode& mode, int line, int plane)
 {
@@ -395,9 +396,13 @@ void Decoder::Impl::Deliver()
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
     // An echo lasts for many lines, where the evidence of single lines comes and goes;
     // the line's own SNR tells whether its noise clicks.
-    const Impulses impulses = p.echoShare > kEchoShare ? Impulses::Echo
-        : age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb ? Impulses::Clicks
-                                                                            : Impulses::None;
+    Impulses impulses;
+    if (p.echoShare > kEchoShare) {
+        const double sampleMs = ScanMs(mode, 0) / n;
+        impulses = {Impulses::Echo, std::max(1, static_cast<int>(std::lround(kEchoStretchMs / sampleMs)))};
+    } else if (age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb) {
+        impulses = {Impulses::Clicks};
+    }
     std::vector<std::vector<float>> hz(rows.size());
     if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
         const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, impulses);

@@ -108,11 +108,12 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
 }
 
 // What each sample of the row is judged against: itself, or where it lies further
-// from the median of its 3 x 3 neighbours than its noise explains, where impulses
-// are to be expected, that median. An impulse then no longer keeps itself. Clicking
-// noise is near the FM threshold (the line's SNR) in samples short enough for a click
-// to stand out (their typical deviation): elsewhere the finest line pairs would pass
-// for clicks. An echo's impulses come where the arrivals meet, whatever the noise.
+// from the median of its neighbours (3 x 3; behind an echo 3 rows by its reach) than
+// its noise explains, where impulses are to be expected, that median. An impulse then no longer
+// keeps itself. Clicking noise is near the FM threshold (the line's SNR) in samples
+// short enough for a click to stand out (their typical deviation): elsewhere the
+// finest line pairs would pass for clicks. An echo's impulses come where the
+// arrivals meet, whatever the noise.
 std::vector<float> References(const RowsAround& rows, int eights, Impulses impulses)
 {
     const ScanRow& row = *rows[kRowsAround];
@@ -120,14 +121,15 @@ std::vector<float> References(const RowsAround& rows, int eights, Impulses impul
     std::vector<float> out(static_cast<std::size_t>(eights));
     for (int i = 0; i < n; ++i)
         out[i] = row[i].hz;
-    if (impulses == Impulses::None || (impulses == Impulses::Clicks && TypicalDeviation(row) < kClicksAboveHz))
+    if (impulses.kind == Impulses::None ||
+        (impulses.kind == Impulses::Clicks && TypicalDeviation(row) < kClicksAboveHz))
         return out;
     std::vector<float> around;
     for (int i = 0; i < n; ++i) {
         around.clear();
         for (int k = kRowsAround - 1; k <= kRowsAround + 1; ++k)
             if (rows[k])
-                for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
+                for (int j = std::max(0, i - impulses.reach); j <= std::min(n - 1, i + impulses.reach); ++j)
                     around.push_back((*rows[k])[j].hz);
         std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
         const float median = around[around.size() / 2];

@@ -22,13 +22,18 @@ using RowsAround = std::array<const ScanRow*, 2 * kRowsAround + 1>;
 
 // What throws single samples far off: nothing, FM clicks (the noise is strong enough
 // to click, by the SNR of the row's line), or an echo (the line's tone is far less
-// steady than its sync's, which only a second arrival explains).
-enum class Impulses { None, Clicks, Echo };
+// steady than its sync's, which only a second arrival explains), which garbles a
+// stretch of samples where the arrivals meet rather than one.
+struct Impulses {
+    enum Kind { None, Clicks, Echo };
+    Kind kind = None;
+    int reach = 1;  // samples to either side along the row that the median takes in
+};
 
 // `rows[kRowsAround]` is the row smoothed, the others the rows above and below it in
 // order, null where there is none; all have as many samples. Returns the frequencies,
 // as ScanSample::hz.
-std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses = Impulses::None);
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses = {});
 
 // Red, green and blue rows (any order) smoothed together: as their brightness and
 // two colour differences, each smoothed alone. In a photograph the colours change
@@ -37,7 +42,6 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses = Impulse
 // all three planes against the noise of one. In strong noise, and where a fade leaves
 // one plane far noisier than the others, each plane is smoothed alone.
 using ColourRowsAround = std::array<RowsAround, 3>;
-std::array<std::vector<float>, 3> SmoothColourRows(
-    const ColourRowsAround& planes, Impulses impulses = Impulses::None);
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, Impulses impulses = {});
 
 }  // namespace kt9
