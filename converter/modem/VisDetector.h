@@ -8,6 +8,7 @@
 #include "modem/SignalHistory.h"
 
 #include <optional>
+#include <vector>
 
 namespace kt9 {
 
@@ -16,6 +17,10 @@ struct VisHit {
     int code;
     double end;  // position just after the stop bit
     double mistuningHz;
+    // Other modes (of those that count) the header may as well have announced: their
+    // codes differ from the reading only in bits a fade left too weak to read. The
+    // line timing after the header decides between them and `mode`.
+    std::vector<const AirMode*> alternatives = {};
 };
 
 class VisDetector {
@@ -37,10 +42,14 @@ private:
         int code;
         double score;  // squared deviations from the ideal tones, lower is better
         double mistuningHz;
+        unsigned weakBits = 0;  // data bits 0..6 and the parity bit (7) faded too far to read
     };
     // `noise`: of the band around the header (NoiseNear).
     std::optional<Reading> Read(double startBit, bool coarse, double noise) const;
     double StartEdge(double near) const;
+    // The modes that `counts` whose codes the reading's weak bits could also spell.
+    template <typename Counts>
+    static std::vector<const AirMode*> SpelledByWeakBits(const Reading& reading, Counts counts);
     // The noise around a header starting its start bit at `startBit`, by short blocks
     // (a fade's changing level does not fool them), measured anew only every few
     // candidates: it changes slowly along the audio.

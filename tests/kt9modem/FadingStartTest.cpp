@@ -71,6 +71,28 @@ TEST(FadingStart, AHeaderHalfABitOffIsNotTaken)
     }
 }
 
+TEST(FadingStart, AHeaderWithFadedBitsIsToldByTheLinesAfterIt)
+{
+    // These fades take the last data bit and the parity bit of the header away: Scottie
+    // DX's code 76 read with both flipped is Robot 72's 12, parity and all. The sync
+    // spacing after the header tells them apart, both ways.
+    constexpr double kRate = 48000;
+    constexpr unsigned kSeed = 1123;
+    for (const char* name : {"sdx", "r72"}) {
+        const AirMode& m = *FindAirMode(name);
+        std::vector<float> start = EncodePicture(CachedTestPicture(), m, kRate);
+        start.resize(static_cast<std::size_t>(3 * kRate));  // the header and a few lines
+        std::vector<float> audio = FadingPath(test::WithSilence(start, kRate), kRate, Preset("moderate"), kSeed);
+        AddSteadyNoise(audio.data(), audio.size(), 15, kRate, kSeed + 1);
+        Decoder decoder(kRate);
+        decoder.SetAnyVis(true);
+        const auto events = test::Events(decoder, audio, 4096);
+        ASSERT_FALSE(events.empty()) << name;
+        EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << name;
+        EXPECT_EQ(events.front().mode, &m) << name;
+    }
+}
+
 TEST(FadingStart, LinesMoveWithTheStrongerEcho)
 {
     // Two paths 2 ms apart; halfway through the picture the late one becomes the
