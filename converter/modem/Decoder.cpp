@@ -476,7 +476,9 @@ void Decoder::Impl::Process()
                 break;
             const VisHit header = *doubtfulHeader;
             doubtfulHeader.reset();
-            StartAtHeader(header, ModeByLineTiming(syncs, history, header));
+            const AirMode& mode = ModeByLineTiming(syncs, history, header);
+            if (VisDetector::Counts(mode, anyVis ? nullptr : current, !onlyCurrentVis))
+                StartAtHeader(header, mode);
             continue;
         }
         const auto hit = vis.Scan(anyVis ? nullptr : current, !onlyCurrentVis);

@@ -147,8 +147,12 @@ double VisDetector::StartEdge(double near) const
     return best;
 }
 
-template <typename Counts>
-std::vector<const AirMode*> VisDetector::SpelledByWeakBits(const Reading& reading, Counts counts)
+bool VisDetector::Counts(const AirMode& mode, const AirMode* only, bool receiveOnlyToo)
+{
+    return !only || &mode == only || (!mode.programMode && receiveOnlyToo);
+}
+
+std::vector<const AirMode*> VisDetector::SpelledByWeakBits(const Reading& reading)
 {
     // The parity bit flips with an odd number of data bits; a code differing from the
     // reading in weak bits alone is as good a reading of the header.
@@ -156,7 +160,7 @@ std::vector<const AirMode*> VisDetector::SpelledByWeakBits(const Reading& readin
     for (const AirMode& m : AllAirModes()) {
         const unsigned data = static_cast<unsigned>(m.vis ^ reading.code) & 0x7F;
         const unsigned differ = data | (std::popcount(data) % 2 ? 0x80u : 0u);
-        if (data != 0 && (differ & ~reading.weakBits) == 0 && counts(m))
+        if (data != 0 && (differ & ~reading.weakBits) == 0)
             modes.push_back(&m);
     }
     return modes;
@@ -205,16 +209,18 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
             continue;
         readAround(bestAt, step, h.Samples(kFineStepMs));
         next_ = t + reach;
-        auto counts = [&](const AirMode& m) { return !only || &m == only || (!m.programMode && receiveOnlyToo); };
+        // A header that may as well announce a mode that counts goes to the line
+        // timing, which may make it one that does not.
         const AirMode* mode = FindAirModeByVis(best->code);
-        if (mode && !counts(*mode))
+        std::vector<const AirMode*> alternatives;
+        if (mode)
+            alternatives = SpelledByWeakBits(*best);
+        auto counts = [&](const AirMode* m) { return Counts(*m, only, receiveOnlyToo); };
+        if (mode && !counts(mode) && std::none_of(alternatives.begin(), alternatives.end(), counts))
             continue;
         const double startBit = StartEdge(bestAt);
         next_ = startBit + span;
-        VisHit hit{mode, best->code, startBit + span, best->mistuningHz};
-        if (mode)
-            hit.alternatives = SpelledByWeakBits(*best, counts);
-        return hit;
+        return VisHit{mode, best->code, startBit + span, best->mistuningHz, std::move(alternatives)};
     }
     return std::nullopt;
 }
