@@ -2,6 +2,7 @@
 
 #include "modem/Baseband.h"
 #include "modem/Encoder.h"
+#include "modem/HeaderTiming.h"
 #include "modem/LineClock.h"
 #include "modem/LockEvidence.h"
 #include "modem/RowSmoother.h"
@@ -107,6 +108,7 @@ struct Decoder::Impl {
     bool onlyCurrentVis = false;
     bool finished = false;
     std::optional<Picture> picture;
+    std::optional<VisHit> doubtfulHeader;  // waits for the line timing after it
     int lastSyncsFound = 0;
     std::deque<DecoderEvent> events;
     std::vector<std::complex<float>> scratch, pictureScratch;
@@ -126,6 +128,7 @@ struct Decoder::Impl {
     };
     std::vector<EarlierSync> SyncsBefore(const std::vector<double>& chain, const AirMode& mode, double mistuning) const;
     void StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync, double window);
+    void StartAtHeader(const VisHit& hit, const AirMode& mode);
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
@@ -486,9 +489,33 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
         EndPicture();
 }
 
+void Decoder::Impl::StartAtHeader(const VisHit& hit, const AirMode& mode)
+{
+    // Senders differ on the extra first sync: sync 0 is looked for with and
+    // without it, and line 0 is timed from the syncs, never from the VIS.
+    const double guess = hit.end + MsToSamples(mode.firstSyncMs / 2 + SyncStartMs(mode));
+    const double window = MsToSamples(kFirstWindowMs + mode.firstSyncMs / 2);
+    StartPicture(mode, true, hit.mistuningHz, guess, window);
+    // A sync right after the stop bit has no leading edge of its own.
+    if (mode.firstSyncMs == 0 && SyncStartMs(mode) == 0)
+        picture->nextSync = 1;
+}
+
 void Decoder::Impl::Process()
 {
     for (;;) {
+        if (doubtfulHeader) {
+            // No line is read before a few syncs are in, so waiting for them costs
+            // the picture nothing.
+            if (!finished && static_cast<double>(history.End()) < HeaderTimingEnd(history, *doubtfulHeader))
+                break;
+            const VisHit header = *doubtfulHeader;
+            doubtfulHeader.reset();
+            const AirMode& mode = ModeByLineTiming(syncs, history, header);
+            if (VisDetector::Counts(mode, anyVis ? nullptr : current, !onlyCurrentVis))
+                StartAtHeader(header, mode);
+            continue;
+        }
         const auto hit = vis.Scan(anyVis ? nullptr : current, !onlyCurrentVis);
         if (picture) {
             if (hit)
@@ -500,16 +527,12 @@ void Decoder::Impl::Process()
             events.push_back({DecoderEvent::UnknownVis, nullptr, true, hit->mistuningHz, hit->code, {}});
             continue;
         }
+        if (hit && !hit->alternatives.empty()) {
+            doubtfulHeader = hit;
+            continue;
+        }
         if (hit) {
-            const AirMode& mode = *hit->mode;
-            // Senders differ on the extra first sync: sync 0 is looked for with and
-            // without it, and line 0 is timed from the syncs, never from the VIS.
-            const double guess = hit->end + MsToSamples(mode.firstSyncMs / 2 + SyncStartMs(mode));
-            const double window = MsToSamples(kFirstWindowMs + mode.firstSyncMs / 2);
-            StartPicture(mode, true, hit->mistuningHz, guess, window);
-            // A sync right after the stop bit has no leading edge of its own.
-            if (mode.firstSyncMs == 0 && SyncStartMs(mode) == 0)
-                picture->nextSync = 1;
+            StartAtHeader(*hit, *hit->mode);
             continue;
         }
         if (!picture && !finished) {
@@ -627,6 +650,7 @@ void Decoder::Reset()
     d.vis.SkipTo(0);
     d.syncs.SkipTo(0);
     d.picture.reset();
+    d.doubtfulHeader.reset();
     d.events.clear();
     d.finished = false;
     d.lastSyncsFound = 0;

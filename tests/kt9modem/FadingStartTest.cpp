@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -70,6 +71,42 @@ TEST(FadingStart, AHeaderHalfABitOffIsNotTaken)
         ASSERT_FALSE(events.empty()) << c.mode << " " << c.seed;
         EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << c.mode << " " << c.seed;
         EXPECT_EQ(events.front().mode, &m) << c.mode << " " << c.seed;
+    }
+}
+
+TEST(FadingStart, AHeaderWithFadedBitsIsToldByTheLinesAfterIt)
+{
+    // These fades take the last data bit and the parity bit of the header away: Scottie
+    // DX's code 76 read with both flipped is Robot 72's 12, parity and all. The sync
+    // spacing after the header tells them apart, both ways; and as the box hears it,
+    // with the program in Martin 1, the Scottie DX header starts no Robot 72 picture.
+    constexpr double kRate = 48000;
+    constexpr unsigned kSeed = 1123;
+    const struct {
+        const char* sent;
+        const char* current;  // null: a VIS of any mode counts
+        const char* started;  // null: no picture
+    } cases[] = {{"sdx", nullptr, "sdx"}, {"r72", nullptr, "r72"}, {"sdx", "m1", nullptr}};
+    for (const auto& c : cases) {
+        std::vector<float> start = EncodePicture(CachedTestPicture(), *FindAirMode(c.sent), kRate);
+        start.resize(static_cast<std::size_t>(3 * kRate));  // the header and a few lines
+        std::vector<float> audio = FadingPath(test::WithSilence(start, kRate), kRate, Preset("moderate"), kSeed);
+        AddSteadyNoise(audio.data(), audio.size(), 15, kRate, kSeed + 1);
+        Decoder decoder(kRate);
+        if (c.current)
+            decoder.SetCurrentMode(*FindAirMode(c.current));
+        else
+            decoder.SetAnyVis(true);
+        const auto events = test::Events(decoder, audio, 4096);
+        const auto started = std::find_if(
+            events.begin(), events.end(), [](const DecoderEvent& e) { return e.kind == DecoderEvent::PictureStart; });
+        if (!c.started) {
+            EXPECT_EQ(started, events.end()) << c.sent << " heard in " << c.current;
+            continue;
+        }
+        ASSERT_FALSE(events.empty()) << c.sent;
+        EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << c.sent;
+        EXPECT_EQ(events.front().mode, FindAirMode(c.started)) << c.sent;
     }
 }
 
