@@ -2,6 +2,7 @@
 
 #include "modem/Baseband.h"
 #include "modem/Encoder.h"
+#include "modem/HeaderTiming.h"
 #include "modem/LineClock.h"
 #include "modem/LockEvidence.h"
 #include "modem/RowSmoother.h"
@@ -41,6 +42,13 @@ constexpr double kVariantLeastSnrDb = 10;       // SNR in the band below which n
 constexpr double kMostPathDelayMs = 3;          // a sync further off the fit than a path's echo is not followed
 constexpr double kSyncNoiseMsAt20Db = 0.6;      // how far noise moves a sync at most (measured), at 20 dB SNR
                                                 // over the pulse; as the noise's amplitude at other SNRs
+constexpr double kEchoAboveDb = 10;             // a sync's steady part this much cleaner than its line: an echo
+                                                // garbles the line, not noise (white noise: 1 line in 100)
+constexpr double kLongEchoAboveDb = 5;          // ... and its part after kShortEchoMs this much less steady still
+constexpr double kShortEchoMs = 1;              // an echo this long throws no sample of a mode far off
+constexpr double kEchoMemoryLines = 8;          // lines over which that evidence is weighed ...
+constexpr double kEchoShare = 0.2;              // ... and the share of them that shows an echo for all
+constexpr double kEchoStretchMs = kMostPathDelayMs / 2;  // how far to either side a long echo garbles a sample
 
 bool CarriesPlane(const AirMode& mode, int line, int plane)
 {
@@ -83,6 +91,7 @@ struct Decoder::Impl {
         // the lines on both sides of it. The lines read last, the newest last.
         std::deque<LineRows> recent = {};
         std::deque<double> recentSnrDb = {};  // their SNR in the receive band
+        double echoShare = 0;                 // of the lines read lately, those that showed a long echo
         int delivered = 0;                    // next line to deliver
     };
 
@@ -99,6 +108,7 @@ struct Decoder::Impl {
     bool onlyCurrentVis = false;
     bool finished = false;
     std::optional<Picture> picture;
+    std::optional<VisHit> doubtfulHeader;  // waits for the line timing after it
     int lastSyncsFound = 0;
     std::deque<DecoderEvent> events;
     std::vector<std::complex<float>> scratch, pictureScratch;
@@ -118,6 +128,7 @@ struct Decoder::Impl {
     };
     std::vector<EarlierSync> SyncsBefore(const std::vector<double>& chain, const AirMode& mode, double mistuning) const;
     void StartPicture(const AirMode& mode, bool viaVis, double mistuning, double firstSync, double window);
+    void StartAtHeader(const VisHit& hit, const AirMode& mode);
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
@@ -128,6 +139,8 @@ struct Decoder::Impl {
     // How far the line at `at` arrives off the clock by the syncs around it;
     // `noise`: the noise power there.
     double PathDelay(double at, double noise) const;
+    // Whether line `line`, once read, shows a long echo.
+    bool EchoSeen(int line) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
     // read, null where none is kept or that line does not carry the plane.
@@ -293,6 +306,23 @@ double Decoder::Impl::PathDelay(double at, double noise) const
     return a ? *a : b ? *b : 0.0;
 }
 
+bool Decoder::Impl::EchoSeen(int line) const
+{
+    // After an echo has arrived, a sync is one steady tone again: its noise is the
+    // channel's, where the line's tone, changing all the time, meets its own echo. An
+    // echo long enough to throw samples far off leaves the sync's first part, where
+    // the tone before it still arrives, far less steady than the rest.
+    const LineClock& clock = picture->clock;
+    const auto r = clock.Residual(line);
+    if (!r)
+        return false;
+    const double sync = clock.SyncAt(line) + *r, pulse = MsToSamples(SyncMs(*picture->mode));
+    const double settledFrom = sync + std::min(MsToSamples(kMostPathDelayMs), pulse / 2);
+    const double settled = history.PowersOver(settledFrom, sync + pulse).SnrDb();
+    const double first = history.PowersOver(sync + MsToSamples(kShortEchoMs), settledFrom).SnrDb();
+    return settled > scans.SnrDb() + kEchoAboveDb && settled > first + kLongEchoAboveDb;
+}
+
 LineRows Decoder::Impl::ReadLine(int line)
 {
     const AirMode& mode = *picture->timing;
@@ -366,17 +396,24 @@ void Decoder::Impl::Deliver()
     for (int plane = 0; plane < mode.planes; ++plane)
         for (int d = -kRowsAround; d <= kRowsAround; ++d)
             rows[plane][d + kRowsAround] = RowNear(line, plane, d);
-    // The line's own SNR tells whether its noise clicks.
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
-    const bool clicking = age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb;
+    // An echo lasts for many lines, where the evidence of single lines comes and goes;
+    // the line's own SNR tells whether its noise clicks.
+    Impulses impulses;
+    if (p.echoShare > kEchoShare) {
+        const double sampleMs = ScanMs(mode, 0) / n;
+        impulses = {Impulses::Echo, std::max(1, static_cast<int>(std::lround(kEchoStretchMs / sampleMs)))};
+    } else if (age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb) {
+        impulses = {Impulses::Clicks};
+    }
     std::vector<std::vector<float>> hz(rows.size());
     if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
-        const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, clicking);
+        const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, impulses);
         hz.assign(smoothed.begin(), smoothed.end());
     } else {
         for (std::size_t plane = 0; plane < rows.size(); ++plane)
             if (rows[plane][kRowsAround])
-                hz[plane] = SmoothRow(rows[plane], clicking);
+                hz[plane] = SmoothRow(rows[plane], impulses);
     }
     for (int plane = 0; plane < mode.planes; ++plane) {
         if (hz[plane].empty())
@@ -433,6 +470,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
                 p.recentSnrDb.push_back(scans.SnrDb());
+                p.echoShare += ((EchoSeen(p.nextLine) ? 1 : 0) - p.echoShare) / kEchoMemoryLines;
                 if (p.recent.size() > 2 * kRowsAround + 1)
                     p.recent.pop_front(), p.recentSnrDb.pop_front();
                 p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
@@ -451,9 +489,33 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
         EndPicture();
 }
 
+void Decoder::Impl::StartAtHeader(const VisHit& hit, const AirMode& mode)
+{
+    // Senders differ on the extra first sync: sync 0 is looked for with and
+    // without it, and line 0 is timed from the syncs, never from the VIS.
+    const double guess = hit.end + MsToSamples(mode.firstSyncMs / 2 + SyncStartMs(mode));
+    const double window = MsToSamples(kFirstWindowMs + mode.firstSyncMs / 2);
+    StartPicture(mode, true, hit.mistuningHz, guess, window);
+    // A sync right after the stop bit has no leading edge of its own.
+    if (mode.firstSyncMs == 0 && SyncStartMs(mode) == 0)
+        picture->nextSync = 1;
+}
+
 void Decoder::Impl::Process()
 {
     for (;;) {
+        if (doubtfulHeader) {
+            // No line is read before a few syncs are in, so waiting for them costs
+            // the picture nothing.
+            if (!finished && static_cast<double>(history.End()) < HeaderTimingEnd(history, *doubtfulHeader))
+                break;
+            const VisHit header = *doubtfulHeader;
+            doubtfulHeader.reset();
+            const AirMode& mode = ModeByLineTiming(syncs, history, header);
+            if (VisDetector::Counts(mode, anyVis ? nullptr : current, !onlyCurrentVis))
+                StartAtHeader(header, mode);
+            continue;
+        }
         const auto hit = vis.Scan(anyVis ? nullptr : current, !onlyCurrentVis);
         if (picture) {
             if (hit)
@@ -465,16 +527,12 @@ void Decoder::Impl::Process()
             events.push_back({DecoderEvent::UnknownVis, nullptr, true, hit->mistuningHz, hit->code, {}});
             continue;
         }
+        if (hit && !hit->alternatives.empty()) {
+            doubtfulHeader = hit;
+            continue;
+        }
         if (hit) {
-            const AirMode& mode = *hit->mode;
-            // Senders differ on the extra first sync: sync 0 is looked for with and
-            // without it, and line 0 is timed from the syncs, never from the VIS.
-            const double guess = hit->end + MsToSamples(mode.firstSyncMs / 2 + SyncStartMs(mode));
-            const double window = MsToSamples(kFirstWindowMs + mode.firstSyncMs / 2);
-            StartPicture(mode, true, hit->mistuningHz, guess, window);
-            // A sync right after the stop bit has no leading edge of its own.
-            if (mode.firstSyncMs == 0 && SyncStartMs(mode) == 0)
-                picture->nextSync = 1;
+            StartAtHeader(*hit, *hit->mode);
             continue;
         }
         if (!picture && !finished) {
@@ -592,6 +650,7 @@ void Decoder::Reset()
     d.vis.SkipTo(0);
     d.syncs.SkipTo(0);
     d.picture.reset();
+    d.doubtfulHeader.reset();
     d.events.clear();
     d.finished = false;
     d.lastSyncsFound = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace kt9 {
@@ -22,7 +23,8 @@ constexpr double kScorePerBitHz = 100;     // a bit with both tones alike scores
 constexpr double kStepMs = 2;              // coarse grid of candidates
 constexpr double kFineStepMs = 0.125;      // fine grid around a coarse hit
 constexpr double kHalfBitSteps = kBitMs / 2 / kStepMs;
-constexpr double kNoiseEveryMs = 32;       // the noise around the header measured anew this often
+constexpr double kNoiseEveryMs = 32;   // the noise around the header measured anew this often
+constexpr double kWeakBitShare = 0.1;  // a bit whose stronger tone holds less of the usual is faded
 
 }  // namespace
 
@@ -95,11 +97,13 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
 
     // Each data bit: whichever of its two tones holds more energy over the bit.
     int code = 0, ones = 0;
+    std::array<double, 8> stronger{};
     for (int k = 0; k < 8; ++k) {
         const double a = startBit + (k + 1) * bit + edge, b = startBit + (k + 2) * bit - edge;
         const double one = h.ToneEnergy(a, b, kVisOneHz + mistuning - kCentreHz);
         const double zero = h.ToneEnergy(a, b, kVisZeroHz + mistuning - kCentreHz);
         const bool isOne = one > zero;
+        stronger[k] = std::max(one, zero);
         // How much of each half of the bit lies on the other tone, each half weighed
         // alike: a bit read across its edge has one half on the other tone however
         // faded that half is.
@@ -117,7 +121,14 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
     }
     if (ones % 2)
         return std::nullopt;  // even parity over data and parity bit
-    return Reading{code, score, mistuning};
+    // White noise keeps every bit's energy alike; a fade takes whole bits away.
+    std::array<double, 8> sorted = stronger;
+    std::nth_element(sorted.begin(), sorted.begin() + 4, sorted.end());
+    unsigned weakBits = 0;
+    for (int k = 0; k < 8; ++k)
+        if (stronger[k] < kWeakBitShare * sorted[4])
+            weakBits |= 1u << k;
+    return Reading{code, score, mistuning, weakBits};
 }
 
 double VisDetector::StartEdge(double near) const
@@ -134,6 +145,25 @@ double VisDetector::StartEdge(double near) const
             bestStep = step, best = x;
     }
     return best;
+}
+
+bool VisDetector::Counts(const AirMode& mode, const AirMode* only, bool receiveOnlyToo)
+{
+    return !only || &mode == only || (!mode.programMode && receiveOnlyToo);
+}
+
+std::vector<const AirMode*> VisDetector::SpelledByWeakBits(const Reading& reading)
+{
+    // The parity bit flips with an odd number of data bits; a code differing from the
+    // reading in weak bits alone is as good a reading of the header.
+    std::vector<const AirMode*> modes;
+    for (const AirMode& m : AllAirModes()) {
+        const unsigned data = static_cast<unsigned>(m.vis ^ reading.code) & 0x7F;
+        const unsigned differ = data | (std::popcount(data) % 2 ? 0x80u : 0u);
+        if (data != 0 && (differ & ~reading.weakBits) == 0)
+            modes.push_back(&m);
+    }
+    return modes;
 }
 
 std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo)
@@ -179,12 +209,18 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
             continue;
         readAround(bestAt, step, h.Samples(kFineStepMs));
         next_ = t + reach;
+        // A header that may as well announce a mode that counts goes to the line
+        // timing, which may make it one that does not.
         const AirMode* mode = FindAirModeByVis(best->code);
-        if (mode && only && mode != only && (mode->programMode || !receiveOnlyToo))
+        std::vector<const AirMode*> alternatives;
+        if (mode)
+            alternatives = SpelledByWeakBits(*best);
+        auto counts = [&](const AirMode* m) { return Counts(*m, only, receiveOnlyToo); };
+        if (mode && !counts(mode) && std::none_of(alternatives.begin(), alternatives.end(), counts))
             continue;
         const double startBit = StartEdge(bestAt);
         next_ = startBit + span;
-        return VisHit{mode, best->code, startBit + span, best->mistuningHz};
+        return VisHit{mode, best->code, startBit + span, best->mistuningHz, std::move(alternatives)};
     }
     return std::nullopt;
 }

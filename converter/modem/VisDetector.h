@@ -8,6 +8,7 @@
 #include "modem/SignalHistory.h"
 
 #include <optional>
+#include <vector>
 
 namespace kt9 {
 
@@ -16,6 +17,10 @@ struct VisHit {
     int code;
     double end;  // position just after the stop bit
     double mistuningHz;
+    // Other modes the header may as well have announced: their codes differ from the
+    // reading only in bits a fade left too weak to read. The line timing after the
+    // header decides between them and `mode`, which then may be one that does not count.
+    std::vector<const AirMode*> alternatives = {};
 };
 
 class VisDetector {
@@ -25,6 +30,8 @@ public:
     // when `only` is null), with `receiveOnlyToo` also of the modes the program cannot
     // select, and of a code no mode has (for the caller to report).
     std::optional<VisHit> Scan(const AirMode* only, bool receiveOnlyToo = true);
+    // Whether a VIS of `mode` counts for a Scan with these settings.
+    static bool Counts(const AirMode& mode, const AirMode* only, bool receiveOnlyToo);
     // Continues scanning at `position` (after a hit, a reset or a picture).
     void SkipTo(double position)
     {
@@ -37,10 +44,13 @@ private:
         int code;
         double score;  // squared deviations from the ideal tones, lower is better
         double mistuningHz;
+        unsigned weakBits = 0;  // data bits 0..6 and the parity bit (7) faded too far to read
     };
     // `noise`: of the band around the header (NoiseNear).
     std::optional<Reading> Read(double startBit, bool coarse, double noise) const;
     double StartEdge(double near) const;
+    // The modes whose codes the reading's weak bits could also spell.
+    static std::vector<const AirMode*> SpelledByWeakBits(const Reading& reading);
     // The noise around a header starting its start bit at `startBit`, by short blocks
     // (a fade's changing level does not fool them), measured anew only every few
     // candidates: it changes slowly along the audio.

@@ -1,9 +1,11 @@
 // Pictures through a fading short-wave path start where they are: the fades must not
-// hide the header or move the start.
+// hide the header or move the start. Lines follow the stronger echo, and the samples
+// an echo garbles are filled from around them.
 
 #include "CachedTestPicture.h"
 #include "Corpus.h"
 #include "Fixtures.h"
+#include "modem/AirModes.h"
 #include "modem/Channel.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -71,6 +74,42 @@ TEST(FadingStart, AHeaderHalfABitOffIsNotTaken)
     }
 }
 
+TEST(FadingStart, AHeaderWithFadedBitsIsToldByTheLinesAfterIt)
+{
+    // These fades take the last data bit and the parity bit of the header away: Scottie
+    // DX's code 76 read with both flipped is Robot 72's 12, parity and all. The sync
+    // spacing after the header tells them apart, both ways; and as the box hears it,
+    // with the program in Martin 1, the Scottie DX header starts no Robot 72 picture.
+    constexpr double kRate = 48000;
+    constexpr unsigned kSeed = 1123;
+    const struct {
+        const char* sent;
+        const char* current;  // null: a VIS of any mode counts
+        const char* started;  // null: no picture
+    } cases[] = {{"sdx", nullptr, "sdx"}, {"r72", nullptr, "r72"}, {"sdx", "m1", nullptr}};
+    for (const auto& c : cases) {
+        std::vector<float> start = EncodePicture(CachedTestPicture(), *FindAirMode(c.sent), kRate);
+        start.resize(static_cast<std::size_t>(3 * kRate));  // the header and a few lines
+        std::vector<float> audio = FadingPath(test::WithSilence(start, kRate), kRate, Preset("moderate"), kSeed);
+        AddSteadyNoise(audio.data(), audio.size(), 15, kRate, kSeed + 1);
+        Decoder decoder(kRate);
+        if (c.current)
+            decoder.SetCurrentMode(*FindAirMode(c.current));
+        else
+            decoder.SetAnyVis(true);
+        const auto events = test::Events(decoder, audio, 4096);
+        const auto started = std::find_if(
+            events.begin(), events.end(), [](const DecoderEvent& e) { return e.kind == DecoderEvent::PictureStart; });
+        if (!c.started) {
+            EXPECT_EQ(started, events.end()) << c.sent << " heard in " << c.current;
+            continue;
+        }
+        ASSERT_FALSE(events.empty()) << c.sent;
+        EXPECT_EQ(events.front().kind, DecoderEvent::PictureStart) << c.sent;
+        EXPECT_EQ(events.front().mode, FindAirMode(c.started)) << c.sent;
+    }
+}
+
 TEST(FadingStart, LinesMoveWithTheStrongerEcho)
 {
     // Two paths 2 ms apart; halfway through the picture the late one becomes the
@@ -93,6 +132,26 @@ TEST(FadingStart, LinesMoveWithTheStrongerEcho)
     ASSERT_TRUE(got);
     for (int row = 0; row < 256; row += 8)
         EXPECT_LT(std::abs(test::Shift(got->grid[row], photo, row, m)), 1.5) << "row " << row;
+}
+
+TEST(FadingPath, TheSamplesALongEchoGarblesAreFilledFromAroundThem)
+{
+    // Two paths 2 ms apart fading in turn (the "poor" path): where the arrivals meet,
+    // samples come out far off, far more than the noise explains, and smoothed in
+    // with their neighbours they smeared the lines (25.1 dB; filled from around them,
+    // 26.5). The top of a photograph.
+    constexpr double kRate = 11025;
+    constexpr int kRows = 96;
+    const AirMode& m = *FindAirMode("m1");
+    const QImage photo = corpus::Photo("coffee", QSize(m.width, m.height));
+    std::vector<float> sent = EncodePicture(photo, m, kRate);
+    sent.resize(static_cast<std::size_t>((TransmissionMs(m) - (m.lines - kRows) * m.lineMs) / 1000 * kRate));
+    constexpr unsigned kSeed = 77;
+    std::vector<float> audio = FadingPath(test::WithSilence(sent, kRate), kRate, Preset("poor"), kSeed);
+    AddSteadyNoise(audio.data(), audio.size(), 30, kRate, kSeed + 1);
+    const auto got = DecodeSamples(audio, kRate, &m);
+    ASSERT_TRUE(got);
+    EXPECT_GE(test::Psnr(got->grid, photo, m, kRows), 25.8);
 }
 
 }  // namespace
