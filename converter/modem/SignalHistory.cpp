@@ -61,12 +61,13 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
     // Through locals: through the members, every store into the sums might change
     // them, and the loop would read them back each sample.
     Sums* out = sums_.data() + from;
-    const std::complex<float>* w = window_.data() + lag;
+    const std::complex<float>* w = window_.data();  // w[lag + i] is z[i]
     Sums s = out[-1];
     for (std::size_t i = 0; i < count; ++i) {
-        const double m = std::norm(std::complex<double>(w[i]));
-        s.q += TimesConjugate(w[i], w[i - 1]);
-        s.qLong += TimesConjugate(w[i], w[i - lag]);
+        const std::complex<float> now = w[lag + i];
+        const double m = std::norm(std::complex<double>(now));
+        s.q += TimesConjugate(now, w[lag + i - 1]);
+        s.qLong += TimesConjugate(now, w[i]);
         s.p2 += m;
         s.p4 += m * m;
         out[i] = s;
