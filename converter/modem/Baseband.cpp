@@ -106,6 +106,7 @@ void Baseband::MakeBandFilter()
     for (unsigned k = 0; k < pictureLen; ++k)
         p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
     pictureLagNoise_ = NoiseCorrelation(p, 1);
+    pictureSmear_ = &SmearKernel::Of(p, rate_);
     pictureDelay_ = (len - pictureLen) / 2;
     picture_.emplace(p);
 

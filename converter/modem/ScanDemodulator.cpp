@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kt9 {
 
@@ -17,10 +18,10 @@ constexpr double kDetailDeviations = 1.7;           // a difference of the strea
                                                     // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
-// How far the picture stream's pass band smears a jump of the tone, as a shift of the
-// phase after it (the phase moves by this time times the jump): measured on pictures
-// of random samples, alike in every mode and at every rate, as the band is set in Hz.
-constexpr double kSmearMs = 0.022;
+// The picture stream's smear of a jump is taken out as far as this from it: further,
+// it moves the phase by a few microseconds' worth at most.
+constexpr double kSmearReachMs = 0.4;
+constexpr int kSmearPasses = 2;  // the jumps as read, then as read with the smear out
 // A steady tone beside a scan (a sync, a porch) is read from kToneClearMs past the
 // jump to kToneMostMs, where it lasts long enough for kToneLeastMs of it.
 constexpr double kToneClearMs = 0.15;
@@ -73,7 +74,7 @@ ScanSample ScanDemodulator::ReadSample(
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
 }
 
-std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double edge, double side) const
+std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::TonePhase(const SteadyTone* tone, double edge, double side) const
 {
     // Read clear of the jump at the edge, where the pass band's smear and the mirror's
     // side bands do not reach; its phase run on to the edge.
@@ -96,31 +97,14 @@ std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double 
     const std::complex<double> sum = wide_.ToneSum(a, b, hz, edge);
     if (std::abs(sum) == 0)
         return std::nullopt;
-    return std::arg(sum);
+    return EdgeTone{std::arg(sum), hz};
 }
 
 ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const
 {
     const double step = (t1 - t0) / count;
-    if (source_ == &wide_) {
-        // One sample's stretch beyond either end too: the tone there is what the
-        // first and last samples are smeared with. Where a steady tone of known pitch
-        // lies beyond an end, the phase at that end is the tone's, exact.
-        std::vector<double> phases(static_cast<std::size_t>(count + 3));
-        for (int i = -1; i <= count + 1; ++i)
-            phases[static_cast<std::size_t>(i + 1)] = wide_.PhaseOf(t0 + i * step);
-        const std::optional<double> first = TonePhase(before, t0, -1), last = TonePhase(after, t1, 1);
-        if (first)
-            phases[1] = *first;
-        if (last)
-            phases[static_cast<std::size_t>(count + 1)] = *last;
-        ScanRow wide(static_cast<std::size_t>(count + 2));
-        for (int i = -1; i <= count; ++i)
-            wide[static_cast<std::size_t>(i + 1)] = ReadSample(
-                wide_, noise_, t0 + i * step, t0 + (i + 1) * step, false, &phases[static_cast<std::size_t>(i + 1)]);
-        Unsmear(wide, step, first.has_value(), last.has_value());
-        return ScanRow(wide.begin() + 1, wide.end() - 1);
-    }
+    if (source_ == &wide_)
+        return ReadSharp(t0, step, count, before, after);
     ScanRow row(static_cast<std::size_t>(count));
     // The long-lag products of a sample reach half a lag beyond it on either side:
     // near the scan's ends they would take in the tone of the step beyond, so the
@@ -136,25 +120,89 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     return row;
 }
 
-void ScanDemodulator::Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const
+ScanRow ScanDemodulator::ReadSharp(
+    double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const
 {
-    // The picture stream's pass band smooths the phase at each jump of the tone over
-    // a few tens of microseconds, which moves the phase at a sample's boundary by
-    // that time times the jump: each sample is read with kSmearMs / its length of
-    // its neighbours' difference from it. Taken back out as far as it stands out of
-    // the noise (a clean signal: entirely); not at an end whose phase is a tone's.
-    const double b = wide_.Samples(kSmearMs) / step;
-    std::vector<float> out(row.size());
-    for (std::size_t i = 1; i + 1 < row.size(); ++i) {
-        const double left = exactStart && i == 1 ? 0 : row[i].hz - row[i - 1].hz;
-        const double right = exactEnd && i + 2 == row.size() ? 0 : row[i + 1].hz - row[i].hz;
-        const double d = b * (right - left);
+    // Samples beyond either end too, as far as their jumps smear into the scan: the
+    // tone there is what the first and last samples are smeared with. Where a steady
+    // tone of known pitch lies beyond an end, the phase at that end is the tone's,
+    // exact, and the samples in it are the tone.
+    const double reach = std::min(smear_.Reach(), wide_.Samples(kSmearReachMs));
+    const int extra = 1 + static_cast<int>(std::ceil(reach / step));
+    const int total = count + 2 * extra, begin = extra, end = extra + count;
+    const double from = t0 - extra * step;
+    std::vector<double> phases(static_cast<std::size_t>(total + 1));
+    for (int k = 0; k <= total; ++k)
+        phases[static_cast<std::size_t>(k)] = wide_.PhaseOf(from + k * step);
+    const std::optional<EdgeTone> first = TonePhase(before, t0, -1), last = TonePhase(after, t0 + count * step, 1);
+    if (first)
+        phases[static_cast<std::size_t>(begin)] = first->phase;
+    if (last)
+        phases[static_cast<std::size_t>(end)] = last->phase;
+    ScanRow row(static_cast<std::size_t>(total));
+    for (int k = 0; k < total; ++k)
+        row[static_cast<std::size_t>(k)] = ReadSample(
+            wide_, noise_, from + k * step, from + (k + 1) * step, false, &phases[static_cast<std::size_t>(k)]);
+    // The samples wholly inside a tone beyond an end, which keep its pitch.
+    int toneBefore = 0, toneAfter = 0;
+    if (first) {
+        toneBefore = std::min(extra, static_cast<int>(before->samples / step));
+        for (int k = begin - toneBefore; k < begin; ++k)
+            row[static_cast<std::size_t>(k)].hz = static_cast<float>(first->hz);
+    }
+    if (last) {
+        toneAfter = std::min(extra, static_cast<int>(after->samples / step));
+        for (int k = end; k < end + toneAfter; ++k)
+            row[static_cast<std::size_t>(k)].hz = static_cast<float>(last->hz);
+    }
+    TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, first.has_value() ? begin : -1, last.has_value() ? end : -1);
+    return ScanRow(row.begin() + begin, row.begin() + end);
+}
+
+void ScanDemodulator::TakeOutSmear(ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const
+{
+    // The pass band moves the phase read at each boundary by every jump of the tone
+    // near it, each by its size times the smear at its distance (SmearKernel); the
+    // jumps are taken from the samples as read, then again from the samples with the
+    // smear out. A sample's correction counts as far as it stands out of the noise (a
+    // clean signal: entirely). The phases at the ends that are a tone's are exact, and
+    // the tone's samples stay.
+    const int total = static_cast<int>(row.size());
+    const int span = static_cast<int>(std::ceil(std::min(smear_.Reach(), wide_.Samples(kSmearReachMs)) / step));
+    const double rate = wide_.Rate(), radiansPerHz = 2 * std::numbers::pi / rate;
+    const double hzPerRadian = wide_.HzPerRadian(false);
+    std::vector<float> read(row.size()), shift(row.size() + 1);
+    for (int k = 0; k < total; ++k)
+        read[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k)].hz;
+    std::vector<float> hz = read;
+    const std::vector<float> taps = smear_.Along(step, span);
+    std::vector<float> jumps(row.size());
+    for (int pass = 0; pass < kSmearPasses; ++pass) {
+        for (int m = 1; m < total; ++m)
+            jumps[static_cast<std::size_t>(m)] =
+                static_cast<float>((hz[static_cast<std::size_t>(m)] - hz[static_cast<std::size_t>(m - 1)]) * radiansPerHz);
+        for (int k = 1; k < total; ++k) {
+            float s = 0;
+            for (int m = std::max(1, k - span), last = std::min(total - 1, k + span); m <= last; ++m)
+                s += jumps[static_cast<std::size_t>(m)] * taps[static_cast<std::size_t>(k - m + span)];
+            shift[static_cast<std::size_t>(k)] = s;
+        }
+        if (exactA >= 0)
+            shift[static_cast<std::size_t>(exactA)] = 0;
+        if (exactB >= 0)
+            shift[static_cast<std::size_t>(exactB)] = 0;
+        for (int k = std::max(0, fixedBefore); k < std::min(total, fixedFrom); ++k)
+            hz[static_cast<std::size_t>(k)] = static_cast<float>(read[static_cast<std::size_t>(k)] -
+                (shift[static_cast<std::size_t>(k + 1)] - shift[static_cast<std::size_t>(k)]) / step * hzPerRadian);
+    }
+    for (int k = std::max(1, fixedBefore); k < std::min(total - 1, fixedFrom); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const double d = read[i] - hz[i];
+        const double b = std::abs(taps[static_cast<std::size_t>(span)]) / step;
         const double noise = b * b * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
         const double w = d * d / (d * d + noise + 1e-9);
-        out[i] = static_cast<float>(row[i].hz - w * d);
+        row[i].hz = static_cast<float>(read[i] - w * d);
     }
-    for (std::size_t i = 1; i + 1 < row.size(); ++i)
-        row[i].hz = out[i];
 }
 
 }  // namespace kt9

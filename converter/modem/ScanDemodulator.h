@@ -7,6 +7,7 @@
 // noise the receive band alone, and in strong noise its long-lag products.
 
 #include "modem/SignalHistory.h"
+#include "modem/SmearKernel.h"
 
 #include <optional>
 #include <vector>
@@ -28,7 +29,10 @@ struct SteadyTone {
 
 class ScanDemodulator {
 public:
-    ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide) : narrow_(narrow), wide_(wide) {}
+    ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide, const SmearKernel& smear)
+        : narrow_(narrow), wide_(wide), smear_(smear)
+    {
+    }
 
     // Measures the noise over [a, b) (a line or so) and chooses the reading for the
     // scans in it.
@@ -46,12 +50,21 @@ private:
     ScanSample ReadSample(
         const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
     static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
-    // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
-    std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
-    void Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const;
+    // The wide stream's reading of a scan, its phases exact.
+    ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
+    struct EdgeTone {
+        double phase;  // at the edge
+        double hz;     // its pitch as heard
+    };
+    // `tone` at `edge`, which it lies before (side -1) or after (1).
+    std::optional<EdgeTone> TonePhase(const SteadyTone* tone, double edge, double side) const;
+    // Takes the smear of the jumps out of `row`'s samples but those before `fixedBefore`
+    // and from `fixedFrom` on; the phases at boundaries `exactA` and `exactB` were exact.
+    void TakeOutSmear(ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const;
 
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
+    const SmearKernel& smear_;
     const SignalHistory* source_ = &wide_;
     bool detail_ = false;  // the narrow stream read with the wide one's detail
     bool longLag_ = false;
