@@ -74,7 +74,7 @@ ScanSample ScanDemodulator::ReadSample(
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
 }
 
-std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::TonePhase(const SteadyTone* tone, double edge, double side) const
+std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::ToneAt(const SteadyTone* tone, double edge, double side) const
 {
     // Read clear of the jump at the edge, where the pass band's smear and the mirror's
     // side bands do not reach; its phase run on to the edge.
@@ -94,10 +94,14 @@ std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::TonePhase(const Steady
     const double hz = wide_.OffsetHz(a, b, noise_);
     if (std::abs(hz - tone->offsetHz) > kToneMostOffHz)
         return std::nullopt;
+    // Its phase only where the jump at its far end lies beyond the smear's reach too:
+    // a short porch's phase is the scan's and the sync's as much as its own.
+    if (tone->samples - reach < wide_.Samples(kSmearReachMs))
+        return EdgeTone{hz, std::nullopt};
     const std::complex<double> sum = wide_.ToneSum(a, b, hz, edge);
     if (std::abs(sum) == 0)
-        return std::nullopt;
-    return EdgeTone{std::arg(sum), hz};
+        return EdgeTone{hz, std::nullopt};
+    return EdgeTone{hz, std::arg(sum)};
 }
 
 ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const
@@ -125,8 +129,8 @@ ScanRow ScanDemodulator::ReadSharp(
 {
     // Samples beyond either end too, as far as their jumps smear into the scan: the
     // tone there is what the first and last samples are smeared with. Where a steady
-    // tone of known pitch lies beyond an end, the phase at that end is the tone's,
-    // exact, and the samples in it are the tone.
+    // tone of known pitch lies beyond an end, the samples in it are the tone, and
+    // where it lasts long enough the phase at that end is the tone's, exact.
     const double reach = std::min(smear_.Reach(), wide_.Samples(kSmearReachMs));
     const int extra = 1 + static_cast<int>(std::ceil(reach / step));
     const int total = count + 2 * extra, begin = extra, end = extra + count;
@@ -134,11 +138,12 @@ ScanRow ScanDemodulator::ReadSharp(
     std::vector<double> phases(static_cast<std::size_t>(total + 1));
     for (int k = 0; k <= total; ++k)
         phases[static_cast<std::size_t>(k)] = wide_.PhaseOf(from + k * step);
-    const std::optional<EdgeTone> first = TonePhase(before, t0, -1), last = TonePhase(after, t0 + count * step, 1);
-    if (first)
-        phases[static_cast<std::size_t>(begin)] = first->phase;
-    if (last)
-        phases[static_cast<std::size_t>(end)] = last->phase;
+    const std::optional<EdgeTone> first = ToneAt(before, t0, -1), last = ToneAt(after, t0 + count * step, 1);
+    const bool exactFirst = first && first->phase, exactLast = last && last->phase;
+    if (exactFirst)
+        phases[static_cast<std::size_t>(begin)] = *first->phase;
+    if (exactLast)
+        phases[static_cast<std::size_t>(end)] = *last->phase;
     ScanRow row(static_cast<std::size_t>(total));
     for (int k = 0; k < total; ++k)
         row[static_cast<std::size_t>(k)] = ReadSample(
@@ -155,7 +160,7 @@ ScanRow ScanDemodulator::ReadSharp(
         for (int k = end; k < end + toneAfter; ++k)
             row[static_cast<std::size_t>(k)].hz = static_cast<float>(last->hz);
     }
-    TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, first.has_value() ? begin : -1, last.has_value() ? end : -1);
+    TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1, exactLast ? end : -1);
     return ScanRow(row.begin() + begin, row.begin() + end);
 }
 

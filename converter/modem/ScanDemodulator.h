@@ -53,11 +53,11 @@ private:
     // The wide stream's reading of a scan, its phases exact.
     ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
     struct EdgeTone {
-        double phase;  // at the edge
-        double hz;     // its pitch as heard
+        double hz;                    // its pitch as heard
+        std::optional<double> phase;  // at the edge, where it can be read clear of its jumps
     };
-    // `tone` at `edge`, which it lies before (side -1) or after (1).
-    std::optional<EdgeTone> TonePhase(const SteadyTone* tone, double edge, double side) const;
+    // `tone` at `edge`, which it lies before (side -1) or after (1); none where it is not heard.
+    std::optional<EdgeTone> ToneAt(const SteadyTone* tone, double edge, double side) const;
     // Takes the smear of the jumps out of `row`'s samples but those before `fixedBefore`
     // and from `fixedFrom` on; the phases at boundaries `exactA` and `exactB` were exact.
     void TakeOutSmear(ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const;
