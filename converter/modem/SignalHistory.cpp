@@ -182,8 +182,7 @@ double SignalHistory::PhaseOf(double x) const
     const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
     const float f = static_cast<float>(rel - static_cast<double>(j));
     const std::complex<float>* z = z_.data() + j;
-    const float w[4] = {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
-        (f + 1) * f * (f - 1) / 6};
+    const std::array<float, 4> w = CubicWeights(f);
     float re = 0, im = 0;
     for (int k = 0; k < 4; ++k)
         re += w[k] * z[k - 1].real(), im += w[k] * z[k - 1].imag();

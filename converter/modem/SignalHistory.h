@@ -17,11 +17,20 @@
 // on a cubic through four of them (the sums of products, taken linearly between
 // samples, blur a jump of the tone that falls inside one).
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <vector>
 
 namespace kt9 {
+
+// The weights of the four samples around a point `f` past the second of them, on the
+// cubic through all four.
+template <typename T> std::array<T, 4> CubicWeights(T f)
+{
+    return {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
+        (f + 1) * f * (f - 1) / 6};
+}
 
 struct Powers {
     double signal;

@@ -2,8 +2,10 @@
 
 #include "modem/Baseband.h"
 #include "modem/Encoder.h"
+#include "modem/SignalHistory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -24,8 +26,7 @@ double CubicPhase(const std::vector<std::complex<double>>& z, double x)
 {
     const auto j = static_cast<std::ptrdiff_t>(std::floor(x));
     const double f = x - static_cast<double>(j);
-    const double w[4] = {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
-        (f + 1) * f * (f - 1) / 6};
+    const std::array<double, 4> w = CubicWeights(f);
     std::complex<double> sum = 0;
     for (int k = 0; k < 4; ++k)
         sum += w[k] * z[static_cast<std::size_t>(j + k - 1)];
