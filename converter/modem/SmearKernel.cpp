@@ -21,7 +21,7 @@ constexpr int kTones = 9;                // tones from black to white, the smear
 constexpr double kProbeCycles = 0.0005;  // a small jump, in turns per sample
 constexpr int kJumpPlaces = 4;           // jumps at this many places between samples, averaged
 
-// The phase on a cubic through the four samples around x, as PhaseOf reads it.
+// The phase on a cubic through the four samples around x, as the scans read it.
 double CubicPhase(const std::vector<std::complex<double>>& z, double x)
 {
     const auto j = static_cast<std::ptrdiff_t>(std::floor(x));

@@ -1,6 +1,6 @@
 #pragma once
 // How the picture stream's pass band smears a jump of the tone, as the shift of the
-// phase read (by SignalHistory::PhaseOf) near it: a jump of J radians per sample at
+// phase read (on SignalHistory::ValueOf) near it: a jump of J radians per sample at
 // time e moves the phase read at e + u by J * At(u). It reaches a few tenths of a
 // millisecond to either side, further than the short samples of the fastest modes
 // last. Worked out from the filter itself for small jumps, taken over the tones from
