@@ -87,8 +87,8 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
     // No noise: each sample's mean frequency read from the phase over exactly its
     // stretch, the pass band's smear of the jumps taken back out. With the smear left
     // in, these came back 3 to 6 dB lower; with only its share on the next sample taken
-    // out, the short samples of Tolvek 2 and of Robot 36's colour lost 1.5 to 2 dB
-    // more (the card: no photograph, its edges sharper).
+    // out and the mirror image's share left in, the short samples of Tolvek 2 and of
+    // Robot 36's colour lost 2 to 4 dB more (the card: no photograph, its edges sharper).
     struct Case {
         const char* mode;
         double rate;
@@ -96,7 +96,7 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
         double least;       // dB
     };
     const Case cases[] = {{"m1", 11025, "coffee", 47}, {"s2", 48000, "astronaut", 45}, {"t180", 44100, "rocket", 48},
-        {"pd50", 48000, "chelsea", 44}, {"t2", 48000, "face", 41.5}, {"r36", 48000, nullptr, 32.5}};
+        {"pd50", 48000, "chelsea", 44}, {"t2", 48000, "face", 41.5}, {"r36", 48000, nullptr, 33.5}};
     for (const Case& c : cases) {
         const AirMode& mode = *FindAirMode(c.mode);
         const QSize size = mode.programMode ? kSize : PictureSize(mode);
