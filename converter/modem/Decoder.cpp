@@ -68,7 +68,7 @@ struct Decoder::Impl {
           pictureHistory(front.Rate(), front.PictureNoiseLag()),
           vis(history),
           syncs(history),
-          scans(history, pictureHistory),
+          scans(history, pictureHistory, front),
           fullScalePower(FullScaleTonePower(rate, true))
     {
         // What is held before forgetting, and a picture's line or two beyond.

@@ -4,9 +4,14 @@
 // the error the noise there leaves in it. Where the signal is strong the wide picture
 // stream keeps every sample's detail; in some noise the narrow receive band keeps the
 // noise down and the wide stream adds the edges that stand out of its noise; in more
-// noise the receive band alone, and in strong noise its long-lag products.
+// noise the receive band alone, and in strong noise its long-lag products. A clean
+// reading has the pass band's smear of each jump and the mirror image's share (the
+// audio is real) taken back out.
 
+#include "modem/Baseband.h"
+#include "modem/Fir.h"
 #include "modem/SignalHistory.h"
+#include "modem/SmearKernel.h"
 
 #include <optional>
 #include <vector>
@@ -28,7 +33,10 @@ struct SteadyTone {
 
 class ScanDemodulator {
 public:
-    ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide) : narrow_(narrow), wide_(wide) {}
+    ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide, const Baseband& front)
+        : narrow_(narrow), wide_(wide), front_(front), smear_(front.PictureSmear()), mirrorBand_(front.PictureTaps())
+    {
+    }
 
     // Measures the noise over [a, b) (a line or so) and chooses the reading for the
     // scans in it.
@@ -46,12 +54,34 @@ private:
     ScanSample ReadSample(
         const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
     static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
-    // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
-    std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
-    void Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const;
+    // The wide stream's reading of a scan, its phases exact.
+    ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
+    struct EdgeTone {
+        double hz;                    // its pitch as heard
+        std::optional<double> phase;  // at the edge, where it can be read clear of its jumps
+    };
+    // `tone` at `edge`, which it lies before (side -1) or after (1); none where it is not heard.
+    std::optional<EdgeTone> ToneAt(const SteadyTone* tone, double edge, double side) const;
+    // Takes the smear of the jumps out of `row`'s samples but those before `fixedBefore`
+    // and from `fixedFrom` on; the phases at boundaries `exactA` and `exactB` were exact.
+    void TakeOutSmear(ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const;
+    // ... and the mirror image's share, `row` beginning at `from` where the phase was `phase0`.
+    void TakeOutMirror(ScanRow& row, double from, double step, double phase0, int fixedBefore, int fixedFrom,
+        int exactA, int exactB) const;
+    // The mirror's share of the phase at boundaries `firstBoundary` .. `lastBoundary`
+    // into `shift`, `boundary` the phases there by the samples as read.
+    void MirrorShifts(const ScanRow& row, const std::vector<double>& boundary, double from, double step,
+        int firstBoundary, int lastBoundary, std::vector<double>& shift) const;
 
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
+    const Baseband& front_;
+    const SmearKernel& smear_;
+    mutable ComplexFir mirrorBand_;  // the picture band, for the mirror made from the tone
+    // Scratch, kept from one scan to the next.
+    mutable std::vector<std::complex<float>> mirror_, mirrored_;
+    mutable std::vector<std::complex<double>> values_;  // the wide stream at a scan's boundaries
+    mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_;
     const SignalHistory* source_ = &wide_;
     bool detail_ = false;  // the narrow stream read with the wide one's detail
     bool longLag_ = false;
