@@ -50,6 +50,11 @@ bool CarriesPlane(const AirMode& mode, int line, int plane)
 }
 
 using LineRows = std::vector<ScanRow>;  // a line's scans as read, by plane; empty where it has none
+// How the noise let a line be read.
+struct LineNoise {
+    double snrDb;     // in the receive band
+    bool withDetail;  // read in the receive band with the picture stream's detail
+};
 
 }  // namespace
 
@@ -82,8 +87,8 @@ struct Decoder::Impl {
         // Each line waits until kRowsAround more have been read, to be smoothed with
         // the lines on both sides of it. The lines read last, the newest last.
         std::deque<LineRows> recent = {};
-        std::deque<double> recentSnrDb = {};  // their SNR in the receive band
-        int delivered = 0;                    // next line to deliver
+        std::deque<LineNoise> recentNoise = {};
+        int delivered = 0;  // next line to deliver
     };
 
     Baseband front;
@@ -368,7 +373,8 @@ void Decoder::Impl::Deliver()
             rows[plane][d + kRowsAround] = RowNear(line, plane, d);
     // The line's own SNR tells whether its noise clicks.
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
-    const bool clicking = age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb;
+    const std::optional<LineNoise> noise = age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
+    const bool clicking = noise && noise->snrDb < kClicksBelowDb;
     std::vector<std::vector<float>> hz(rows.size());
     if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
         const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, clicking);
@@ -378,6 +384,12 @@ void Decoder::Impl::Deliver()
             if (rows[plane][kRowsAround])
                 hz[plane] = SmoothRow(rows[plane], clicking);
     }
+    // Smoothing keeps the edges that stand out of the noise, but as blurred as the
+    // receive band read them: the blur comes out after it, where the noise is down.
+    if (noise && noise->withDetail)
+        for (int plane = 0; plane < mode.planes; ++plane)
+            if (!hz[plane].empty())
+                Unsmear(hz[plane], *rows[plane][kRowsAround], ReceiveBandSmear(ScanMs(mode, plane) / n));
     for (int plane = 0; plane < mode.planes; ++plane) {
         if (hz[plane].empty())
             continue;
@@ -432,9 +444,9 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
                     ChooseTiming(heard);
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
-                p.recentSnrDb.push_back(scans.SnrDb());
+                p.recentNoise.push_back({scans.SnrDb(), scans.AddsDetail()});
                 if (p.recent.size() > 2 * kRowsAround + 1)
-                    p.recent.pop_front(), p.recentSnrDb.pop_front();
+                    p.recent.pop_front(), p.recentNoise.pop_front();
                 p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
                 ++p.nextLine;
                 if (p.nextLine - p.delivered > kRowsAround)

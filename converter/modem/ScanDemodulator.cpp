@@ -21,6 +21,9 @@ constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothin
 // phase after it (the phase moves by this time times the jump): measured on pictures
 // of random samples, alike in every mode and at every rate, as the band is set in Hz.
 constexpr double kSmearMs = 0.022;
+// ... and the receive band's blur left in a row read with the picture stream's detail
+// and smoothed: measured on pictures of random samples and two photographs at 20 dB.
+constexpr double kReceiveSmearMs = 0.06;
 // A steady tone beside a scan (a sync, a porch) is read from kToneClearMs past the
 // jump to kToneMostMs, where it lasts long enough for kToneLeastMs of it.
 constexpr double kToneClearMs = 0.15;
@@ -118,7 +121,12 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
         for (int i = -1; i <= count; ++i)
             wide[static_cast<std::size_t>(i + 1)] = ReadSample(
                 wide_, noise_, t0 + i * step, t0 + (i + 1) * step, false, &phases[static_cast<std::size_t>(i + 1)]);
-        Unsmear(wide, step, first.has_value(), last.has_value());
+        std::vector<float> hz(wide.size());
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            hz[i] = wide[i].hz;
+        Unsmear(hz, wide, wide_.Samples(kSmearMs) / step, first.has_value(), last.has_value());
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            wide[i].hz = hz[i];
         return ScanRow(wide.begin() + 1, wide.end() - 1);
     }
     ScanRow row(static_cast<std::size_t>(count));
@@ -136,25 +144,24 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     return row;
 }
 
-void ScanDemodulator::Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const
+void Unsmear(std::span<float> hz, const ScanRow& row, double share, bool exactStart, bool exactEnd)
 {
-    // The picture stream's pass band smooths the phase at each jump of the tone over
-    // a few tens of microseconds, which moves the phase at a sample's boundary by
-    // that time times the jump: each sample is read with kSmearMs / its length of
-    // its neighbours' difference from it. Taken back out as far as it stands out of
-    // the noise (a clean signal: entirely); not at an end whose phase is a tone's.
-    const double b = wide_.Samples(kSmearMs) / step;
-    std::vector<float> out(row.size());
-    for (std::size_t i = 1; i + 1 < row.size(); ++i) {
-        const double left = exactStart && i == 1 ? 0 : row[i].hz - row[i - 1].hz;
-        const double right = exactEnd && i + 2 == row.size() ? 0 : row[i + 1].hz - row[i].hz;
-        const double d = b * (right - left);
-        const double noise = b * b * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
+    // A pass band smooths the phase at each jump of the tone over a while, which moves
+    // the phase at a sample's boundary by that time times the jump: each sample is
+    // read with that time over its length of its neighbours' difference from it.
+    std::vector<float> out(hz.size());
+    for (std::size_t i = 1; i + 1 < hz.size(); ++i) {
+        const double left = exactStart && i == 1 ? 0 : hz[i] - hz[i - 1];
+        const double right = exactEnd && i + 2 == hz.size() ? 0 : hz[i + 1] - hz[i];
+        const double d = share * (right - left);
+        const double noise = share * share * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
         const double w = d * d / (d * d + noise + 1e-9);
-        out[i] = static_cast<float>(row[i].hz - w * d);
+        out[i] = static_cast<float>(hz[i] - w * d);
     }
-    for (std::size_t i = 1; i + 1 < row.size(); ++i)
-        row[i].hz = out[i];
+    for (std::size_t i = 1; i + 1 < hz.size(); ++i)
+        hz[i] = out[i];
 }
+
+double ReceiveBandSmear(double sampleMs) { return kReceiveSmearMs / sampleMs; }
 
 }  // namespace kt9

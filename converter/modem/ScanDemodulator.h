@@ -9,6 +9,7 @@
 #include "modem/SignalHistory.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kt9 {
@@ -26,6 +27,17 @@ struct SteadyTone {
     double samples;   // how long it lasts
 };
 
+// Takes out of each sample `share` of its neighbours' difference from it, a smear a
+// pass band left in it, as far as that stands out of the noise `row` gives the
+// samples (a clean signal: entirely). `hz[i]` belongs to `row[i]`; the end samples stay,
+// and the phase at an end marked exact is a steady tone's, not smeared.
+void Unsmear(std::span<float> hz, const ScanRow& row, double share, bool exactStart = false, bool exactEnd = false);
+
+// How much of the neighbours' difference the receive band's blur leaves in a
+// sample `sampleMs` long read with the picture stream's detail, once its row is
+// smoothed (the smoothing keeps the edges that stand out of the noise, blurred as read).
+double ReceiveBandSmear(double sampleMs);
+
 class ScanDemodulator {
 public:
     ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide) : narrow_(narrow), wide_(wide) {}
@@ -35,6 +47,8 @@ public:
     void MeasureNoise(double a, double b);
     // The SNR in the receive band over the stretch measured last.
     double SnrDb() const { return snrDb_; }
+    // The scans there are read in the receive band with the picture stream's detail.
+    bool AddsDetail() const { return detail_; }
 
     // The `count` samples of the scan [t0, t1); `before` and `after`, where given, the
     // steady tones right before and after it.
@@ -48,7 +62,6 @@ private:
     static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
     // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
     std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
-    void Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const;
 
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
