@@ -375,6 +375,10 @@ void Decoder::Impl::Deliver()
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
     const std::optional<LineNoise> noise = age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
     const bool clicking = noise && noise->snrDb < kClicksBelowDb;
+    if (noise && noise->withDetail)
+        for (int plane = 0; plane < mode.planes; ++plane)
+            if (rows[plane][kRowsAround])
+                p.recent[age][static_cast<std::size_t>(plane)] = WithDetailAcross(rows[plane]);
     std::vector<std::vector<float>> hz(rows.size());
     if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
         const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, clicking);

@@ -177,6 +177,37 @@ std::vector<float> SmoothRow(const RowsAround& rows, bool clicking)
     return out;
 }
 
+ScanRow WithDetailAcross(const RowsAround& rows)
+{
+    ScanRow out = *rows[kRowsAround];
+    // Each row's difference weighed by how far the noise lets it be trusted, and only
+    // as far as it agrees with the middle row's.
+    const auto difference = [](const ScanSample& s) { return s.wideHz - s.narrowHz; };
+    const auto noise = [](const ScanSample& s) { return std::max(s.wideVariance, s.narrowVariance); };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const ScanSample& own = out[i];
+        if (own.wideVariance <= 0)
+            continue;
+        double weights = 0, sum = 0, squares = 0;
+        for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+            if (!rows[k] || (*rows[k])[i].wideVariance <= 0)
+                continue;
+            const ScanSample& other = (*rows[k])[i];
+            const double gap = difference(other) - difference(own), v = noise(other);
+            const int d = k - kRowsAround;
+            const double w = std::exp(-0.5 * d * d - gap * gap / (2 * kAgreement * kAgreement * (v + noise(own)))) / v;
+            weights += w, sum += w * difference(other), squares += w * w * v;
+        }
+        // The mean difference's noise, though never below the receive band's.
+        const double variance = std::max<double>(squares / (weights * weights), own.narrowVariance);
+        const ScanSample narrow{own.narrowHz, own.narrowVariance};
+        const ScanSample wide{static_cast<float>(own.narrowHz + sum / weights), static_cast<float>(variance)};
+        const ScanSample joined = WithDetail(narrow, wide);
+        out[i].hz = joined.hz, out[i].variance = joined.variance;
+    }
+    return out;
+}
+
 namespace {
 
 std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, bool clicking)

@@ -25,6 +25,13 @@ using RowsAround = std::array<const ScanRow*, 2 * kRowsAround + 1>;
 // ScanSample::hz.
 std::vector<float> SmoothRow(const RowsAround& rows, bool clicking = false);
 
+// The middle row of `rows`, read in the receive band with the picture stream's
+// detail, joined again with the picture stream's difference from the receive band
+// averaged over the rows around: an edge runs on through the rows where the wide
+// stream's noise does not, so more of its detail stands out of the noise left.
+// Samples read otherwise, in it or around it, stay as read.
+ScanRow WithDetailAcross(const RowsAround& rows);
+
 // Red, green and blue rows (any order) smoothed together: as their brightness and
 // two colour differences, each smoothed alone. In a photograph the colours change
 // far less than the brightness, so the differences' noise is smoothed away where

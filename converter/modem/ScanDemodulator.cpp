@@ -46,7 +46,7 @@ void ScanDemodulator::MeasureNoise(double a, double b)
     wideNoise_ = detail_ ? wide_.SteadyNoise(a, b) : 0;
 }
 
-ScanSample ScanDemodulator::WithDetail(const ScanSample& narrow, const ScanSample& wide)
+ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide)
 {
     // The receive band blurs an edge over a few samples, where the wide stream keeps
     // it under more noise: the wide reading's difference counts as far as it stands
@@ -139,7 +139,14 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
         const double a = t0 + i * step, b = a + step;
         const ScanSample narrow =
             ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
-        row[i] = detail ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
+        if (detail) {
+            const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, nullptr);
+            row[i] = WithDetail(narrow, wide);
+            row[i].narrowHz = narrow.hz, row[i].narrowVariance = narrow.variance;
+            row[i].wideHz = wide.hz, row[i].wideVariance = wide.variance;
+        } else {
+            row[i] = narrow;
+        }
     }
     return row;
 }

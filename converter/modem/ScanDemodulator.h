@@ -18,6 +18,9 @@ namespace kt9 {
 struct ScanSample {
     float hz;        // mean frequency from the band centre
     float variance;  // expected squared error of hz from the noise, in Hz squared
+    // Read in the receive band with the picture stream's detail: the two readings hz
+    // joins, kept to be joined again on more evidence (variances 0 elsewhere).
+    float narrowHz = 0, narrowVariance = 0, wideHz = 0, wideVariance = 0;
 };
 using ScanRow = std::vector<ScanSample>;
 
@@ -32,6 +35,10 @@ struct SteadyTone {
 // samples (a clean signal: entirely). `hz[i]` belongs to `row[i]`; the end samples stay,
 // and the phase at an end marked exact is a steady tone's, not smeared.
 void Unsmear(std::span<float> hz, const ScanRow& row, double share, bool exactStart = false, bool exactEnd = false);
+
+// The receive band's reading with the picture stream's detail, `wide` the picture
+// stream's reading of the same sample (the joined readings are not kept in it).
+ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
 
 // How much of the neighbours' difference the receive band's blur leaves in a
 // sample `sampleMs` long read with the picture stream's detail, once its row is
@@ -59,7 +66,6 @@ private:
     // `phases`, in the wide stream: the phase at a and at b.
     ScanSample ReadSample(
         const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
-    static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
     // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
     std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
 
