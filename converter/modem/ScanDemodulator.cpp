@@ -13,7 +13,7 @@ constexpr double kDetailAboveDb = 16;               // ... above which it still 
                                                     // blurs (below, its noise clicks)
 constexpr double kDetailBelowMs = 0.8;              // ... in samples shorter than this (the receive band
                                                     // follows a step within about 0.6 ms: longer ones lose little)
-constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
+constexpr double kDetailDeviations = 1.2;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
@@ -70,10 +70,18 @@ ScanSample ScanDemodulator::ReadSample(
     const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
     // The angle's error: the noise over the signal power, over the products summed.
     const double variance = scale * scale * lag * noise / std::max(std::abs(p) * step, 1e-12);
-    // The wide stream is read where the signal is strong: there the phase advance is
-    // exact where the sum of products blurs.
+    // The wide stream is read by its phase advance: exact where the sum of products
+    // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
     const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : std::arg(p);
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+}
+
+std::vector<double> ScanDemodulator::WidePhases(double t0, double step, int count) const
+{
+    std::vector<double> phases(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        phases[static_cast<std::size_t>(i)] = wide_.PhaseOf(t0 + i * step);
+    return phases;
 }
 
 std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double edge, double side) const
@@ -109,9 +117,7 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
         // One sample's stretch beyond either end too: the tone there is what the
         // first and last samples are smeared with. Where a steady tone of known pitch
         // lies beyond an end, the phase at that end is the tone's, exact.
-        std::vector<double> phases(static_cast<std::size_t>(count + 3));
-        for (int i = -1; i <= count + 1; ++i)
-            phases[static_cast<std::size_t>(i + 1)] = wide_.PhaseOf(t0 + i * step);
+        std::vector<double> phases = WidePhases(t0 - step, step, count + 3);
         const std::optional<double> first = TonePhase(before, t0, -1), last = TonePhase(after, t1, 1);
         if (first)
             phases[1] = *first;
@@ -135,12 +141,13 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     // samples there take the short ones, noisier but weighed so.
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
     const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
+    const std::vector<double> phases = detail ? WidePhases(t0, step, count + 1) : std::vector<double>();
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
         const ScanSample narrow =
             ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
         if (detail) {
-            const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, nullptr);
+            const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
             row[i] = WithDetail(narrow, wide);
             row[i].narrowHz = narrow.hz, row[i].narrowVariance = narrow.variance;
             row[i].wideHz = wide.hz, row[i].wideVariance = wide.variance;

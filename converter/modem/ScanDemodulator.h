@@ -66,6 +66,8 @@ private:
     // `phases`, in the wide stream: the phase at a and at b.
     ScanSample ReadSample(
         const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
+    // The wide stream's phase at t0, t0 + step, ... (`count` of them).
+    std::vector<double> WidePhases(double t0, double step, int count) const;
     // The phase at `edge` of `tone`, which lies before the edge (side -1) or after it (1).
     std::optional<double> TonePhase(const SteadyTone* tone, double edge, double side) const;
 
