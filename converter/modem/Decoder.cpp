@@ -50,11 +50,6 @@ bool CarriesPlane(const AirMode& mode, int line, int plane)
 }
 
 using LineRows = std::vector<ScanRow>;  // a line's scans as read, by plane; empty where it has none
-// How the noise let a line be read.
-struct LineNoise {
-    double snrDb;     // in the receive band
-    bool withDetail;  // read in the receive band with the picture stream's detail
-};
 
 }  // namespace
 
@@ -73,6 +68,12 @@ struct Decoder::Impl {
         history.Reserve(most);
         pictureHistory.Reserve(most);
     }
+
+    // How the noise let a line be read.
+    struct LineNoise {
+        double snrDb;     // in the receive band
+        bool withDetail;  // read in the receive band with the picture stream's detail
+    };
 
     struct Picture {
         const AirMode* mode;
