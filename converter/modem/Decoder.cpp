@@ -49,7 +49,12 @@ bool CarriesPlane(const AirMode& mode, int line, int plane)
         steps.begin(), steps.end(), [&](const LineStep& s) { return s.kind == LineStep::Scan && s.plane == plane; });
 }
 
-using LineRows = std::vector<ScanRow>;  // a line's scans as read, by plane; empty where it has none
+// A line's scans as read, by plane (empty where it has none); in a line read with the
+// picture stream's detail, then the receive band's and the picture stream's readings
+// joined in them, by plane.
+using LineRows = std::vector<ScanRow>;
+// Which of a line's rows of a plane.
+enum class Reading { AsRead, ReceiveBand, PictureStream };
 
 }  // namespace
 
@@ -136,8 +141,9 @@ struct Decoder::Impl {
     double PathDelay(double at, double noise) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
-    // read, null where none is kept or that line does not carry the plane.
-    const ScanRow* RowNear(int line, int plane, int d) const;
+    // read, or the reading of it asked for, null where none is kept or that line does
+    // not carry the plane.
+    const ScanRow* RowNear(int line, int plane, int d, Reading reading = Reading::AsRead) const;
     void Deliver();
     void Trim();
 };
@@ -306,7 +312,8 @@ LineRows Decoder::Impl::ReadLine(int line)
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
     const double noise = history.SteadyNoise(start, LineEnd(line));
-    LineRows rows(static_cast<std::size_t>(mode.planes));
+    const auto planes = static_cast<std::size_t>(mode.planes);
+    LineRows rows(planes);
     const std::span<const LineStep> steps = StepsOfLine(mode, line);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const LineStep& s = steps[k];
@@ -325,13 +332,19 @@ LineRows Decoder::Impl::ReadLine(int line)
             after = ToneOf(StepsOfLine(mode, line + 1).front());
         const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
         const double end = scan + MsToSamples(ScanMs(mode, s.plane)) * scale;
+        DetailReadings readings;
         rows[s.plane] = scans.Read(scan + PathDelay(scan, noise), end + PathDelay(end, noise), mode.samplesPerColour,
-            before ? &*before : nullptr, after ? &*after : nullptr);
+            before ? &*before : nullptr, after ? &*after : nullptr, &readings);
+        if (readings.narrow.empty())
+            continue;
+        rows.resize(3 * planes);
+        rows[planes + s.plane] = std::move(readings.narrow);
+        rows[2 * planes + s.plane] = std::move(readings.wide);
     }
     return rows;
 }
 
-const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const
+const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d, Reading reading) const
 {
     const Picture& p = *picture;
     if (p.mode->planes == 4 && (plane == 0 || plane == 3)) {
@@ -352,8 +365,9 @@ const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const
     const int k = line - (p.nextLine - static_cast<int>(p.recent.size()));  // recent.front() is the oldest
     if (line < 0 || k < 0 || k >= static_cast<int>(p.recent.size()))
         return nullptr;
-    const ScanRow& row = p.recent[static_cast<std::size_t>(k)][static_cast<std::size_t>(plane)];
-    return row.empty() ? nullptr : &row;
+    const LineRows& rows = p.recent[static_cast<std::size_t>(k)];
+    const auto at = static_cast<std::size_t>(plane + static_cast<int>(reading) * p.mode->planes);
+    return at < rows.size() && !rows[at].empty() ? &rows[at] : nullptr;
 }
 
 void Decoder::Impl::Deliver()
@@ -376,10 +390,17 @@ void Decoder::Impl::Deliver()
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
     const std::optional<LineNoise> noise = age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
     const bool clicking = noise && noise->snrDb < kClicksBelowDb;
-    if (noise && noise->withDetail)
-        for (int plane = 0; plane < mode.planes; ++plane)
-            if (rows[plane][kRowsAround])
-                p.recent[age][static_cast<std::size_t>(plane)] = WithDetailAcross(rows[plane]);
+    if (noise && noise->withDetail) {
+        for (int plane = 0; plane < mode.planes; ++plane) {
+            RowsAround narrow, wide;
+            for (int d = -kRowsAround; d <= kRowsAround; ++d) {
+                narrow[d + kRowsAround] = RowNear(line, plane, d, Reading::ReceiveBand);
+                wide[d + kRowsAround] = RowNear(line, plane, d, Reading::PictureStream);
+            }
+            if (narrow[kRowsAround] && wide[kRowsAround])
+                p.recent[age][static_cast<std::size_t>(plane)] = WithDetailAcross(narrow, wide);
+        }
+    }
     std::vector<std::vector<float>> hz(rows.size());
     if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
         const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, clicking);

@@ -110,7 +110,8 @@ std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double 
     return std::arg(sum);
 }
 
-ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const
+ScanRow ScanDemodulator::Read(
+    double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after, DetailReadings* readings) const
 {
     const double step = (t1 - t0) / count;
     if (source_ == &wide_) {
@@ -142,6 +143,10 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
     const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
     const std::vector<double> phases = detail ? WidePhases(t0, step, count + 1) : std::vector<double>();
+    if (readings) {
+        readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
+        readings->wide.assign(detail ? row.size() : 0, ScanSample{});
+    }
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
         const ScanSample narrow =
@@ -149,8 +154,8 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
         if (detail) {
             const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
             row[i] = WithDetail(narrow, wide);
-            row[i].narrowHz = narrow.hz, row[i].narrowVariance = narrow.variance;
-            row[i].wideHz = wide.hz, row[i].wideVariance = wide.variance;
+            if (readings)
+                readings->narrow[i] = narrow, readings->wide[i] = wide;
         } else {
             row[i] = narrow;
         }

@@ -18,11 +18,14 @@ namespace kt9 {
 struct ScanSample {
     float hz;        // mean frequency from the band centre
     float variance;  // expected squared error of hz from the noise, in Hz squared
-    // Read in the receive band with the picture stream's detail: the two readings hz
-    // joins, kept to be joined again on more evidence (variances 0 elsewhere).
-    float narrowHz = 0, narrowVariance = 0, wideHz = 0, wideVariance = 0;
 };
 using ScanRow = std::vector<ScanSample>;
+
+// The two readings a scan read in the receive band with the picture stream's detail
+// joins, kept to be joined again on more evidence.
+struct DetailReadings {
+    ScanRow narrow, wide;
+};
 
 // A tone of known pitch beside a scan: a sync or a porch.
 struct SteadyTone {
@@ -54,13 +57,15 @@ public:
     void MeasureNoise(double a, double b);
     // The SNR in the receive band over the stretch measured last.
     double SnrDb() const { return snrDb_; }
-    // The scans there are read in the receive band with the picture stream's detail.
+    // The noise there is such that the receive band is read with the picture stream's
+    // detail (in samples short enough for it).
     bool AddsDetail() const { return detail_; }
 
     // The `count` samples of the scan [t0, t1); `before` and `after`, where given, the
-    // steady tones right before and after it.
-    ScanRow Read(
-        double t0, double t1, int count, const SteadyTone* before = nullptr, const SteadyTone* after = nullptr) const;
+    // steady tones right before and after it. `readings`, where given, receives the
+    // readings joined with the picture stream's detail (left empty where there are none).
+    ScanRow Read(double t0, double t1, int count, const SteadyTone* before = nullptr, const SteadyTone* after = nullptr,
+        DetailReadings* readings = nullptr) const;
 
 private:
     // `phases`, in the wide stream: the phase at a and at b.
