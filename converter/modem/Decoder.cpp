@@ -41,6 +41,13 @@ constexpr double kVariantLeastSnrDb = 10;       // SNR in the band below which n
 constexpr double kMostPathDelayMs = 3;          // a sync further off the fit than a path's echo is not followed
 constexpr double kSyncNoiseMsAt20Db = 0.6;      // how far noise moves a sync at most (measured), at 20 dB SNR
                                                 // over the pulse; as the noise's amplitude at other SNRs
+constexpr double kEchoAboveDb = 10;             // a sync's steady part this much cleaner than its line: an echo
+                                                // garbles the line, not noise (white noise: 1 line in 100)
+constexpr double kLongEchoAboveDb = 5;          // ... and its part after kShortEchoMs this much less steady still
+constexpr double kShortEchoMs = 1;              // an echo this long throws no sample of a mode far off
+constexpr double kEchoMemoryLines = 8;          // lines over which that evidence is weighed ...
+constexpr double kEchoShare = 0.2;              // ... and the share of them that shows an echo for all
+constexpr double kEchoStretchMs = kMostPathDelayMs / 2;  // how far to either side a long echo garbles a sample
 
 bool CarriesPlane(const AirMode& mode, int line, int plane)
 {
@@ -94,7 +101,8 @@ struct Decoder::Impl {
         // the lines on both sides of it. The lines read last, the newest last.
         std::deque<LineRows> recent = {};
         std::deque<LineNoise> recentNoise = {};
-        int delivered = 0;  // next line to deliver
+        double echoShare = 0;  // of the lines read lately, those that showed a long echo
+        int delivered = 0;     // next line to deliver
     };
 
     Baseband front;
@@ -139,6 +147,8 @@ struct Decoder::Impl {
     // How far the line at `at` arrives off the clock by the syncs around it;
     // `noise`: the noise power there.
     double PathDelay(double at, double noise) const;
+    // Whether line `line`, once read, shows a long echo.
+    bool EchoSeen(int line) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
     // read, or the reading of it asked for, null where none is kept or that line does
@@ -305,6 +315,23 @@ double Decoder::Impl::PathDelay(double at, double noise) const
     return a ? *a : b ? *b : 0.0;
 }
 
+bool Decoder::Impl::EchoSeen(int line) const
+{
+    // After an echo has arrived, a sync is one steady tone again: its noise is the
+    // channel's, where the line's tone, changing all the time, meets its own echo. An
+    // echo long enough to throw samples far off leaves the sync's first part, where
+    // the tone before it still arrives, far less steady than the rest.
+    const LineClock& clock = picture->clock;
+    const auto r = clock.Residual(line);
+    if (!r)
+        return false;
+    const double sync = clock.SyncAt(line) + *r, pulse = MsToSamples(SyncMs(*picture->mode));
+    const double settledFrom = sync + std::min(MsToSamples(kMostPathDelayMs), pulse / 2);
+    const double settled = history.PowersOver(settledFrom, sync + pulse).SnrDb();
+    const double first = history.PowersOver(sync + MsToSamples(kShortEchoMs), settledFrom).SnrDb();
+    return settled > scans.SnrDb() + kEchoAboveDb && settled > first + kLongEchoAboveDb;
+}
+
 LineRows Decoder::Impl::ReadLine(int line)
 {
     const AirMode& mode = *picture->timing;
@@ -386,10 +413,8 @@ void Decoder::Impl::Deliver()
     for (int plane = 0; plane < mode.planes; ++plane)
         for (int d = -kRowsAround; d <= kRowsAround; ++d)
             rows[plane][d + kRowsAround] = RowNear(line, plane, d);
-    // The line's own SNR tells whether its noise clicks.
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
     const std::optional<LineNoise> noise = age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
-    const bool clicking = noise && noise->snrDb < kClicksBelowDb;
     if (noise && noise->withDetail) {
         for (int plane = 0; plane < mode.planes; ++plane) {
             RowsAround narrow, wide;
@@ -401,14 +426,23 @@ void Decoder::Impl::Deliver()
                 p.recent[age][static_cast<std::size_t>(plane)] = WithDetailAcross(narrow, wide);
         }
     }
+    // An echo lasts for many lines, where the evidence of single lines comes and goes;
+    // the line's own SNR tells whether its noise clicks.
+    Impulses impulses;
+    if (p.echoShare > kEchoShare) {
+        const double sampleMs = ScanMs(mode, 0) / n;
+        impulses = {Impulses::Echo, std::max(1, static_cast<int>(std::lround(kEchoStretchMs / sampleMs)))};
+    } else if (noise && noise->snrDb < kClicksBelowDb) {
+        impulses = {Impulses::Clicks};
+    }
     std::vector<std::vector<float>> hz(rows.size());
     if (mode.colour == ColourModel::Rgb && mode.planes == 3) {
-        const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, clicking);
+        const auto smoothed = SmoothColourRows({rows[0], rows[1], rows[2]}, impulses);
         hz.assign(smoothed.begin(), smoothed.end());
     } else {
         for (std::size_t plane = 0; plane < rows.size(); ++plane)
             if (rows[plane][kRowsAround])
-                hz[plane] = SmoothRow(rows[plane], clicking);
+                hz[plane] = SmoothRow(rows[plane], impulses);
     }
     // Smoothing keeps the edges that stand out of the noise, but as blurred as the
     // receive band read them: the blur comes out after it, where the noise is down.
@@ -471,6 +505,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
                 p.recentNoise.push_back({scans.SnrDb(), scans.AddsDetail()});
+                p.echoShare += ((EchoSeen(p.nextLine) ? 1 : 0) - p.echoShare) / kEchoMemoryLines;
                 if (p.recent.size() > 2 * kRowsAround + 1)
                     p.recent.pop_front(), p.recentNoise.pop_front();
                 p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();

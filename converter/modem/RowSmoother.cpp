@@ -108,25 +108,28 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
 }
 
 // What each sample of the row is judged against: itself, or where it lies further
-// from the median of its 3 x 3 neighbours than its noise explains, in noise that
-// clicks, that median. A click then no longer keeps itself. Clicking noise is near
-// the FM threshold (the line's SNR) in samples short enough for a click to stand
-// out (their typical deviation): elsewhere the finest line pairs would pass for clicks.
-std::vector<float> References(const RowsAround& rows, int eights, bool clicking)
+// from the median of its neighbours (3 x 3; behind an echo 3 rows by its reach) than
+// its noise explains, where impulses are to be expected, that median. An impulse then no longer
+// keeps itself. Clicking noise is near the FM threshold (the line's SNR) in samples
+// short enough for a click to stand out (their typical deviation): elsewhere the
+// finest line pairs would pass for clicks. An echo's impulses come where the
+// arrivals meet, whatever the noise.
+std::vector<float> References(const RowsAround& rows, int eights, Impulses impulses)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
     std::vector<float> out(static_cast<std::size_t>(eights));
     for (int i = 0; i < n; ++i)
         out[i] = row[i].hz;
-    if (!clicking || TypicalDeviation(row) < kClicksAboveHz)
+    if (impulses.kind == Impulses::None ||
+        (impulses.kind == Impulses::Clicks && TypicalDeviation(row) < kClicksAboveHz))
         return out;
     std::vector<float> around;
     for (int i = 0; i < n; ++i) {
         around.clear();
         for (int k = kRowsAround - 1; k <= kRowsAround + 1; ++k)
             if (rows[k])
-                for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j)
+                for (int j = std::max(0, i - impulses.reach); j <= std::min(n - 1, i + impulses.reach); ++j)
                     around.push_back((*rows[k])[j].hz);
         std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
         const float median = around[around.size() / 2];
@@ -138,7 +141,7 @@ std::vector<float> References(const RowsAround& rows, int eights, bool clicking)
 
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows, bool clicking)
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
@@ -153,7 +156,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, bool clicking)
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
-    const std::vector<float> references = References(rows, eights, clicking);
+    const std::vector<float> references = References(rows, eights, impulses);
     const float* ownHz = references.data();
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
@@ -207,18 +210,18 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
 
 namespace {
 
-std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, bool clicking)
+std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, Impulses impulses)
 {
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p)
         if (planes[p][kRowsAround])
-            out[p] = SmoothRow(planes[p], clicking);
+            out[p] = SmoothRow(planes[p], impulses);
     return out;
 }
 
 }  // namespace
 
-std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, bool clicking)
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, Impulses impulses)
 {
     // Orthonormal, so white noise stays white and as strong in each part; its
     // transpose turns the parts back.
@@ -230,7 +233,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     for (int p = 0; p < 3; ++p)
         quiet = quiet && planes[p][kRowsAround] && TypicalDeviation(*planes[p][kRowsAround]) < kJointBelowHz;
     if (!quiet)
-        return EachAlone(planes, clicking);
+        return EachAlone(planes, impulses);
     std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
     std::array<RowsAround, 3> partRows{};
     for (std::size_t k = 0; k < partRows[0].size(); ++k) {
@@ -253,7 +256,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     if (!partRows[0][kRowsAround])
         return smoothed;
     for (int c = 0; c < 3; ++c)
-        smoothed[c] = SmoothRow(partRows[c], clicking);
+        smoothed[c] = SmoothRow(partRows[c], impulses);
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p) {
         out[p].assign(smoothed[0].size(), 0);
@@ -273,7 +276,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
         if (most <= kJointMostRatio * (least + kFloorHz2))
             continue;
         if (alone[0].empty())
-            alone = EachAlone(planes, clicking);
+            alone = EachAlone(planes, impulses);
         for (int p = 0; p < 3; ++p)
             out[p][i] = alone[p][i];
     }

@@ -4,9 +4,10 @@
 // it be trusted and only as far as it agrees with the sample within what the noise
 // explains: a clean signal comes through untouched, a sample drowned in a fade is
 // replaced by the trustworthy samples around it, and edges stay where the noise is
-// small against them. In noise that clicks, a sample far off the median
-// of its 3 x 3 neighbours is judged against that median, so a click is filled from
-// around it instead of keeping itself.
+// small against them. In noise that clicks, and on a path whose echo garbles the
+// tone where the two arrivals meet, a sample far off the median of its 3 x 3
+// neighbours is judged against that median, so an impulse is filled from around it
+// instead of keeping itself.
 
 #include "modem/ScanDemodulator.h"
 
@@ -19,11 +20,20 @@ namespace kt9 {
 inline constexpr int kRowsAround = 2;
 using RowsAround = std::array<const ScanRow*, 2 * kRowsAround + 1>;
 
+// What throws single samples far off: nothing, FM clicks (the noise is strong enough
+// to click, by the SNR of the row's line), or an echo (the line's tone is far less
+// steady than its sync's, which only a second arrival explains), which garbles a
+// stretch of samples where the arrivals meet rather than one.
+struct Impulses {
+    enum Kind { None, Clicks, Echo };
+    Kind kind = None;
+    int reach = 1;  // samples to either side along the row that the median takes in
+};
+
 // `rows[kRowsAround]` is the row smoothed, the others the rows above and below it in
-// order, null where there is none; all have as many samples. `clicking`: the noise is
-// strong enough to click (by the SNR of the row's line). Returns the frequencies, as
-// ScanSample::hz.
-std::vector<float> SmoothRow(const RowsAround& rows, bool clicking = false);
+// order, null where there is none; all have as many samples. Returns the frequencies,
+// as ScanSample::hz.
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses = {});
 
 // The middle row, read in the receive band (`narrow`) with the picture stream's detail
 // (`wide`, the same rows), joined again with the picture stream's difference from the
@@ -39,6 +49,6 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide);
 // all three planes against the noise of one. In strong noise, and where a fade leaves
 // one plane far noisier than the others, each plane is smoothed alone.
 using ColourRowsAround = std::array<RowsAround, 3>;
-std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, bool clicking = false);
+std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& planes, Impulses impulses = {});
 
 }  // namespace kt9

@@ -1,9 +1,11 @@
 // Pictures through a fading short-wave path start where they are: the fades must not
-// hide the header or move the start.
+// hide the header or move the start. Lines follow the stronger echo, and the samples
+// an echo garbles are filled from around them.
 
 #include "CachedTestPicture.h"
 #include "Corpus.h"
 #include "Fixtures.h"
+#include "modem/AirModes.h"
 #include "modem/Channel.h"
 #include "modem/Decoder.h"
 #include "modem/Encoder.h"
@@ -93,6 +95,26 @@ TEST(FadingStart, LinesMoveWithTheStrongerEcho)
     ASSERT_TRUE(got);
     for (int row = 0; row < 256; row += 8)
         EXPECT_LT(std::abs(test::Shift(got->grid[row], photo, row, m)), 1.5) << "row " << row;
+}
+
+TEST(FadingPath, TheSamplesALongEchoGarblesAreFilledFromAroundThem)
+{
+    // Two paths 2 ms apart fading in turn (the "poor" path): where the arrivals meet,
+    // samples come out far off, far more than the noise explains, and smoothed in
+    // with their neighbours they smeared the lines (25.1 dB; filled from around them,
+    // 26.5). The top of a photograph.
+    constexpr double kRate = 11025;
+    constexpr int kRows = 96;
+    const AirMode& m = *FindAirMode("m1");
+    const QImage photo = corpus::Photo("coffee", QSize(m.width, m.height));
+    std::vector<float> sent = EncodePicture(photo, m, kRate);
+    sent.resize(static_cast<std::size_t>((TransmissionMs(m) - (m.lines - kRows) * m.lineMs) / 1000 * kRate));
+    constexpr unsigned kSeed = 77;
+    std::vector<float> audio = FadingPath(test::WithSilence(sent, kRate), kRate, Preset("poor"), kSeed);
+    AddSteadyNoise(audio.data(), audio.size(), 30, kRate, kSeed + 1);
+    const auto got = DecodeSamples(audio, kRate, &m);
+    ASSERT_TRUE(got);
+    EXPECT_GE(test::Psnr(got->grid, photo, m, kRows), 25.8);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(RowSmoother, ClicksInStrongNoiseAreFilledFromAround)
     const int clicks[] = {20, 77, 150};
     for (int i : clicks)
         rows[kRowsAround][i].hz = i % 2 ? 2000.f : -2000.f;
-    const std::vector<float> got = SmoothRow(Pointers(rows), true);
+    const std::vector<float> got = SmoothRow(Pointers(rows), {Impulses::Clicks});
     for (int i : clicks)
         EXPECT_LT(std::abs(got[i]), 150) << i;
 }
