@@ -18,7 +18,7 @@ constexpr double kDetailAboveDb = 16;               // ... above which it still 
                                                     // blurs (below, its noise clicks)
 constexpr double kDetailBelowMs = 0.8;              // ... in samples shorter than this (the receive band
                                                     // follows a step within about 0.6 ms: longer ones lose little)
-constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
+constexpr double kDetailDeviations = 1.2;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
@@ -27,6 +27,9 @@ constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothin
 constexpr double kSmearReachMs = 0.4;
 constexpr int kSmearPasses = 2;  // the jumps as read, then as read with the smear out
 constexpr float kMirrorLeastJumpHz = 50;  // jumps whose mirror is taken out: a smaller one's is lost in the rounding
+// The receive band's blur left in a row read with the picture stream's detail
+// and smoothed: measured on pictures of random samples and two photographs at 20 dB.
+constexpr double kReceiveSmearMs = 0.06;
 // A steady tone beside a scan (a sync, a porch) is read from kToneClearMs past the
 // jump to kToneMostMs, where it lasts long enough for kToneLeastMs of it.
 constexpr double kToneClearMs = 0.15;
@@ -49,7 +52,7 @@ void ScanDemodulator::MeasureNoise(double a, double b)
     wideNoise_ = detail_ ? wide_.SteadyNoise(a, b) : 0;
 }
 
-ScanSample ScanDemodulator::WithDetail(const ScanSample& narrow, const ScanSample& wide)
+ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide)
 {
     // The receive band blurs an edge over a few samples, where the wide stream keeps
     // it under more noise: the wide reading's difference counts as far as it stands
@@ -73,10 +76,18 @@ ScanSample ScanDemodulator::ReadSample(
     const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
     // The angle's error: the noise over the signal power, over the products summed.
     const double variance = scale * scale * lag * noise / std::max(std::abs(p) * step, 1e-12);
-    // The wide stream is read where the signal is strong: there the phase advance is
-    // exact where the sum of products blurs.
+    // The wide stream is read by its phase advance: exact where the sum of products
+    // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
     const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : std::arg(p);
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+}
+
+std::vector<double> ScanDemodulator::WidePhases(double t0, double step, int count) const
+{
+    std::vector<double> phases(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        phases[static_cast<std::size_t>(i)] = std::arg(wide_.ValueOf(t0 + i * step));
+    return phases;
 }
 
 std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::ToneAt(const SteadyTone* tone, double edge, double side) const
@@ -109,7 +120,8 @@ std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::ToneAt(const SteadyTon
     return EdgeTone{hz, std::arg(sum)};
 }
 
-ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const
+ScanRow ScanDemodulator::Read(
+    double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after, DetailReadings* readings) const
 {
     const double step = (t1 - t0) / count;
     if (source_ == &wide_)
@@ -120,11 +132,23 @@ ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone*
     // samples there take the short ones, noisier but weighed so.
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
     const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
+    const std::vector<double> phases = detail ? WidePhases(t0, step, count + 1) : std::vector<double>();
+    if (readings) {
+        readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
+        readings->wide.assign(detail ? row.size() : 0, ScanSample{});
+    }
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
         const ScanSample narrow =
             ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
-        row[i] = detail ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
+        if (detail) {
+            const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
+            row[i] = WithDetail(narrow, wide);
+            if (readings)
+                readings->narrow[i] = narrow, readings->wide[i] = wide;
+        } else {
+            row[i] = narrow;
+        }
     }
     return row;
 }
@@ -353,5 +377,23 @@ void ScanDemodulator::TakeOutSmear(ScanRow& row, double step, int fixedBefore, i
         row[i].hz = read[i] - w * d;
     }
 }
+
+void Unsmear(std::span<float> hz, const ScanRow& row, double share)
+{
+    // A pass band smooths the phase at each jump of the tone over a while, which moves
+    // the phase at a sample's boundary by that time times the jump: each sample is
+    // read with that time over its length of its neighbours' difference from it.
+    std::vector<float> out(hz.size());
+    for (std::size_t i = 1; i + 1 < hz.size(); ++i) {
+        const double d = share * (hz[i + 1] - 2.0 * hz[i] + hz[i - 1]);
+        const double noise = share * share * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
+        const double w = d * d / (d * d + noise + 1e-9);
+        out[i] = static_cast<float>(hz[i] - w * d);
+    }
+    for (std::size_t i = 1; i + 1 < hz.size(); ++i)
+        hz[i] = out[i];
+}
+
+double ReceiveBandSmear(double sampleMs) { return kReceiveSmearMs / sampleMs; }
 
 }  // namespace kt9

@@ -14,6 +14,7 @@
 #include "modem/SmearKernel.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kt9 {
@@ -25,11 +26,31 @@ struct ScanSample {
 };
 using ScanRow = std::vector<ScanSample>;
 
+// The two readings a scan read in the receive band with the picture stream's detail
+// joins, kept to be joined again on more evidence.
+struct DetailReadings {
+    ScanRow narrow, wide;
+};
+
 // A tone of known pitch beside a scan: a sync or a porch.
 struct SteadyTone {
     double offsetHz;  // from the band centre, mistuning included
     double samples;   // how long it lasts
 };
+
+// Takes out of each sample `share` of its neighbours' difference from it, a smear a
+// pass band left in it, as far as that stands out of the noise `row` gives the
+// samples (a clean signal: entirely). `hz[i]` belongs to `row[i]`; the end samples stay.
+void Unsmear(std::span<float> hz, const ScanRow& row, double share);
+
+// The receive band's reading with the picture stream's detail, `wide` the picture
+// stream's reading of the same sample (the joined readings are not kept in it).
+ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
+
+// How much of the neighbours' difference the receive band's blur leaves in a
+// sample `sampleMs` long read with the picture stream's detail, once its row is
+// smoothed (the smoothing keeps the edges that stand out of the noise, blurred as read).
+double ReceiveBandSmear(double sampleMs);
 
 class ScanDemodulator {
 public:
@@ -43,17 +64,22 @@ public:
     void MeasureNoise(double a, double b);
     // The SNR in the receive band over the stretch measured last.
     double SnrDb() const { return snrDb_; }
+    // The noise there is such that the receive band is read with the picture stream's
+    // detail (in samples short enough for it).
+    bool AddsDetail() const { return detail_; }
 
     // The `count` samples of the scan [t0, t1); `before` and `after`, where given, the
-    // steady tones right before and after it.
-    ScanRow Read(
-        double t0, double t1, int count, const SteadyTone* before = nullptr, const SteadyTone* after = nullptr) const;
+    // steady tones right before and after it. `readings`, where given, receives the
+    // readings joined with the picture stream's detail (left empty where there are none).
+    ScanRow Read(double t0, double t1, int count, const SteadyTone* before = nullptr, const SteadyTone* after = nullptr,
+        DetailReadings* readings = nullptr) const;
 
 private:
     // `phases`, in the wide stream: the phase at a and at b.
     ScanSample ReadSample(
         const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
-    static ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide);
+    // The wide stream's phase at t0, t0 + step, ... (`count` of them).
+    std::vector<double> WidePhases(double t0, double step, int count) const;
     // The wide stream's reading of a scan, its phases exact.
     ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
     struct EdgeTone {

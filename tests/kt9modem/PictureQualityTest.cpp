@@ -109,6 +109,27 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
     }
 }
 
+TEST(PictureQuality, EdgesStandOutOfModerateNoise)
+{
+    // At 20 dB the short samples are read in the receive band with the picture
+    // stream's detail: the band's blur of the edges comes out after smoothing, and the
+    // wide stream's detail is averaged over the rows around. Without, the card's hard
+    // edges came back 5 to 6 dB lower.
+    struct Case {
+        const char* mode;
+        double rate;
+        double least;  // dB
+    };
+    const Case cases[] = {{"m2", 11025, 27}, {"s2", 48000, 27.5}, {"m1", 11025, 29.5}};
+    const QImage card = corpus::ResolutionCard(kSize);
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const auto got = RoundTrip(card, mode, c.rate, 20);
+        ASSERT_TRUE(got) << c.mode;
+        EXPECT_GE(test::Psnr(got->grid, card, mode), c.least) << c.mode << " at " << c.rate << " Hz";
+    }
+}
+
 TEST(PictureQuality, NoLineOfACleanPictureIsTorn)
 {
     // A sync read a little off beside dark picture content, between syncs on the
