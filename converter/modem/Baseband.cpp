@@ -72,6 +72,7 @@ Baseband::Baseband(double inputRate) : inputRate_(inputRate)
     for (std::size_t k = 0; k < h.size(); ++k)
         taps[k] = std::polar(static_cast<double>(h[k]), -turn * static_cast<double>(k));
     decimator_.emplace(taps, static_cast<std::size_t>(decimation_));
+    decimatorCentre_ = (static_cast<double>(h.size()) - 1) / 2;
     MakeBandFilter();
     Reset();
 }
@@ -117,6 +118,9 @@ void Baseband::MakeBandFilter()
     for (unsigned k = 0; k < pictureLen; ++k)
         p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
     pictureLagNoise_ = NoiseCorrelation(p, 1);
+    pictureSmear_ = &SmearKernel::Of(p, rate_);
+    pictureTaps_ = p;
+    outputCentre_ = (len - 1) / 2.0;
     pictureDelay_ = (len - pictureLen) / 2;
     picture_.emplace(p);
 
@@ -126,6 +130,13 @@ void Baseband::MakeBandFilter()
         mixed_.erase(mixed_.begin(), mixed_.end() - static_cast<std::ptrdiff_t>(keep));
     else
         mixed_.insert(mixed_.begin(), keep - mixed_.size(), {});
+}
+
+std::complex<double> Baseband::MirrorTurn(double n) const
+{
+    const double d = decimation_;
+    const double t = (n - outputCentre_) * d + d - 1 - decimatorCentre_;
+    return std::polar(1.0, -2 * 2 * std::numbers::pi * kCentreHz / inputRate_ * t);
 }
 
 std::size_t Baseband::History() const

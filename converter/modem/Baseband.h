@@ -7,6 +7,7 @@
 // picture where the signal is strong. Both streams have the same delay.
 
 #include "modem/Fir.h"
+#include "modem/SmearKernel.h"
 
 #include <complex>
 #include <optional>
@@ -30,6 +31,12 @@ public:
     // Correlation of white input noise between output samples 0 .. LongLag() apart.
     const std::vector<double>& NoiseLag() const { return lagNoise_; }
     const std::vector<double>& PictureNoiseLag() const { return pictureLagNoise_; }
+    // How the picture stream smears a jump of the tone (kept for good: a reference stays good).
+    const SmearKernel& PictureSmear() const { return *pictureSmear_; }
+    const std::vector<std::complex<float>>& PictureTaps() const { return pictureTaps_; }
+    // The turn that makes the mirror image of the tone from the conjugate of its own
+    // baseband phasor at output position n: the audio is real.
+    std::complex<double> MirrorTurn(double n) const;
     // The longest lag at which any tone of the band still turns by less than half a
     // cycle, so that the angle of products over it stays unambiguous.
     int LongLag() const;
@@ -46,6 +53,10 @@ private:
     bool narrow_ = true;
     std::vector<double> lagNoise_;
     std::vector<double> pictureLagNoise_;
+    const SmearKernel* pictureSmear_ = nullptr;
+    std::vector<std::complex<float>> pictureTaps_;
+    double outputCentre_ = 0;  // (band filter length - 1) / 2
+    double decimatorCentre_ = 0;
     std::optional<Decimator> decimator_;
     std::optional<ComplexFir> band_;
     std::optional<ComplexFir> picture_;

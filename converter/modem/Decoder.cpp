@@ -57,7 +57,12 @@ bool CarriesPlane(const AirMode& mode, int line, int plane)
         steps.begin(), steps.end(), [&](const LineStep& s) { return s.kind == LineStep::Scan && s.plane == plane; });
 }
 
-using LineRows = std::vector<ScanRow>;  // a line's scans as read, by plane; empty where it has none
+// A line's scans as read, by plane (empty where it has none); in a line read with the
+// picture stream's detail, then the receive band's and the picture stream's readings
+// joined in them, by plane.
+using LineRows = std::vector<ScanRow>;
+// Which of a line's rows of a plane.
+enum class Reading { AsRead, ReceiveBand, PictureStream };
 
 }  // namespace
 
@@ -68,7 +73,7 @@ struct Decoder::Impl {
           pictureHistory(front.Rate(), front.PictureNoiseLag()),
           vis(history),
           syncs(history),
-          scans(history, pictureHistory),
+          scans(history, pictureHistory, front),
           fullScalePower(FullScaleTonePower(rate, true))
     {
         // What is held before forgetting, and a picture's line or two beyond.
@@ -76,6 +81,12 @@ struct Decoder::Impl {
         history.Reserve(most);
         pictureHistory.Reserve(most);
     }
+
+    // How the noise let a line be read.
+    struct LineNoise {
+        double snrDb;     // in the receive band
+        bool withDetail;  // read in the receive band with the picture stream's detail
+    };
 
     struct Picture {
         const AirMode* mode;
@@ -90,9 +101,9 @@ struct Decoder::Impl {
         // Each line waits until kRowsAround more have been read, to be smoothed with
         // the lines on both sides of it. The lines read last, the newest last.
         std::deque<LineRows> recent = {};
-        std::deque<double> recentSnrDb = {};  // their SNR in the receive band
-        double echoShare = 0;                 // of the lines read lately, those that showed a long echo
-        int delivered = 0;                    // next line to deliver
+        std::deque<LineNoise> recentNoise = {};
+        double echoShare = 0;  // of the lines read lately, those that showed a long echo
+        int delivered = 0;     // next line to deliver
     };
 
     Baseband front;
@@ -143,8 +154,9 @@ struct Decoder::Impl {
     bool EchoSeen(int line) const;
     LineRows ReadLine(int line);
     // The row of `plane` `d` rows below line `line` in the picture (d < 0: above) as
-    // read, null where none is kept or that line does not carry the plane.
-    const ScanRow* RowNear(int line, int plane, int d) const;
+    // read, or the reading of it asked for, null where none is kept or that line does
+    // not carry the plane.
+    const ScanRow* RowNear(int line, int plane, int d, Reading reading = Reading::AsRead) const;
     void Deliver();
     void Trim();
 };
@@ -330,7 +342,8 @@ LineRows Decoder::Impl::ReadLine(int line)
     const double start = LineStart(line);
     scans.MeasureNoise(start, LineEnd(line));
     const double noise = history.SteadyNoise(start, LineEnd(line));
-    LineRows rows(static_cast<std::size_t>(mode.planes));
+    const auto planes = static_cast<std::size_t>(mode.planes);
+    LineRows rows(planes);
     const std::span<const LineStep> steps = StepsOfLine(mode, line);
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const LineStep& s = steps[k];
@@ -349,13 +362,19 @@ LineRows Decoder::Impl::ReadLine(int line)
             after = ToneOf(StepsOfLine(mode, line + 1).front());
         const double scan = start + MsToSamples(ScanStartMs(mode, s.plane)) * scale;
         const double end = scan + MsToSamples(ScanMs(mode, s.plane)) * scale;
+        DetailReadings readings;
         rows[s.plane] = scans.Read(scan + PathDelay(scan, noise), end + PathDelay(end, noise), mode.samplesPerColour,
-            before ? &*before : nullptr, after ? &*after : nullptr);
+            before ? &*before : nullptr, after ? &*after : nullptr, &readings);
+        if (readings.narrow.empty())
+            continue;
+        rows.resize(3 * planes);
+        rows[planes + s.plane] = std::move(readings.narrow);
+        rows[2 * planes + s.plane] = std::move(readings.wide);
     }
     return rows;
 }
 
-const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const
+const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d, Reading reading) const
 {
     const Picture& p = *picture;
     if (p.mode->planes == 4 && (plane == 0 || plane == 3)) {
@@ -376,8 +395,9 @@ const ScanRow* Decoder::Impl::RowNear(int line, int plane, int d) const
     const int k = line - (p.nextLine - static_cast<int>(p.recent.size()));  // recent.front() is the oldest
     if (line < 0 || k < 0 || k >= static_cast<int>(p.recent.size()))
         return nullptr;
-    const ScanRow& row = p.recent[static_cast<std::size_t>(k)][static_cast<std::size_t>(plane)];
-    return row.empty() ? nullptr : &row;
+    const LineRows& rows = p.recent[static_cast<std::size_t>(k)];
+    const auto at = static_cast<std::size_t>(plane + static_cast<int>(reading) * p.mode->planes);
+    return at < rows.size() && !rows[at].empty() ? &rows[at] : nullptr;
 }
 
 void Decoder::Impl::Deliver()
@@ -397,13 +417,25 @@ void Decoder::Impl::Deliver()
         for (int d = -kRowsAround; d <= kRowsAround; ++d)
             rows[plane][d + kRowsAround] = RowNear(line, plane, d);
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
+    const std::optional<LineNoise> noise = age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
+    if (noise && noise->withDetail) {
+        for (int plane = 0; plane < mode.planes; ++plane) {
+            RowsAround narrow, wide;
+            for (int d = -kRowsAround; d <= kRowsAround; ++d) {
+                narrow[d + kRowsAround] = RowNear(line, plane, d, Reading::ReceiveBand);
+                wide[d + kRowsAround] = RowNear(line, plane, d, Reading::PictureStream);
+            }
+            if (narrow[kRowsAround] && wide[kRowsAround])
+                p.recent[age][static_cast<std::size_t>(plane)] = WithDetailAcross(narrow, wide);
+        }
+    }
     // An echo lasts for many lines, where the evidence of single lines comes and goes;
     // the line's own SNR tells whether its noise clicks.
     Impulses impulses;
     if (p.echoShare > kEchoShare) {
         const double sampleMs = ScanMs(mode, 0) / n;
         impulses = {Impulses::Echo, std::max(1, static_cast<int>(std::lround(kEchoStretchMs / sampleMs)))};
-    } else if (age < p.recentSnrDb.size() && p.recentSnrDb[age] < kClicksBelowDb) {
+    } else if (noise && noise->snrDb < kClicksBelowDb) {
         impulses = {Impulses::Clicks};
     }
     std::vector<std::vector<float>> hz(rows.size());
@@ -415,6 +447,12 @@ void Decoder::Impl::Deliver()
             if (rows[plane][kRowsAround])
                 hz[plane] = SmoothRow(rows[plane], impulses);
     }
+    // Smoothing keeps the edges that stand out of the noise, but as blurred as the
+    // receive band read them: the blur comes out after it, where the noise is down.
+    if (noise && noise->withDetail)
+        for (int plane = 0; plane < mode.planes; ++plane)
+            if (!hz[plane].empty())
+                Unsmear(hz[plane], *rows[plane][kRowsAround], ReceiveBandSmear(ScanMs(mode, plane) / n));
     for (int plane = 0; plane < mode.planes; ++plane) {
         if (hz[plane].empty())
             continue;
@@ -469,10 +507,10 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
                     ChooseTiming(heard);
                 }
                 p.recent.push_back(ReadLine(p.nextLine));
-                p.recentSnrDb.push_back(scans.SnrDb());
+                p.recentNoise.push_back({scans.SnrDb(), scans.AddsDetail()});
                 p.echoShare += ((EchoSeen(p.nextLine) ? 1 : 0) - p.echoShare) / kEchoMemoryLines;
                 if (p.recent.size() > 2 * kRowsAround + 1)
-                    p.recent.pop_front(), p.recentSnrDb.pop_front();
+                    p.recent.pop_front(), p.recentNoise.pop_front();
                 p.snrDb = history.PowersOver(LineStart(p.nextLine), LineEnd(p.nextLine)).SnrDb();
                 ++p.nextLine;
                 if (p.nextLine - p.delivered > kRowsAround)

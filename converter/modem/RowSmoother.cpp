@@ -180,6 +180,34 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
     return out;
 }
 
+ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
+{
+    const ScanRow& ownNarrow = *narrow[kRowsAround];
+    const ScanRow& ownWide = *wide[kRowsAround];
+    ScanRow out(ownNarrow.size());
+    // Each row's difference weighed by how far the noise lets it be trusted, and only
+    // as far as it agrees with the middle row's.
+    const auto noise = [](const ScanSample& n, const ScanSample& w) { return std::max(w.variance, n.variance); };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const ScanSample& n = ownNarrow[i];
+        const double own = ownWide[i].hz - n.hz, ownNoise = noise(n, ownWide[i]);
+        double weights = 0, sum = 0, squares = 0;
+        for (int k = 0; k < static_cast<int>(narrow.size()); ++k) {
+            if (!narrow[k] || !wide[k])
+                continue;
+            const ScanSample &a = (*narrow[k])[i], &b = (*wide[k])[i];
+            const double difference = b.hz - a.hz, v = noise(a, b), gap = difference - own;
+            const int d = k - kRowsAround;
+            const double w = std::exp(-0.5 * d * d - gap * gap / (2 * kAgreement * kAgreement * (v + ownNoise))) / v;
+            weights += w, sum += w * difference, squares += w * w * v;
+        }
+        // The mean difference's noise, though never below the receive band's.
+        const double variance = std::max<double>(squares / (weights * weights), n.variance);
+        out[i] = WithDetail(n, {static_cast<float>(n.hz + sum / weights), static_cast<float>(variance)});
+    }
+    return out;
+}
+
 namespace {
 
 std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, Impulses impulses)

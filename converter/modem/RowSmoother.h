@@ -35,6 +35,13 @@ struct Impulses {
 // as ScanSample::hz.
 std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses = {});
 
+// The middle row, read in the receive band (`narrow`) with the picture stream's detail
+// (`wide`, the same rows), joined again with the picture stream's difference from the
+// receive band averaged over the rows around: an edge runs on through the rows where
+// the wide stream's noise does not, so more of its detail stands out of the noise
+// left. A row around it counts where both its readings are given.
+ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide);
+
 // Red, green and blue rows (any order) smoothed together: as their brightness and
 // two colour differences, each smoothed alone. In a photograph the colours change
 // far less than the brightness, so the differences' noise is smoothed away where

@@ -3,7 +3,12 @@
 #include "modem/Angle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <cstdlib>
+#include <complex>
+#include <numbers>
 
 namespace kt9 {
 
@@ -15,14 +20,18 @@ constexpr double kDetailAboveDb = 16;               // ... above which it still 
                                                     // blurs (below, its noise clicks)
 constexpr double kDetailBelowMs = 0.8;              // ... in samples shorter than this (the receive band
                                                     // follows a step within about 0.6 ms: longer ones lose little)
-constexpr double kDetailDeviations = 1.7;           // a difference of the streams within this many of its noise
+constexpr double kDetailDeviations = 1.2;           // a difference of the streams within this many of its noise
                                                     // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
-// How far the picture stream's pass band smears a jump of the tone, as a shift of the
-// phase after it (the phase moves by this time times the jump): measured on pictures
-// of random samples, alike in every mode and at every rate, as the band is set in Hz.
-constexpr double kSmearMs = 0.022;
+// The picture stream's smear of a jump is taken out as far as this from it: further,
+// it moves the phase by a few microseconds' worth at most.
+constexpr double kSmearReachMs = 0.4;
+constexpr int kSmearPasses = 2;  // the jumps as read, then as read with the smear out
+constexpr float kMirrorLeastJumpHz = 50;  // jumps whose mirror is taken out: a smaller one's is lost in the rounding
+// The receive band's blur left in a row read with the picture stream's detail
+// and smoothed: measured on pictures of random samples and two photographs at 20 dB.
+constexpr double kReceiveSmearMs = 0.06;
 // A steady tone beside a scan (a sync, a porch) is read from kToneClearMs past the
 // jump to kToneMostMs, where it lasts long enough for kToneLeastMs of it.
 constexpr double kToneClearMs = 0.15;
@@ -45,7 +54,7 @@ void ScanDemodulator::MeasureNoise(double a, double b)
     wideNoise_ = detail_ ? wide_.SteadyNoise(a, b) : 0;
 }
 
-ScanSample ScanDemodulator::WithDetail(const ScanSample& narrow, const ScanSample& wide)
+ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide)
 {
     // The receive band blurs an edge over a few samples, where the wide stream keeps
     // it under more noise: the wide reading's difference counts as far as it stands
@@ -69,13 +78,21 @@ ScanSample ScanDemodulator::ReadSample(
     const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
     // The angle's error: the noise over the signal power, over the products summed.
     const double variance = scale * scale * lag * noise / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
-    // The wide stream is read where the signal is strong: there the phase advance is
-    // exact where the sum of products blurs.
+    // The wide stream is read by its phase advance: exact where the sum of products
+    // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
     const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
 }
 
-std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double edge, double side) const
+std::vector<double> ScanDemodulator::WidePhases(double t0, double step, int count) const
+{
+    std::vector<double> phases(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        phases[static_cast<std::size_t>(i)] = Angle(wide_.ValueOf(t0 + i * step));
+    return phases;
+}
+
+std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::ToneAt(const SteadyTone* tone, double edge, double side) const
 {
     // Read clear of the jump at the edge, where the pass band's smear and the mirror's
     // side bands do not reach; its phase run on to the edge.
@@ -95,68 +112,290 @@ std::optional<double> ScanDemodulator::TonePhase(const SteadyTone* tone, double 
     const double hz = wide_.OffsetHz(a, b, noise_);
     if (std::abs(hz - tone->offsetHz) > kToneMostOffHz)
         return std::nullopt;
+    // Its phase only where the jump at its far end lies beyond the smear's reach too:
+    // a short porch's phase is the scan's and the sync's as much as its own.
+    if (tone->samples - reach < wide_.Samples(kSmearReachMs))
+        return EdgeTone{hz, std::nullopt};
     const std::complex<double> sum = wide_.ToneSum(a, b, hz, edge);
     if (std::abs(sum) == 0)
-        return std::nullopt;
-    return Angle(sum);
+        return EdgeTone{hz, std::nullopt};
+    return EdgeTone{hz, Angle(sum)};
 }
 
-ScanRow ScanDemodulator::Read(double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after) const
+ScanRow ScanDemodulator::Read(
+    double t0, double t1, int count, const SteadyTone* before, const SteadyTone* after, DetailReadings* readings) const
 {
     const double step = (t1 - t0) / count;
-    if (source_ == &wide_) {
-        // One sample's stretch beyond either end too: the tone there is what the
-        // first and last samples are smeared with. Where a steady tone of known pitch
-        // lies beyond an end, the phase at that end is the tone's, exact.
-        std::vector<double> phases(static_cast<std::size_t>(count + 3));
-        for (int i = -1; i <= count + 1; ++i)
-            phases[static_cast<std::size_t>(i + 1)] = wide_.PhaseOf(t0 + i * step);
-        const std::optional<double> first = TonePhase(before, t0, -1), last = TonePhase(after, t1, 1);
-        if (first)
-            phases[1] = *first;
-        if (last)
-            phases[static_cast<std::size_t>(count + 1)] = *last;
-        ScanRow wide(static_cast<std::size_t>(count + 2));
-        for (int i = -1; i <= count; ++i)
-            wide[static_cast<std::size_t>(i + 1)] = ReadSample(
-                wide_, noise_, t0 + i * step, t0 + (i + 1) * step, false, &phases[static_cast<std::size_t>(i + 1)]);
-        Unsmear(wide, step, first.has_value(), last.has_value());
-        return ScanRow(wide.begin() + 1, wide.end() - 1);
-    }
+    if (source_ == &wide_)
+        return ReadSharp(t0, step, count, before, after);
     ScanRow row(static_cast<std::size_t>(count));
     // The long-lag products of a sample reach half a lag beyond it on either side:
     // near the scan's ends they would take in the tone of the step beyond, so the
     // samples there take the short ones, noisier but weighed so.
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
     const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
+    const std::vector<double> phases = detail ? WidePhases(t0, step, count + 1) : std::vector<double>();
+    if (readings) {
+        readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
+        readings->wide.assign(detail ? row.size() : 0, ScanSample{});
+    }
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
         const ScanSample narrow =
             ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
-        row[i] = detail ? WithDetail(narrow, ReadSample(wide_, wideNoise_, a, b, false, nullptr)) : narrow;
+        if (detail) {
+            const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
+            row[i] = WithDetail(narrow, wide);
+            if (readings)
+                readings->narrow[i] = narrow, readings->wide[i] = wide;
+        } else {
+            row[i] = narrow;
+        }
     }
     return row;
 }
 
-void ScanDemodulator::Unsmear(ScanRow& row, double step, bool exactStart, bool exactEnd) const
+ScanRow ScanDemodulator::ReadSharp(
+    double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const
 {
-    // The picture stream's pass band smooths the phase at each jump of the tone over
-    // a few tens of microseconds, which moves the phase at a sample's boundary by
-    // that time times the jump: each sample is read with kSmearMs / its length of
-    // its neighbours' difference from it. Taken back out as far as it stands out of
-    // the noise (a clean signal: entirely); not at an end whose phase is a tone's.
-    const double b = wide_.Samples(kSmearMs) / step;
-    std::vector<float> out(row.size());
-    for (std::size_t i = 1; i + 1 < row.size(); ++i) {
-        const double left = exactStart && i == 1 ? 0 : row[i].hz - row[i - 1].hz;
-        const double right = exactEnd && i + 2 == row.size() ? 0 : row[i + 1].hz - row[i].hz;
-        const double d = b * (right - left);
-        const double noise = b * b * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
-        const double w = d * d / (d * d + noise + 1e-9);
-        out[i] = static_cast<float>(row[i].hz - w * d);
+    // Samples beyond either end too, as far as their jumps smear into the scan: the
+    // tone there is what the first and last samples are smeared with. Where a steady
+    // tone of known pitch lies beyond an end, the samples in it are the tone, and
+    // where it lasts long enough the phase at that end is the tone's, exact.
+    const double reach = std::min(smear_.Reach(), wide_.Samples(kSmearReachMs));
+    const int extra = 1 + static_cast<int>(std::ceil(reach / step));
+    const int total = count + 2 * extra, begin = extra, end = extra + count;
+    const double from = t0 - extra * step;
+    std::vector<double> phases(static_cast<std::size_t>(total + 1));
+    values_.resize(phases.size());
+    for (int k = 0; k <= total; ++k) {
+        values_[static_cast<std::size_t>(k)] = wide_.ValueOf(from + k * step);
+        phases[static_cast<std::size_t>(k)] = Angle(values_[static_cast<std::size_t>(k)]);
     }
-    for (std::size_t i = 1; i + 1 < row.size(); ++i)
-        row[i].hz = out[i];
+    const std::optional<EdgeTone> first = ToneAt(before, t0, -1), last = ToneAt(after, t0 + count * step, 1);
+    const bool exactFirst = first && first->phase, exactLast = last && last->phase;
+    if (exactFirst)
+        phases[static_cast<std::size_t>(begin)] = *first->phase;
+    if (exactLast)
+        phases[static_cast<std::size_t>(end)] = *last->phase;
+    ScanRow row(static_cast<std::size_t>(total));
+    for (int k = 0; k < total; ++k)
+        row[static_cast<std::size_t>(k)] = ReadSample(
+            wide_, noise_, from + k * step, from + (k + 1) * step, false, &phases[static_cast<std::size_t>(k)]);
+    // The samples wholly inside a tone beyond an end, which keep its pitch.
+    int toneBefore = 0, toneAfter = 0;
+    if (first) {
+        toneBefore = std::min(extra, static_cast<int>(before->samples / step));
+        for (int k = begin - toneBefore; k < begin; ++k)
+            row[static_cast<std::size_t>(k)].hz = static_cast<float>(first->hz);
+    }
+    if (last) {
+        toneAfter = std::min(extra, static_cast<int>(after->samples / step));
+        for (int k = end; k < end + toneAfter; ++k)
+            row[static_cast<std::size_t>(k)].hz = static_cast<float>(last->hz);
+    }
+    TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1, exactLast ? end : -1);
+    TakeOutMirror(row, from, step, phases[0], begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
+        exactLast ? end : -1);
+    return ScanRow(row.begin() + begin, row.begin() + end);
 }
+
+namespace {
+
+// e^(-ia) for the small turns of a tone from one sample to the next (|a| < 0.5), to a
+// few millionths: the mirror it makes is a few thousandths of the signal.
+// a * b, written out: the library's complex product checks for infinities on every call.
+std::complex<float> Times(std::complex<float> a, std::complex<float> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+std::complex<float> TurnBack(float a)
+{
+    const float a2 = a * a;
+    const float c = 1 - a2 / 2 * (1 - a2 / 12 * (1 - a2 / 30));
+    const float s = a * (1 - a2 / 6 * (1 - a2 / 20 * (1 - a2 / 42)));
+    return {c, -s};
+}
+
+}  // namespace
+
+void ScanDemodulator::TakeOutMirror(
+    ScanRow& row, double from, double step, double phase0, int fixedBefore, int fixedFrom, int exactA, int exactB) const
+{
+    // The audio is real: beside the tone lies its mirror image, whose side bands at
+    // every jump reach into the picture band below 0 Hz of the audio and move the
+    // phase read there by how the two happen to lie. The tone's phase as now read
+    // makes its mirror (the conjugate, turned by twice the mixing tone), which the
+    // same pass band takes in as it took in the real one; its share of the phase at
+    // each boundary is taken out. Only around the jumps large enough for it to matter:
+    // elsewhere the mirror lies in the stop band.
+    const int total = static_cast<int>(row.size());
+    const double radiansPerHz = 2 * std::numbers::pi / wide_.Rate(), hzPerRadian = wide_.HzPerRadian(false);
+    std::vector<double> boundary(static_cast<std::size_t>(total + 1));  // phases by the samples as read
+    boundary[0] = phase0;
+    for (int k = 0; k < total; ++k)
+        boundary[static_cast<std::size_t>(k + 1)] =
+            boundary[static_cast<std::size_t>(k)] + row[static_cast<std::size_t>(k)].hz * radiansPerHz * step;
+    const int centre = static_cast<int>(front_.PictureTaps().size()) / 2;
+    const int reach = static_cast<int>(std::ceil((centre + 2) / step));  // boundaries a jump's mirror reaches
+    std::vector<char> near(static_cast<std::size_t>(total + 1), 0);
+    for (int k = 1; k < total; ++k)
+        if (const auto i = static_cast<std::size_t>(k); std::abs(row[i].hz - row[i - 1].hz) >= kMirrorLeastJumpHz)
+            std::fill(near.begin() + std::max(1, k - reach), near.begin() + std::min(total - 1, k + reach) + 1, 1);
+    std::vector<double> shift(static_cast<std::size_t>(total + 1), 0.0);
+    for (int k = 1; k < total;) {
+        if (!near[static_cast<std::size_t>(k)]) {
+            ++k;
+            continue;
+        }
+        int last = k;
+        while (last + 1 < total && near[static_cast<std::size_t>(last + 1)])
+            ++last;
+        MirrorShifts(row, boundary, from, step, k, last, shift);
+        k = last + 1;
+    }
+    if (exactA >= 0)
+        shift[static_cast<std::size_t>(exactA)] = 0;
+    if (exactB >= 0)
+        shift[static_cast<std::size_t>(exactB)] = 0;
+    for (int k = std::max(1, fixedBefore); k < std::min(total - 1, fixedFrom); ++k)
+        row[static_cast<std::size_t>(k)].hz -= static_cast<float>(
+            (shift[static_cast<std::size_t>(k + 1)] - shift[static_cast<std::size_t>(k)]) / step * hzPerRadian);
+}
+
+void ScanDemodulator::MirrorShifts(const ScanRow& row, const std::vector<double>& boundary, double from, double step,
+    int firstBoundary, int lastBoundary, std::vector<double>& shift) const
+{
+    const int total = static_cast<int>(row.size());
+    const double radiansPerHz = 2 * std::numbers::pi / wide_.Rate();
+    // The mirror at whole samples, as far as the filter reads around the boundaries.
+    const int length = static_cast<int>(mirrorBand_.Length());
+    const int centre = static_cast<int>(front_.PictureTaps().size()) / 2;
+    const auto first = static_cast<std::int64_t>(std::floor(from + firstBoundary * step)) - 1;
+    const auto outputs =
+        static_cast<std::size_t>(std::floor(from + lastBoundary * step) + 3 - static_cast<double>(first));
+    const std::int64_t start = first - (length - 1 - centre);
+    const std::size_t reads = outputs + static_cast<std::size_t>(length) - 1;
+    mirror_.resize(reads);
+    mirrored_.resize(outputs);
+    const auto turnOn = std::complex<float>(front_.MirrorTurn(1) * std::conj(front_.MirrorTurn(0)));
+    constexpr std::size_t kExactEvery = 64;  // the turns run on, set exactly this often
+    // The tone's phase at each whole sample, sample by sample: its turn from one to the
+    // next is its own pitch's (one turn for all of a sample's stretch), or two pitches'
+    // where a boundary lies between.
+    const double at0 = static_cast<double>(start);
+    int k = std::clamp(static_cast<int>(std::floor((at0 - from) / step)), 0, total - 1);
+    double phase = boundary[static_cast<std::size_t>(k)] +
+        (at0 - from - k * step) * row[static_cast<std::size_t>(k)].hz * radiansPerHz;
+    double edge = k + 1 < total ? from + (k + 1) * step : std::numeric_limits<double>::infinity();
+    auto steadyTurn = [&] {
+        return Times(TurnBack(static_cast<float>(row[static_cast<std::size_t>(k)].hz * radiansPerHz)), turnOn);
+    };
+    std::complex<float> m, steady = steadyTurn();
+    for (std::size_t i = 0; i < reads; ++i) {
+        const double n = at0 + static_cast<double>(i);
+        if (i > 0 && n <= edge) {
+            phase += row[static_cast<std::size_t>(k)].hz * radiansPerHz;
+            m = Times(m, steady);
+        } else if (i > 0) {
+            double advance = (edge - (n - 1)) * row[static_cast<std::size_t>(k)].hz;
+            while (k + 1 < total && from + (k + 1) * step < n) {
+                ++k;
+                const double next = k + 1 < total ? std::min(n, from + (k + 1) * step) : n;
+                advance += (next - std::max(n - 1, from + k * step)) * row[static_cast<std::size_t>(k)].hz;
+            }
+            edge = k + 1 < total ? from + (k + 1) * step : std::numeric_limits<double>::infinity();
+            advance *= radiansPerHz;
+            phase += advance;
+            m = Times(Times(m, TurnBack(static_cast<float>(advance))), turnOn);
+            steady = steadyTurn();
+        }
+        if (i % kExactEvery == 0)
+            m = std::complex<float>(std::polar(1.0, -phase) * front_.MirrorTurn(n));
+        mirror_[i] = m;
+    }
+    mirrorBand_.Filter(mirror_.data(), mirrored_.size(), mirrored_.data());
+    for (int b = firstBoundary; b <= lastBoundary; ++b) {
+        const double x = from + b * step;
+        const auto j = static_cast<std::int64_t>(std::floor(x));
+        const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));
+        std::complex<double> leak = 0;
+        for (int q = 0; q < 4; ++q)
+            leak += w[q] * std::complex<double>(mirrored_[static_cast<std::size_t>(j + q - 1 - first)]);
+        const std::complex<double> z = values_[static_cast<std::size_t>(b)];
+        if (const double size = std::sqrt(std::norm(z)); size > 0)
+            shift[static_cast<std::size_t>(b)] = (leak * std::conj(z)).imag() / size;
+    }
+}
+
+void ScanDemodulator::TakeOutSmear(ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const
+{
+    // The pass band moves the phase read at each boundary by every jump of the tone
+    // near it, each by its size times the smear at its distance (SmearKernel); the
+    // jumps are taken from the samples as read, then again from the samples with the
+    // smear out. A sample's correction counts as far as it stands out of the noise (a
+    // clean signal: entirely). The phases at the ends that are a tone's are exact, and
+    // the tone's samples stay.
+    const int total = static_cast<int>(row.size());
+    const int span = static_cast<int>(std::ceil(std::min(smear_.Reach(), wide_.Samples(kSmearReachMs)) / step));
+    const auto radiansPerHz = static_cast<float>(2 * std::numbers::pi / wide_.Rate());
+    const auto hzPerStep = static_cast<float>(wide_.HzPerRadian(false) / step);
+    std::vector<float>& read = smearRead_;
+    std::vector<float>& hz = smearHz_;
+    std::vector<float>& shift = smearShift_;
+    std::vector<float>& jumps = smearJumps_;
+    read.resize(row.size());
+    shift.assign(row.size() + 1, 0.0f);
+    jumps.assign(row.size(), 0.0f);
+    for (int k = 0; k < total; ++k)
+        read[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k)].hz;
+    hz = read;
+    const std::vector<float> taps = smear_.Along(step, span);
+    for (int pass = 0; pass < kSmearPasses; ++pass) {
+        for (int m = 1; m < total; ++m)
+            jumps[static_cast<std::size_t>(m)] =
+                (hz[static_cast<std::size_t>(m)] - hz[static_cast<std::size_t>(m - 1)]) * radiansPerHz;
+        for (int k = 1; k < total; ++k) {
+            float s = 0;
+            for (int m = std::max(1, k - span), last = std::min(total - 1, k + span); m <= last; ++m)
+                s += jumps[static_cast<std::size_t>(m)] * taps[static_cast<std::size_t>(k - m + span)];
+            shift[static_cast<std::size_t>(k)] = s;
+        }
+        if (exactA >= 0)
+            shift[static_cast<std::size_t>(exactA)] = 0;
+        if (exactB >= 0)
+            shift[static_cast<std::size_t>(exactB)] = 0;
+        for (int k = std::max(0, fixedBefore); k < std::min(total, fixedFrom); ++k)
+            hz[static_cast<std::size_t>(k)] = read[static_cast<std::size_t>(k)] -
+                (shift[static_cast<std::size_t>(k + 1)] - shift[static_cast<std::size_t>(k)]) * hzPerStep;
+    }
+    const float b = std::abs(taps[static_cast<std::size_t>(span)]) / static_cast<float>(step);
+    for (int k = std::max(1, fixedBefore); k < std::min(total - 1, fixedFrom); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const float d = read[i] - hz[i];
+        const float noise = b * b * (row[i + 1].variance + 4 * row[i].variance + row[i - 1].variance);
+        const float w = d * d / (d * d + noise + 1e-9f);
+        row[i].hz = read[i] - w * d;
+    }
+}
+
+void Unsmear(std::span<float> hz, const ScanRow& row, double share)
+{
+    // A pass band smooths the phase at each jump of the tone over a while, which moves
+    // the phase at a sample's boundary by that time times the jump: each sample is
+    // read with that time over its length of its neighbours' difference from it.
+    std::vector<float> out(hz.size());
+    for (std::size_t i = 1; i + 1 < hz.size(); ++i) {
+        const double d = share * (hz[i + 1] - 2.0 * hz[i] + hz[i - 1]);
+        const double noise = share * share * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
+        const double w = d * d / (d * d + noise + 1e-9);
+        out[i] = static_cast<float>(hz[i] - w * d);
+    }
+    for (std::size_t i = 1; i + 1 < hz.size(); ++i)
+        hz[i] = out[i];
+}
+
+double ReceiveBandSmear(double sampleMs) { return kReceiveSmearMs / sampleMs; }
 
 }  // namespace kt9

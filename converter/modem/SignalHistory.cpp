@@ -198,24 +198,20 @@ double SignalHistory::HzPerRadian(bool longLag) const
     return rate_ / (2 * std::numbers::pi * (longLag ? std::max(1, Lag()) : 1));
 }
 
-double SignalHistory::PhaseOf(double x) const
+std::complex<double> SignalHistory::ValueOf(double x) const
 {
-    // The angle of the signal on a cubic through the four samples around x: the tones
-    // turn by a fraction of a radian from one sample to the next, which a cubic follows
-    // to within a thousandth of one.
+    // The tones turn by a fraction of a radian from one sample to the next, which a
+    // cubic follows to within a thousandth of one.
     const auto last = static_cast<std::ptrdiff_t>(z_.size()) - 1;
     if (last < 3)
-        return last < 0 ? 0 : Angle(std::complex<double>(z_.back()));
+        return last < 0 ? 0 : std::complex<double>(z_.back());
     const double rel = std::clamp(x - static_cast<double>(base_), 1.0, static_cast<double>(last - 1));
     const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
-    const float f = static_cast<float>(rel - static_cast<double>(j));
-    const std::complex<float>* z = z_.data() + j;
-    const float w[4] = {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
-        (f + 1) * f * (f - 1) / 6};
-    float re = 0, im = 0;
+    const std::array<double, 4> w = CubicWeights(rel - static_cast<double>(j));
+    std::complex<double> sum = 0;
     for (int k = 0; k < 4; ++k)
-        re += w[k] * z[k - 1].real(), im += w[k] * z[k - 1].imag();
-    return Angle(static_cast<double>(im), static_cast<double>(re));
+        sum += w[k] * std::complex<double>(z_[static_cast<std::size_t>(j + k - 1)]);
+    return sum;
 }
 
 double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const

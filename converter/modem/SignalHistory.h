@@ -19,11 +19,20 @@
 
 #include "modem/LargePages.h"
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <vector>
 
 namespace kt9 {
+
+// The weights of the four samples around a point `f` past the second of them, on the
+// cubic through all four.
+template <typename T> std::array<T, 4> CubicWeights(T f)
+{
+    return {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
+        (f + 1) * f * (f - 1) / 6};
+}
 
 struct Powers {
     double signal;
@@ -70,9 +79,10 @@ public:
     // stretch, their size about (b - a) times the signal power.
     std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
     double HzPerRadian(bool longLag) const;
-    // The phase at x, in radians (within a turn or so of (-pi, pi]).
-    double PhaseOf(double x) const;
-    // The phase advance over [a, b) from the phases at its ends (PhaseOf, or a steady
+    // The signal at x, between samples on a cubic through the four around it (its angle:
+    // the phase at x).
+    std::complex<double> ValueOf(double x) const;
+    // The phase advance over [a, b) from the phases at its ends (ValueOf, or a steady
     // tone's phase run on to the end), in radians; `products` (CentredProducts over the
     // same stretch) settles the whole turns, so that a noise click that slips the phase
     // by a turn costs nothing.

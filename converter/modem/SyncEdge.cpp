@@ -46,8 +46,11 @@ std::optional<double> RefineSyncEdge(
 
     const double clear = wide.Samples(kClearMs);
     const double one = firstHz + mistuningHz - kCentreHz, two = secondHz + mistuningHz - kCentreHz;
-    const double a = edge - wide.Samples(std::min(firstMs, kMostSideMs + kClearMs)) + clear;
-    const double b = edge + wide.Samples(std::min(secondMs, kMostSideMs + kClearMs)) - clear;
+    // The two tones read alike on either side: the edge's own smear then moves both
+    // phases alike and leaves where they meet, where a longer stretch on one side
+    // would take in more of it there than on the other (a short porch after a sync).
+    const double side = wide.Samples(std::min({firstMs, secondMs, kMostSideMs + kClearMs}));
+    const double a = edge - side + clear, b = edge + side - clear;
     const std::complex<double> p1 = wide.ToneSum(a, edge - clear, one, edge);
     const std::complex<double> p2 = wide.ToneSum(edge + clear, b, two, edge);
     if (std::abs(p1) == 0 || std::abs(p2) == 0)

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -105,6 +106,44 @@ TEST(FirTest, BasebandIsTheSameHoweverTheAudioIsCut)
         EXPECT_EQ(cutPicture, wholePicture) << rate;
         const auto decimation = static_cast<std::size_t>(std::lround(rate / whole.Rate()));
         EXPECT_EQ(wholeOut.size(), audio.size() / decimation) << rate;
+    }
+}
+
+TEST(FirTest, MirrorTurnPlacesTheToneMirrorImage)
+{
+    // A steady tone's mirror lies in the picture band's stop band, yet what gets through
+    // is measurable: it must be the mirror made from the tone's own phasor and turned by
+    // MirrorTurn, weighed by the band there. A centre of the front end's filters read a
+    // half sample off (their padded length) once turned it by a radian.
+    for (double rate : {11025.0, 44100.0, 48000.0}) {
+        for (double hz : {1500.0, 2300.0}) {
+            Baseband front(rate);
+            std::vector<float> tone(static_cast<std::size_t>(rate / 4));
+            for (std::size_t n = 0; n < tone.size(); ++n)
+                tone[n] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * hz / rate * static_cast<double>(n)));
+            std::vector<Complex> out, picture;
+            front.Push(tone.data(), tone.size(), out, picture);
+            const std::vector<Complex>& taps = front.PictureTaps();
+            const double mirror = -2 * std::numbers::pi * (hz + kCentreHz) / front.Rate();
+            std::complex<double> band = 0;
+            for (std::size_t k = 0; k < taps.size(); ++k)
+                band += std::complex<double>(taps[k]) *
+                    std::polar(1.0, -mirror * (static_cast<double>(k) - static_cast<double>(taps.size() / 2)));
+            std::complex<double> found = 0;
+            double power = 0;
+            // Over a window, so that the tone itself, turning against its mirror, sums away.
+            const std::size_t from = picture.size() / 4, length = picture.size() / 2;
+            for (std::size_t i = 0; i < length; ++i) {
+                const double w = 1 - std::cos(2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
+                const std::complex<double> z = picture[from + i];
+                const std::complex<double> made = std::conj(z) * front.MirrorTurn(static_cast<double>(from + i));
+                found += w * z * std::conj(made);
+                power += w * std::norm(made);
+            }
+            const std::complex<double> ratio = found / power / band;
+            EXPECT_NEAR(std::arg(ratio), 0, 0.05) << rate << " Hz, tone " << hz;
+            EXPECT_NEAR(std::abs(ratio), 1, 0.25) << rate << " Hz, tone " << hz;
+        }
     }
 }
 

@@ -86,23 +86,47 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
 {
     // No noise: each sample's mean frequency read from the phase over exactly its
     // stretch, the pass band's smear of the jumps taken back out. With the smear left
-    // in, these came back 3 to 6 dB lower.
+    // in, these came back 3 to 6 dB lower; with only its share on the next sample taken
+    // out and the mirror image's share left in, the short samples of Tolvek 2 and of
+    // Robot 36's colour lost 2 to 4 dB more (the card: no photograph, its edges sharper).
     struct Case {
         const char* mode;
         double rate;
-        const char* photo;
-        double least;  // dB
+        const char* photo;  // null: the resolution card
+        double least;       // dB
     };
     const Case cases[] = {{"m1", 11025, "coffee", 47}, {"s2", 48000, "astronaut", 45}, {"t180", 44100, "rocket", 48},
-        {"pd50", 48000, "chelsea", 44}};
+        {"pd50", 48000, "chelsea", 44}, {"t2", 48000, "face", 41.5}, {"r36", 48000, nullptr, 33.5}};
     for (const Case& c : cases) {
         const AirMode& mode = *FindAirMode(c.mode);
-        const QImage photo = corpus::Photo(c.photo, mode.programMode ? kSize : PictureSize(mode));
+        const QSize size = mode.programMode ? kSize : PictureSize(mode);
+        const QImage photo = c.photo ? corpus::Photo(c.photo, size) : corpus::ResolutionCard(size);
         const auto got = RoundTrip(photo, mode, c.rate);
         ASSERT_TRUE(got) << c.mode;
         const double psnr = mode.programMode ? test::Psnr(got->grid, photo, mode)
                                              : test::PicturePsnr(got->picture, test::Carried(photo, mode));
-        EXPECT_GE(psnr, c.least) << c.mode << " at " << c.rate << " Hz, " << c.photo;
+        EXPECT_GE(psnr, c.least) << c.mode << " at " << c.rate << " Hz, " << (c.photo ? c.photo : "card");
+    }
+}
+
+TEST(PictureQuality, EdgesStandOutOfModerateNoise)
+{
+    // At 20 dB the short samples are read in the receive band with the picture
+    // stream's detail: the band's blur of the edges comes out after smoothing, and the
+    // wide stream's detail is averaged over the rows around. Without, the card's hard
+    // edges came back 5 to 6 dB lower.
+    struct Case {
+        const char* mode;
+        double rate;
+        double least;  // dB
+    };
+    const Case cases[] = {{"m2", 11025, 27}, {"s2", 48000, 27.5}, {"m1", 11025, 29.5}};
+    const QImage card = corpus::ResolutionCard(kSize);
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const auto got = RoundTrip(card, mode, c.rate, 20);
+        ASSERT_TRUE(got) << c.mode;
+        EXPECT_GE(test::Psnr(got->grid, card, mode), c.least) << c.mode << " at " << c.rate << " Hz";
     }
 }
 

@@ -142,22 +142,22 @@ std::string Describe(const Trip& t)
 TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize)
 {
     const Trip trips[] = {
-        {"r36", 48000, Air::Clean, 37},
-        {"r72", 44100, Air::Clean, 43},
-        {"pd50", 48000, Air::Clean, 52},
-        {"pd90", 44100, Air::Clean, 60},
-        {"pd120", 48000, Air::Clean, 47},
-        {"pd120", 44100, Air::Clean, 47},
-        {"pd160", 44100, Air::Clean, 58},
-        {"pd180", 48000, Air::Clean, 53},
-        {"pd240", 44100, Air::Clean, 58},
-        {"pd290", 48000, Air::Clean, 56},
+        {"r36", 48000, Air::Clean, 39},
+        {"r72", 44100, Air::Clean, 45},
+        {"pd50", 48000, Air::Clean, 53},
+        {"pd90", 44100, Air::Clean, 62},
+        {"pd120", 48000, Air::Clean, 50},
+        {"pd120", 44100, Air::Clean, 49},
+        {"pd160", 44100, Air::Clean, 61},
+        {"pd180", 48000, Air::Clean, 56},
+        {"pd240", 44100, Air::Clean, 60},
+        {"pd290", 48000, Air::Clean, 59},
         {"r36", 48000, Air::Noise10dB, 29},
         {"pd120", 44100, Air::Noise10dB, 31},
-        {"r36", 44100, Air::Plus50Hz, 37},
-        {"pd120", 48000, Air::Minus50Hz, 46},
-        {"r72", 48000, Air::FastClock, 42},
-        {"pd180", 44100, Air::SlowClock, 49},
+        {"r36", 44100, Air::Plus50Hz, 40},
+        {"pd120", 48000, Air::Minus50Hz, 47},
+        {"r72", 48000, Air::FastClock, 44},
+        {"pd180", 44100, Air::SlowClock, 51},
     };
     unsigned seed = 7;
     for (const Trip& t : trips) {
