@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
-#include <cstdlib>
 #include <complex>
+#include <cstdlib>
+#include <limits>
 #include <numbers>
 
 namespace kt9 {
@@ -202,14 +202,14 @@ ScanRow ScanDemodulator::ReadSharp(
 
 namespace {
 
-// e^(-ia) for the small turns of a tone from one sample to the next (|a| < 0.5), to a
-// few millionths: the mirror it makes is a few thousandths of the signal.
 // a * b, written out: the library's complex product checks for infinities on every call.
 std::complex<float> Times(std::complex<float> a, std::complex<float> b)
 {
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
+// e^(-ia) for the small turns of a tone from one sample to the next (|a| < 0.5), to a
+// few millionths: the mirror it makes is a few thousandths of the signal.
 std::complex<float> TurnBack(float a)
 {
     const float a2 = a * a;
