@@ -1,5 +1,6 @@
 #include "modem/Baseband.h"
 
+#include "modem/ComplexProduct.h"
 #include "modem/Fir.h"
 #include "modem/Memo.h"
 
@@ -44,12 +45,6 @@ std::vector<float> KaiserLowPass(unsigned length, float cutoff, float stopBandDb
     });
 }
 
-// a * b, written out: the library's complex product checks for infinities on every call.
-std::complex<float> Times(std::complex<float> a, std::complex<float> b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
 }  // namespace
 
 Baseband::Baseband(double inputRate) : inputRate_(inputRate)
@@ -58,7 +53,7 @@ Baseband::Baseband(double inputRate) : inputRate_(inputRate)
         throw std::invalid_argument("sample rate out of range");
     decimation_ = std::max(1, static_cast<int>(inputRate / kLeastRate));
     rate_ = inputRate / decimation_;
-    const double turn = -2 * std::numbers::pi * kCentreHz / inputRate;  // the mixing tone's, per input sample
+    const double turn = MixingTurn();
     oscStep_ = std::polar(1.0f, static_cast<float>(turn * decimation_));
     // Mixing, then the low-pass: the sum of h[k] x[n-k] e^(i turn (n-k)) is e^(i turn n)
     // times the sum of h[k] e^(-i turn k) x[n-k]. So the tone turns only the outputs.
@@ -72,6 +67,7 @@ Baseband::Baseband(double inputRate) : inputRate_(inputRate)
     for (std::size_t k = 0; k < h.size(); ++k)
         taps[k] = std::polar(static_cast<double>(h[k]), -turn * static_cast<double>(k));
     decimator_.emplace(taps, static_cast<std::size_t>(decimation_));
+    decimatorTaps_ = taps;
     decimatorCentre_ = (static_cast<double>(h.size()) - 1) / 2;
     MakeBandFilter();
     Reset();
@@ -132,11 +128,17 @@ void Baseband::MakeBandFilter()
         mixed_.insert(mixed_.begin(), keep - mixed_.size(), {});
 }
 
-std::complex<double> Baseband::MirrorTurn(double n) const
+double Baseband::InputPosition(double n) const
 {
     const double d = decimation_;
-    const double t = (n - outputCentre_) * d + d - 1 - decimatorCentre_;
-    return std::polar(1.0, -2 * 2 * std::numbers::pi * kCentreHz / inputRate_ * t);
+    return (n - outputCentre_) * d + d - 1 - decimatorCentre_;
+}
+
+double Baseband::MixingTurn() const { return -2 * std::numbers::pi * kCentreHz / inputRate_; }
+
+std::complex<double> Baseband::MirrorTurn(double n) const
+{
+    return std::polar(1.0, 2 * MixingTurn() * InputPosition(n));
 }
 
 std::size_t Baseband::History() const

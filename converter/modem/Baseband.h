@@ -10,6 +10,7 @@
 #include "modem/SmearKernel.h"
 
 #include <complex>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,15 @@ public:
     // The turn that makes the mirror image of the tone from the conjugate of its own
     // baseband phasor at output position n: the audio is real.
     std::complex<double> MirrorTurn(double n) const;
+    // The input sample at the middle of output position n, by the input's count.
+    double InputPosition(double n) const;
+    // The first stage's taps (the mixing taken into them) and its decimation, and the
+    // mixing tone's turn per input sample: PictureReplica makes the front end anew.
+    const std::vector<std::complex<float>>& DecimatorTaps() const { return decimatorTaps_; }
+    int Decimation() const { return decimation_; }
+    double MixingTurn() const;
+    // The mixed sample output position n of the picture stream is centred on.
+    std::int64_t MixedIndex(std::int64_t n) const { return n - static_cast<std::int64_t>(outputCentre_); }
     // The longest lag at which any tone of the band still turns by less than half a
     // cycle, so that the angle of products over it stays unambiguous.
     int LongLag() const;
@@ -55,6 +65,7 @@ private:
     std::vector<double> pictureLagNoise_;
     const SmearKernel* pictureSmear_ = nullptr;
     std::vector<std::complex<float>> pictureTaps_;
+    std::vector<std::complex<float>> decimatorTaps_;
     double outputCentre_ = 0;  // (band filter length - 1) / 2
     double decimatorCentre_ = 0;
     std::optional<Decimator> decimator_;

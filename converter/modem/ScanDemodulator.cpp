@@ -1,6 +1,7 @@
 #include "modem/ScanDemodulator.h"
 
 #include "modem/Angle.h"
+#include "modem/ComplexProduct.h"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +30,12 @@ constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothin
 constexpr double kSmearReachMs = 0.4;
 constexpr int kSmearPasses = 2;  // the jumps as read, then as read with the smear out
 constexpr float kMirrorLeastJumpHz = 50;  // jumps whose mirror is taken out: a smaller one's is lost in the rounding
+// Samples shorter than this are read on with the front end made anew (PictureReplica),
+// the smear's inverse reaching this many boundaries either way, where the signal's
+// size at the boundaries stays within this share of its mean.
+constexpr double kReplicaBelowMs = 0.3;
+constexpr int kReplicaInverseSpan = 8;
+constexpr double kReplicaLeastSize = 0.5;
 // The receive band's blur left in a row read with the picture stream's detail
 // and smoothed: measured on pictures of random samples and two photographs at 20 dB.
 constexpr double kReceiveSmearMs = 0.06;
@@ -155,6 +162,24 @@ ScanRow ScanDemodulator::Read(
     return row;
 }
 
+namespace {
+
+// The signal's size at all of `values` within kReplicaLeastSize of its mean: the tones
+// go on past both ends, as the stream made anew takes them to (not so at the end of a
+// picture or in a deep fade).
+bool Steady(const std::vector<std::complex<double>>& values)
+{
+    double mean = 0, least = std::numeric_limits<double>::infinity();
+    for (const std::complex<double>& v : values) {
+        mean += std::norm(v);
+        least = std::min(least, std::norm(v));
+    }
+    mean /= static_cast<double>(values.size());
+    return least >= kReplicaLeastSize * kReplicaLeastSize * mean;
+}
+
+}  // namespace
+
 ScanRow ScanDemodulator::ReadSharp(
     double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const
 {
@@ -197,26 +222,17 @@ ScanRow ScanDemodulator::ReadSharp(
     TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1, exactLast ? end : -1);
     TakeOutMirror(row, from, step, phases[0], begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
         exactLast ? end : -1);
+    if (step < wide_.Samples(kReplicaBelowMs) && Steady(values_))
+        TakeOutFrontEnd(row, from, step, phases, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
+            exactLast ? end : -1);
     return ScanRow(row.begin() + begin, row.begin() + end);
 }
 
 namespace {
 
-// a * b, written out: the library's complex product checks for infinities on every call.
-std::complex<float> Times(std::complex<float> a, std::complex<float> b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-// e^(-ia) for the small turns of a tone from one sample to the next (|a| < 0.5), to a
-// few millionths: the mirror it makes is a few thousandths of the signal.
-std::complex<float> TurnBack(float a)
-{
-    const float a2 = a * a;
-    const float c = 1 - a2 / 2 * (1 - a2 / 12 * (1 - a2 / 30));
-    const float s = a * (1 - a2 / 6 * (1 - a2 / 20 * (1 - a2 / 42)));
-    return {c, -s};
-}
+// e^(-ia) for the small turns of a tone from one sample to the next: the mirror it
+// makes is a few thousandths of the signal, so a few millionths do.
+std::complex<float> TurnBack(float a) { return Turn(-a); }
 
 }  // namespace
 
@@ -262,6 +278,49 @@ void ScanDemodulator::TakeOutMirror(
     for (int k = std::max(1, fixedBefore); k < std::min(total - 1, fixedFrom); ++k)
         row[static_cast<std::size_t>(k)].hz -= static_cast<float>(
             (shift[static_cast<std::size_t>(k + 1)] - shift[static_cast<std::size_t>(k)]) / step * hzPerRadian);
+}
+
+void ScanDemodulator::TakeOutFrontEnd(ScanRow& row, double from, double step, const std::vector<double>& phases,
+    int fixedBefore, int fixedFrom, int exactA, int exactB) const
+{
+    // Every boundary's phase moves by what still parts the stream heard from the one
+    // made anew there, through the smear's inverse (the finest patterns come through
+    // the pass band weakened: undone at once, rather than a share in each of several
+    // passes), and the samples between follow. A sample's change counts as far as it
+    // stands out of the noise (a clean signal: entirely). The ends that are a tone's
+    // stay, as do the outermost samples, whose outer boundary the stream made anew
+    // reads without the tones beyond.
+    const int total = static_cast<int>(row.size());
+    std::vector<float>& hz = replicaHz_;
+    hz.resize(row.size());
+    for (int k = 0; k < total; ++k)
+        hz[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k)].hz;
+    replica_.PhasesAt(from, step, hz, phases[0], replicaPhases_);
+    std::vector<double>& left = replicaLeft_;
+    left.resize(row.size() + 1);
+    for (int k = 0; k <= total; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const double off = phases[i] - replicaPhases_[i];
+        left[i] = k == exactA || k == exactB ? 0 : off - 2 * std::numbers::pi * std::nearbyint(off / (2 * std::numbers::pi));
+    }
+    if (step != inverseStep_) {
+        inverse_ = smear_.Inverse(step, kReplicaInverseSpan);
+        inverseStep_ = step;
+    }
+    std::vector<double>& moved = replicaMoved_;
+    moved.resize(row.size() + 1);
+    for (int k = 0; k <= total; ++k) {
+        double sum = 0;
+        for (int d = std::max(-kReplicaInverseSpan, k - total), last = std::min(kReplicaInverseSpan, k); d <= last; ++d)
+            sum += inverse_[static_cast<std::size_t>(d + kReplicaInverseSpan)] * left[static_cast<std::size_t>(k - d)];
+        moved[static_cast<std::size_t>(k)] = k == exactA || k == exactB ? 0 : sum;
+    }
+    const double hzPerStep = wide_.HzPerRadian(false) / step;
+    for (int k = std::max(1, fixedBefore); k < std::min(total - 1, fixedFrom); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const auto d = static_cast<float>((moved[i + 1] - moved[i]) * hzPerStep);
+        row[i].hz += d * d / (d * d + row[i].variance + 1e-9f) * d;
+    }
 }
 
 void ScanDemodulator::MirrorShifts(const ScanRow& row, const std::vector<double>& boundary, double from, double step,

@@ -6,10 +6,12 @@
 // noise down and the wide stream adds the edges that stand out of its noise; in more
 // noise the receive band alone, and in strong noise its long-lag products. A clean
 // reading has the pass band's smear of each jump and the mirror image's share (the
-// audio is real) taken back out.
+// audio is real) taken back out; in the shortest samples, then all the front end
+// leaves in them, by the stream their tones give made anew.
 
 #include "modem/Baseband.h"
 #include "modem/Fir.h"
+#include "modem/PictureReplica.h"
 #include "modem/SignalHistory.h"
 #include "modem/SmearKernel.h"
 
@@ -55,7 +57,8 @@ double ReceiveBandSmear(double sampleMs);
 class ScanDemodulator {
 public:
     ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide, const Baseband& front)
-        : narrow_(narrow), wide_(wide), front_(front), smear_(front.PictureSmear()), mirrorBand_(front.PictureTaps())
+        : narrow_(narrow), wide_(wide), front_(front), smear_(front.PictureSmear()), mirrorBand_(front.PictureTaps()),
+          replica_(front)
     {
     }
 
@@ -94,6 +97,10 @@ private:
     // ... and the mirror image's share, `row` beginning at `from` where the phase was `phase0`.
     void TakeOutMirror(ScanRow& row, double from, double step, double phase0, int fixedBefore, int fixedFrom,
         int exactA, int exactB) const;
+    // ... and what still parts `row` from `phases` (the boundaries' phases as heard), by
+    // the picture stream its tones give made anew, `row` beginning at `from`.
+    void TakeOutFrontEnd(ScanRow& row, double from, double step, const std::vector<double>& phases, int fixedBefore,
+        int fixedFrom, int exactA, int exactB) const;
     // The mirror's share of the phase at boundaries `firstBoundary` .. `lastBoundary`
     // into `shift`, `boundary` the phases there by the samples as read.
     void MirrorShifts(const ScanRow& row, const std::vector<double>& boundary, double from, double step,
@@ -104,10 +111,14 @@ private:
     const Baseband& front_;
     const SmearKernel& smear_;
     mutable ComplexFir mirrorBand_;  // the picture band, for the mirror made from the tone
+    mutable PictureReplica replica_;
     // Scratch, kept from one scan to the next.
     mutable std::vector<std::complex<float>> mirror_, mirrored_;
     mutable std::vector<std::complex<double>> values_;  // the wide stream at a scan's boundaries
-    mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_;
+    mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_, replicaHz_;
+    mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
+    mutable std::vector<double> inverse_;  // the smear's inverse for boundaries inverseStep_ apart
+    mutable double inverseStep_ = 0;
     const SignalHistory* source_ = &wide_;
     bool detail_ = false;  // the narrow stream read with the wide one's detail
     bool longLag_ = false;

@@ -20,6 +20,8 @@ constexpr int kSteps = 16;               // table entries per sample of u
 constexpr int kTones = 9;                // tones from black to white, the smear averaged over them
 constexpr double kProbeCycles = 0.0005;  // a small jump, in turns per sample
 constexpr int kJumpPlaces = 4;           // jumps at this many places between samples, averaged
+constexpr int kInverseGrid = 64;         // patterns along the boundaries the inverse is worked out for
+constexpr double kLeastKept = 0.15;      // the least share of a pattern the inverse makes up for
 
 // The phase on a cubic through the four samples around x, as the scans read it.
 double CubicPhase(const std::vector<std::complex<double>>& z, double x)
@@ -109,6 +111,29 @@ std::vector<float> SmearKernel::Along(double step, int span) const
     std::vector<float> taps(static_cast<std::size_t>(2 * span + 1));
     for (int d = -span; d <= span; ++d)
         taps[static_cast<std::size_t>(d + span)] = static_cast<float>(At(d * step));
+    return taps;
+}
+
+std::vector<double> SmearKernel::Inverse(double step, int span) const
+{
+    // A pattern e^(iwk) of the phases at the boundaries k moves each jump by its second
+    // difference, and the smear moves the phase read by the jumps around it: it is read
+    // as G(w) = 1 + T(w) (2 cos w - 2) / step times itself, T(w) the smear along the
+    // boundaries. The inverse's taps from 1 / G(w) over the patterns.
+    const int reach = static_cast<int>(std::ceil(reach_ / step));
+    std::vector<double> taps(static_cast<std::size_t>(2 * span + 1), 0.0);
+    for (int j = 0; j < kInverseGrid; ++j) {
+        const double w = 2 * std::numbers::pi * j / kInverseGrid;
+        std::complex<double> t = 0;
+        for (int d = -reach; d <= reach; ++d)
+            t += At(d * step) * std::polar(1.0, -w * d);
+        std::complex<double> g = 1.0 + t * (2 * std::cos(w) - 2) / step;
+        if (std::abs(g) < kLeastKept)
+            g *= kLeastKept / std::max(std::abs(g), 1e-9);
+        const std::complex<double> inverse = 1.0 / g;
+        for (int d = -span; d <= span; ++d)
+            taps[static_cast<std::size_t>(d + span)] += (inverse * std::polar(1.0, w * d)).real() / kInverseGrid;
+    }
     return taps;
 }
 

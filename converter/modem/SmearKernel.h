@@ -23,6 +23,10 @@ public:
     double Reach() const { return reach_; }
     // At(d * step) for d from -span to span.
     std::vector<float> Along(double step, int span) const;
+    // The taps (-span .. span) that undo the smear along boundaries `step` apart: the
+    // phases read there, filtered by them, are the tones' own to first order. Where the
+    // smear leaves less than a fraction of a pattern, as much as undoes that fraction.
+    std::vector<double> Inverse(double step, int span) const;
 
 private:
     SmearKernel(const std::vector<std::complex<float>>& taps, double rate);

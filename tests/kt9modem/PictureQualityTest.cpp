@@ -89,14 +89,20 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
     // in, these came back 3 to 6 dB lower; with only its share on the next sample taken
     // out and the mirror image's share left in, the short samples of Tolvek 2 and of
     // Robot 36's colour lost 2 to 4 dB more (the card: no photograph, its edges sharper).
+    // The shortest samples' finest line pairs (the card's, a few tenths of a millisecond
+    // a sample) come through the pass band weakened beyond what the first-order smear
+    // and mirror models take out: with the front end made anew and its difference from
+    // the stream heard taken out too, the card came back 10 to 17 dB higher, the
+    // photographs in those samples 3 to 7 dB.
     struct Case {
         const char* mode;
         double rate;
         const char* photo;  // null: the resolution card
         double least;       // dB
     };
-    const Case cases[] = {{"m1", 11025, "coffee", 47}, {"s2", 48000, "astronaut", 45}, {"t180", 44100, "rocket", 48},
-        {"pd50", 48000, "chelsea", 44}, {"t2", 48000, "face", 41.5}, {"r36", 48000, nullptr, 33.5}};
+    const Case cases[] = {{"m1", 11025, "coffee", 47}, {"s2", 48000, "astronaut", 47}, {"t180", 44100, "rocket", 48},
+        {"pd50", 48000, "chelsea", 49.5}, {"t2", 48000, "face", 44.5}, {"r36", 48000, nullptr, 44},
+        {"pd120", 48000, nullptr, 43.5}, {"pd50", 44100, nullptr, 52.5}};
     for (const Case& c : cases) {
         const AirMode& mode = *FindAirMode(c.mode);
         const QSize size = mode.programMode ? kSize : PictureSize(mode);
