@@ -117,6 +117,7 @@ private:
     mutable std::vector<std::complex<double>> values_;  // the wide stream at a scan's boundaries
     mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_, replicaHz_;
     mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
+    mutable std::vector<char> replicaNear_;  // boundaries within the front end's reach of a jump
     mutable std::vector<double> inverse_;  // the smear's inverse for boundaries inverseStep_ apart
     mutable double inverseStep_ = 0;
     const SignalHistory* source_ = &wide_;
