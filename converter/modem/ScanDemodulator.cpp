@@ -37,6 +37,7 @@ constexpr double kReplicaBelowMs = 0.3;
 constexpr int kReplicaInverseSpan = 8;
 constexpr double kReplicaLeastSize = 0.5;
 constexpr double kInverseStepShare = 0.01;  // the smear's inverse worked out anew for a step this much off
+constexpr std::size_t kInversesKept = 4;
 // The receive band's blur left in a row read with the picture stream's detail
 // and smoothed: measured on pictures of random samples and two photographs at 20 dB.
 constexpr double kReceiveSmearMs = 0.06;
@@ -281,6 +282,18 @@ void ScanDemodulator::TakeOutMirror(
             (shift[static_cast<std::size_t>(k + 1)] - shift[static_cast<std::size_t>(k)]) / step * hzPerRadian);
 }
 
+const std::vector<double>& ScanDemodulator::InverseFor(double step) const
+{
+    // The line clock moves the step a little from line to line, and the inverse hardly
+    // changes with it; a mode's scans have one or two steps.
+    for (const auto& [made, inverse] : inverses_)
+        if (std::abs(step - made) <= kInverseStepShare * step)
+            return inverse;
+    if (inverses_.size() == kInversesKept)
+        inverses_.pop_front();
+    return inverses_.emplace_back(step, smear_.Inverse(step, kReplicaInverseSpan)).second;
+}
+
 void ScanDemodulator::TakeOutFrontEnd(ScanRow& row, double from, double step, const std::vector<double>& phases,
     int fixedBefore, int fixedFrom, int exactA, int exactB) const
 {
@@ -326,17 +339,13 @@ void ScanDemodulator::TakeOutFrontEnd(ScanRow& row, double from, double step, co
         }
         k = last + 1;
     }
-    // The line clock moves the step a little from line to line; the inverse hardly changes.
-    if (std::abs(step - inverseStep_) > kInverseStepShare * step) {
-        inverse_ = smear_.Inverse(step, kReplicaInverseSpan);
-        inverseStep_ = step;
-    }
+    const std::vector<double>& inverse = InverseFor(step);
     std::vector<double>& moved = replicaMoved_;
     moved.resize(row.size() + 1);
     for (int k = 0; k <= total; ++k) {
         double sum = 0;
         for (int d = std::max(-kReplicaInverseSpan, k - total), last = std::min(kReplicaInverseSpan, k); d <= last; ++d)
-            sum += inverse_[static_cast<std::size_t>(d + kReplicaInverseSpan)] * left[static_cast<std::size_t>(k - d)];
+            sum += inverse[static_cast<std::size_t>(d + kReplicaInverseSpan)] * left[static_cast<std::size_t>(k - d)];
         moved[static_cast<std::size_t>(k)] = k == exactA || k == exactB ? 0 : sum;
     }
     const double hzPerStep = wide_.HzPerRadian(false) / step;

@@ -15,8 +15,10 @@
 #include "modem/SignalHistory.h"
 #include "modem/SmearKernel.h"
 
+#include <deque>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kt9 {
@@ -101,6 +103,8 @@ private:
     // the picture stream its tones give made anew, `row` beginning at `from`.
     void TakeOutFrontEnd(ScanRow& row, double from, double step, const std::vector<double>& phases, int fixedBefore,
         int fixedFrom, int exactA, int exactB) const;
+    // The smear's inverse (SmearKernel::Inverse) for boundaries `step` apart.
+    const std::vector<double>& InverseFor(double step) const;
     // The mirror's share of the phase at boundaries `firstBoundary` .. `lastBoundary`
     // into `shift`, `boundary` the phases there by the samples as read.
     void MirrorShifts(const ScanRow& row, const std::vector<double>& boundary, double from, double step,
@@ -118,8 +122,7 @@ private:
     mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_, replicaHz_;
     mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
     mutable std::vector<char> replicaNear_;  // boundaries within the front end's reach of a jump
-    mutable std::vector<double> inverse_;  // the smear's inverse for boundaries inverseStep_ apart
-    mutable double inverseStep_ = 0;
+    mutable std::deque<std::pair<double, std::vector<double>>> inverses_;  // the smear's inverse by step
     const SignalHistory* source_ = &wide_;
     bool detail_ = false;  // the narrow stream read with the wide one's detail
     bool longLag_ = false;
