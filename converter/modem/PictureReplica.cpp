@@ -13,7 +13,7 @@ namespace kt9 {
 
 namespace {
 
-constexpr int kExactEvery = 32;  // tones turned on from the last, the phase set exactly this often
+constexpr int kExactEveryTones = 32;  // tones turned on from the last, the phase set exactly this often
 
 // e^(ia), without the sine and cosine where the turn is small.
 std::complex<float> SmallTurn(double a)
@@ -60,7 +60,7 @@ void PictureReplica::MakeAudio(
             continue;
         }
         const double x = (static_cast<double>(m) + x0) / d;
-        if (exact || k % kExactEvery == 0) {
+        if (exact || k % kExactEveryTones == 0) {
             const double phase = boundary_[static_cast<std::size_t>(k)] + (x - start) * w -
                 turn * static_cast<double>(first + static_cast<std::int64_t>(m));
             z = std::polar(1.0f, static_cast<float>(std::remainder(phase, 2 * std::numbers::pi)));
