@@ -301,43 +301,23 @@ void ScanDemodulator::TakeOutFrontEnd(ScanRow& row, double from, double step, co
     // made anew there, through the smear's inverse (the finest patterns come through
     // the pass band weakened: undone at once, rather than a share in each of several
     // passes), and the samples between follow. A sample's change counts as far as it
-    // stands out of the noise (a clean signal: entirely). Only around the jumps of 50 Hz
-    // or more, as far as the front end reaches from them: elsewhere the first-order
-    // models leave nothing to take out. The stream is made anew over each such stretch
-    // with as much again on either side, where the tones beyond it are taken in. The
-    // ends that are a tone's stay, as do the outermost samples.
+    // stands out of the noise (a clean signal: entirely). The whole scan is made anew,
+    // not only around its large jumps: a gradient is smeared too, and where the
+    // boundaries taken out ended, their ends would stand out as steps. The ends that are
+    // a tone's stay, as do the outermost samples, whose outer boundary the stream made
+    // anew reads without the tones beyond.
     const int total = static_cast<int>(row.size());
-    const double frontReach = static_cast<double>(front_.DecimatorTaps().size()) / (2 * front_.Decimation()) +
-        static_cast<double>(front_.PictureTaps().size() / 2) + 2;
-    const int reach = static_cast<int>(std::ceil(frontReach / step));  // in boundaries
-    std::vector<char>& near = replicaNear_;
-    near.assign(row.size() + 1, 0);
-    for (int k = 1; k < total; ++k)
-        if (const auto i = static_cast<std::size_t>(k); std::abs(row[i].hz - row[i - 1].hz) >= kMirrorLeastJumpHz)
-            std::fill(near.begin() + std::max(0, k - reach), near.begin() + std::min(total, k + reach) + 1, 1);
     std::vector<float>& hz = replicaHz_;
     hz.resize(row.size());
     for (int k = 0; k < total; ++k)
         hz[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k)].hz;
+    replica_.PhasesAt(from, step, hz, phases[0], replicaPhases_);
     std::vector<double>& left = replicaLeft_;
-    left.assign(row.size() + 1, 0.0);
-    for (int k = 0; k <= total;) {
-        if (!near[static_cast<std::size_t>(k)]) {
-            ++k;
-            continue;
-        }
-        int last = k;
-        while (last < total && near[static_cast<std::size_t>(last + 1)])
-            ++last;
-        const int first = std::max(0, k - reach), end = std::min(total, last + reach);
-        replica_.PhasesAt(from + first * step, step, std::span<const float>(hz).subspan(first, end - first),
-            phases[static_cast<std::size_t>(first)], replicaPhases_);
-        for (int b = k; b <= last; ++b) {
-            const auto i = static_cast<std::size_t>(b);
-            const double off = phases[i] - replicaPhases_[static_cast<std::size_t>(b - first)];
-            left[i] = b == exactA || b == exactB ? 0 : off - 2 * std::numbers::pi * std::nearbyint(off / (2 * std::numbers::pi));
-        }
-        k = last + 1;
+    left.resize(row.size() + 1);
+    for (int k = 0; k <= total; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        const double off = phases[i] - replicaPhases_[i];
+        left[i] = k == exactA || k == exactB ? 0 : off - 2 * std::numbers::pi * std::nearbyint(off / (2 * std::numbers::pi));
     }
     const std::vector<double>& inverse = InverseFor(step);
     std::vector<double>& moved = replicaMoved_;

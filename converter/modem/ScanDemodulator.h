@@ -121,7 +121,6 @@ private:
     mutable std::vector<std::complex<double>> values_;  // the wide stream at a scan's boundaries
     mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_, replicaHz_;
     mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
-    mutable std::vector<char> replicaNear_;  // boundaries within the front end's reach of a jump
     mutable std::deque<std::pair<double, std::vector<double>>> inverses_;  // the smear's inverse by step
     const SignalHistory* source_ = &wide_;
     bool detail_ = false;  // the narrow stream read with the wide one's detail
