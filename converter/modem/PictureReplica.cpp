@@ -16,9 +16,11 @@ namespace {
 constexpr int kExactEveryTones = 32;  // tones turned on from the last, the phase set exactly this often
 
 // e^(ia), without the sine and cosine where the turn is small.
-std::complex<float> SmallTurn(double a)
+inline std::complex<float> SmallTurn(double a)
 {
-    return std::abs(a) < 0.5 ? Turn(static_cast<float>(a)) : std::complex<float>(std::polar(1.0, a));
+    if (std::abs(a) < 0.5) [[likely]]
+        return Turn(static_cast<float>(a));
+    return std::complex<float>(std::polar(1.0, a));
 }
 
 }  // namespace

@@ -180,6 +180,16 @@ bool Steady(const std::vector<std::complex<double>>& values)
     return least >= kReplicaLeastSize * kReplicaLeastSize * mean;
 }
 
+// A jump of kMirrorLeastJumpHz or more between samples `begin` .. `end` of `row`:
+// without one, the first-order models leave nothing worth the stream made anew.
+bool HasJump(const ScanRow& row, int begin, int end)
+{
+    for (int k = begin + 1; k < end; ++k)
+        if (std::abs(row[static_cast<std::size_t>(k)].hz - row[static_cast<std::size_t>(k - 1)].hz) >= kMirrorLeastJumpHz)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 ScanRow ScanDemodulator::ReadSharp(
@@ -224,7 +234,7 @@ ScanRow ScanDemodulator::ReadSharp(
     TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1, exactLast ? end : -1);
     TakeOutMirror(row, from, step, phases[0], begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
         exactLast ? end : -1);
-    if (step < wide_.Samples(kReplicaBelowMs) && Steady(values_))
+    if (step < wide_.Samples(kReplicaBelowMs) && Steady(values_) && HasJump(row, begin, end))
         TakeOutFrontEnd(row, from, step, phases, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
             exactLast ? end : -1);
     return ScanRow(row.begin() + begin, row.begin() + end);
