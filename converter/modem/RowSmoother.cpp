@@ -12,7 +12,11 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kAgreement = 2.5;       // neighbours within about this many noise deviations count
+constexpr double kAgreement = 1.3;       // neighbours within about this many noise deviations count
+// ... judged with their neighbours along the row against the sample's, each of
+// those counting this much: a pair on either side of a faint edge stands out of the
+// noise of three samples where it would be lost in that of one.
+constexpr double kSideShare = 0.5;
 constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter (half a level)
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
@@ -85,19 +89,25 @@ Lane LaneOf(const ScanRow& row, int width, double across)
         // How far the sample is trusted, once per sample rather than per pair.
         lane.weight[kMostReach + j] = static_cast<float>(across / (row[j].variance + kFloorHz2));
     }
+    if (!row.empty()) {
+        std::fill(lane.hz.begin(), lane.hz.begin() + kMostReach, row.front().hz);
+        std::fill(lane.hz.begin() + kMostReach + static_cast<std::ptrdiff_t>(row.size()), lane.hz.end(), row.back().hz);
+    }
     return lane;
 }
 
 // One neighbour's offset over the whole row: its pairs' weights and weighted
-// frequencies added to the sums.
+// frequencies added to the sums. A pair's gap takes in the samples before and after
+// both by `side` (the arrays hold one sample more on either side).
 KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const float* trust, const float* ownHz,
-    const float* ownScale, float along, float agree, int count, float* sums, float* weights)
+    const float* ownScale, float along, float agree, float side, int count, float* sums, float* weights)
 {
-    Eight h, own, scale, v, w, sum, weight;
+    Eight h, own, scale, v, w, sum, weight, before, ownBefore, after, ownAfter;
     for (int i = 0; i < count; i += 8) {
         Load(h, hz + i), Load(own, ownHz + i), Load(scale, ownScale + i), Load(v, variance + i);
-        const Eight gap = h - own;
-        Eight x = gap * gap * agree / (scale + v);
+        Load(before, hz + i - 1), Load(ownBefore, ownHz + i - 1), Load(after, hz + i + 1), Load(ownAfter, ownHz + i + 1);
+        const Eight gap = h - own, gapBefore = before - ownBefore, gapAfter = after - ownAfter;
+        Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) * agree / (scale + v);
         NegativeExp(x);
         Load(w, trust + i);
         w *= along * x;
@@ -145,10 +155,14 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
+    if (n == 0)
+        return {};
     const int reach = Reach(row);
     const double spread = std::max(0.7, 0.5 * reach);
     const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
     const float agree = static_cast<float>(1 / (2 * kAgreement * kAgreement));
+    // A pair's gap over three samples, scaled to one's.
+    const float side = static_cast<float>(kSideShare), agreeOver3 = static_cast<float>(agree / (1 + 2 * kSideShare));
 
     const int eights = (n + 7) / 8 * 8;
     const int width = eights + 2 * kMostReach;
@@ -157,7 +171,12 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
     const std::vector<float> references = References(rows, eights, impulses);
-    const float* ownHz = references.data();
+    // Padded as the lanes are, the ends repeated, so that a pair's neighbours compare too.
+    std::vector<float> paddedReferences(static_cast<std::size_t>(width));
+    std::copy(references.begin(), references.begin() + n, paddedReferences.begin() + kMostReach);
+    std::fill(paddedReferences.begin(), paddedReferences.begin() + kMostReach, references[0]);
+    std::fill(paddedReferences.begin() + kMostReach + n, paddedReferences.end(), references[n - 1]);
+    const float* ownHz = paddedReferences.data() + kMostReach;
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
         ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
@@ -171,7 +190,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
         for (int d = -r; d <= r; ++d) {
             const int at = kMostReach + d;
             AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz, ownScale.data(),
-                static_cast<float>(gauss(d)), agree, eights, sums.data(), weights.data());
+                static_cast<float>(gauss(d)), agreeOver3, side, eights, sums.data(), weights.data());
         }
     }
     std::vector<float> out(static_cast<std::size_t>(n));
