@@ -12,11 +12,7 @@ namespace kt9 {
 
 namespace {
 
-constexpr double kAgreement = 1.3;       // neighbours within about this many noise deviations count
-// ... judged with their neighbours along the row against the sample's, each of
-// those counting this much: a pair on either side of a faint edge stands out of the
-// noise of three samples where it would be lost in that of one.
-constexpr double kSideShare = 0.5;
+constexpr double kAgreement = 2.5;       // neighbours within about this many noise deviations count
 constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter (half a level)
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
@@ -25,6 +21,17 @@ constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation bel
 constexpr double kClicksAboveHz = 60;   // rows whose noise clicks: of a typical noise deviation above this
 constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
 constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
+// In the brightness of rows quiet enough to smooth their colours together, where the
+// edges are: a pair is judged with its neighbours along the row against the
+// sample's, each of those counting kSideShare, and by how much more their gaps are
+// than the noise explains. A pair on either side of a faint edge then stands out of
+// the noise of three samples where it would be lost in that of one, and is held to
+// closer agreement, while pairs that differ by their noise alone all count alike.
+// The colour differences, smooth in a photograph, keep the wider agreement.
+constexpr double kEdgeAgreement = 1.3;
+constexpr double kSideShare = 0.5;
+// The wide stream's detail counts over the rows around as far as it agrees within this.
+constexpr double kDetailAgreement = 1.3;
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
 // weight of 1: 2^-t as a power of two made in the exponent bits times a short series
@@ -96,18 +103,31 @@ Lane LaneOf(const ScanRow& row, int width, double across)
     return lane;
 }
 
+// How a pair's gap is judged: within `agreement` noise deviations, the samples
+// before and after both counting `side`, less what the noise alone leaves in them
+// by `expected` times its mean.
+struct Judging {
+    double agreement = kAgreement;
+    double side = 0;
+    double expected = 0;
+};
+constexpr Judging kEdges{kEdgeAgreement, kSideShare, 1};
+constexpr Judging kColours{kAgreement, kSideShare, 1};
+
 // One neighbour's offset over the whole row: its pairs' weights and weighted
 // frequencies added to the sums. A pair's gap takes in the samples before and after
-// both by `side` (the arrays hold one sample more on either side).
+// both by `side` (the arrays hold one sample more on either side), less `expected`.
 KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const float* trust, const float* ownHz,
-    const float* ownScale, float along, float agree, float side, int count, float* sums, float* weights)
+    const float* ownScale, float along, float agree, float side, float expected, int count, float* sums, float* weights)
 {
     Eight h, own, scale, v, w, sum, weight, before, ownBefore, after, ownAfter;
     for (int i = 0; i < count; i += 8) {
         Load(h, hz + i), Load(own, ownHz + i), Load(scale, ownScale + i), Load(v, variance + i);
-        Load(before, hz + i - 1), Load(ownBefore, ownHz + i - 1), Load(after, hz + i + 1), Load(ownAfter, ownHz + i + 1);
+        Load(before, hz + i - 1), Load(ownBefore, ownHz + i - 1), Load(after, hz + i + 1),
+            Load(ownAfter, ownHz + i + 1);
         const Eight gap = h - own, gapBefore = before - ownBefore, gapAfter = after - ownAfter;
-        Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) * agree / (scale + v);
+        Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) / (scale + v) - expected;
+        x = (x > 0 ? x : Eight{}) * agree;
         NegativeExp(x);
         Load(w, trust + i);
         w *= along * x;
@@ -151,7 +171,9 @@ std::vector<float> References(const RowsAround& rows, int eights, Impulses impul
 
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
+namespace {
+
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging judging)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
@@ -160,9 +182,10 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
     const int reach = Reach(row);
     const double spread = std::max(0.7, 0.5 * reach);
     const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
-    const float agree = static_cast<float>(1 / (2 * kAgreement * kAgreement));
-    // A pair's gap over three samples, scaled to one's.
-    const float side = static_cast<float>(kSideShare), agreeOver3 = static_cast<float>(agree / (1 + 2 * kSideShare));
+    // A pair's gap over its samples, scaled to one's.
+    const double samples = 1 + 2 * judging.side;
+    const auto agree = static_cast<float>(1 / (2 * judging.agreement * judging.agreement * samples));
+    const auto side = static_cast<float>(judging.side), expected = static_cast<float>(judging.expected * samples);
 
     const int eights = (n + 7) / 8 * 8;
     const int width = eights + 2 * kMostReach;
@@ -190,7 +213,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
         for (int d = -r; d <= r; ++d) {
             const int at = kMostReach + d;
             AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz, ownScale.data(),
-                static_cast<float>(gauss(d)), agreeOver3, side, eights, sums.data(), weights.data());
+                static_cast<float>(gauss(d)), agree, side, expected, eights, sums.data(), weights.data());
         }
     }
     std::vector<float> out(static_cast<std::size_t>(n));
@@ -198,6 +221,10 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
         out[i] = sums[i] / weights[i];
     return out;
 }
+
+}  // namespace
+
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses) { return SmoothRow(rows, impulses, {}); }
 
 ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
 {
@@ -217,7 +244,8 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
             const ScanSample &a = (*narrow[k])[i], &b = (*wide[k])[i];
             const double difference = b.hz - a.hz, v = noise(a, b), gap = difference - own;
             const int d = k - kRowsAround;
-            const double w = std::exp(-0.5 * d * d - gap * gap / (2 * kAgreement * kAgreement * (v + ownNoise))) / v;
+            const double w =
+                std::exp(-0.5 * d * d - gap * gap / (2 * kDetailAgreement * kDetailAgreement * (v + ownNoise))) / v;
             weights += w, sum += w * difference, squares += w * w * v;
         }
         // The mean difference's noise, though never below the receive band's.
@@ -275,7 +303,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     if (!partRows[0][kRowsAround])
         return smoothed;
     for (int c = 0; c < 3; ++c)
-        smoothed[c] = SmoothRow(partRows[c], impulses);
+        smoothed[c] = SmoothRow(partRows[c], impulses, c == 0 ? kEdges : kColours);
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p) {
         out[p].assign(smoothed[0].size(), 0);
