@@ -28,7 +28,7 @@ constexpr double kClickDeviations = 2;  // a sample this many noise deviations o
 // the noise of three samples where it would be lost in that of one, and is held to
 // closer agreement, while pairs that differ by their noise alone all count alike.
 // The colour differences, smooth in a photograph, keep the wider agreement.
-constexpr double kEdgeAgreement = 1.3;
+constexpr double kEdgeAgreement = 1.4;
 constexpr double kSideShare = 0.5;
 // The wide stream's detail counts over the rows around as far as it agrees within this.
 constexpr double kDetailAgreement = 1.3;

@@ -130,6 +130,29 @@ TEST(PictureQuality, EdgesStandOutOfModerateNoise)
     }
 }
 
+TEST(PictureQuality, FaintEdgesOfAPhotographStandOutOfModerateNoise)
+{
+    // At 20 dB the brightness's pairs are judged with their neighbours along the row
+    // and by how much more they differ than the noise explains: a faint edge stands
+    // out of three samples' noise, so less of a photograph's texture is averaged away
+    // in the short samples. Judged one sample at a time, these came back about 0.6 dB
+    // lower.
+    struct Case {
+        const char* mode;
+        double rate;
+        const char* photo;
+        double least;  // dB
+    };
+    const Case cases[] = {{"t2", 11025, "coffee", 28.9}, {"m2", 48000, "coffee", 30.8}};
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const QImage photo = corpus::Photo(c.photo, kSize);
+        const auto got = RoundTrip(photo, mode, c.rate, 20);
+        ASSERT_TRUE(got) << c.mode;
+        EXPECT_GE(test::Psnr(got->grid, photo, mode), c.least) << c.mode << " at " << c.rate << " Hz, " << c.photo;
+    }
+}
+
 TEST(PictureQuality, NoLineOfACleanPictureIsTorn)
 {
     // A sync read a little off beside dark picture content, between syncs on the
