@@ -17,6 +17,9 @@ constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
+// A lane's empty samples on either side: the farthest reach and the one beside it that
+// a pair is judged with.
+constexpr int kMargin = kMostReach + 1;
 constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation below this smooth their colours together
 constexpr double kClicksAboveHz = 60;   // rows whose noise clicks: of a typical noise deviation above this
 constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
@@ -79,7 +82,7 @@ int Reach(const ScanRow& row)
 
 namespace {
 
-// A row as plain arrays with kMostReach empty samples (of no weight) on either side
+// A row as plain arrays with kMargin empty samples (of no weight) on either side
 // and its length rounded up to whole eights, so that each neighbour's offset is one
 // pass over the row eight samples at a time.
 struct Lane {
@@ -91,14 +94,14 @@ Lane LaneOf(const ScanRow& row, int width, double across)
     Lane lane{std::vector<float>(static_cast<std::size_t>(width)), std::vector<float>(static_cast<std::size_t>(width)),
         std::vector<float>(static_cast<std::size_t>(width))};
     for (std::size_t j = 0; j < row.size(); ++j) {
-        lane.hz[kMostReach + j] = row[j].hz;
-        lane.variance[kMostReach + j] = row[j].variance;
+        lane.hz[kMargin + j] = row[j].hz;
+        lane.variance[kMargin + j] = row[j].variance;
         // How far the sample is trusted, once per sample rather than per pair.
-        lane.weight[kMostReach + j] = static_cast<float>(across / (row[j].variance + kFloorHz2));
+        lane.weight[kMargin + j] = static_cast<float>(across / (row[j].variance + kFloorHz2));
     }
     if (!row.empty()) {
-        std::fill(lane.hz.begin(), lane.hz.begin() + kMostReach, row.front().hz);
-        std::fill(lane.hz.begin() + kMostReach + static_cast<std::ptrdiff_t>(row.size()), lane.hz.end(), row.back().hz);
+        std::fill(lane.hz.begin(), lane.hz.begin() + kMargin, row.front().hz);
+        std::fill(lane.hz.begin() + kMargin + static_cast<std::ptrdiff_t>(row.size()), lane.hz.end(), row.back().hz);
     }
     return lane;
 }
@@ -188,7 +191,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     const auto side = static_cast<float>(judging.side), expected = static_cast<float>(judging.expected * samples);
 
     const int eights = (n + 7) / 8 * 8;
-    const int width = eights + 2 * kMostReach;
+    const int width = eights + 2 * kMargin;
     std::array<Lane, 2 * kRowsAround + 1> lanes;
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
@@ -196,13 +199,13 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     const std::vector<float> references = References(rows, eights, impulses);
     // Padded as the lanes are, the ends repeated, so that a pair's neighbours compare too.
     std::vector<float> paddedReferences(static_cast<std::size_t>(width));
-    std::copy(references.begin(), references.begin() + n, paddedReferences.begin() + kMostReach);
-    std::fill(paddedReferences.begin(), paddedReferences.begin() + kMostReach, references[0]);
-    std::fill(paddedReferences.begin() + kMostReach + n, paddedReferences.end(), references[n - 1]);
-    const float* ownHz = paddedReferences.data() + kMostReach;
+    std::copy(references.begin(), references.begin() + n, paddedReferences.begin() + kMargin);
+    std::fill(paddedReferences.begin(), paddedReferences.begin() + kMargin, references[0]);
+    std::fill(paddedReferences.begin() + kMargin + n, paddedReferences.end(), references[n - 1]);
+    const float* ownHz = paddedReferences.data() + kMargin;
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
-        ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
+        ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMargin + i] + kFloorHz2);
 
     std::vector<float> sums(static_cast<std::size_t>(eights)), weights(static_cast<std::size_t>(eights));
     for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
@@ -211,7 +214,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
         const Lane& other = lanes[k];
         const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
         for (int d = -r; d <= r; ++d) {
-            const int at = kMostReach + d;
+            const int at = kMargin + d;
             AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz, ownScale.data(),
                 static_cast<float>(gauss(d)), agree, side, expected, eights, sums.data(), weights.data());
         }
