@@ -31,7 +31,7 @@ constexpr int kSmearPasses = 2;  // the jumps as read, then as read with the sme
 constexpr float kMirrorLeastJumpHz = 50;  // jumps whose mirror is taken out: a smaller one's is lost in the rounding
 // The samples at a scan's ends are read again this many times by remaking the signal,
 // each time taking this share of what is left.
-constexpr int kRemakePasses = 4;
+constexpr int kRemakePasses = 2;  // more take a little more out at the syncs, and add some in long samples
 constexpr double kRemakeGain = 0.5;
 // The receive band's blur left in a row read with the picture stream's detail
 // and smoothed: measured on pictures of random samples and two photographs at 20 dB.
@@ -218,10 +218,10 @@ void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, i
     // The tone as now read, run on from the phase read at the first boundary, and its
     // mirror, made at whole samples as far as the filter reads around the boundaries.
     const int total = static_cast<int>(row.size());
+    const int lastBoundary = lastSample + 1;
     const double radiansPerHz = 2 * std::numbers::pi / wide_.Rate(), hzPerRadian = wide_.HzPerRadian(false);
     const int length = static_cast<int>(mirrorBand_.Length());
     const int centre = static_cast<int>(front_.PictureTaps().size()) / 2;
-    const int lastBoundary = lastSample + 1;
     const auto first = static_cast<std::int64_t>(std::floor(from + firstSample * step)) - 1;
     const auto outputs =
         static_cast<std::size_t>(std::floor(from + lastBoundary * step) + 3 - static_cast<double>(first));
