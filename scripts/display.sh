@@ -10,7 +10,9 @@ display_wm_pid=""
 start_display() {
     display_fifo=$(mktemp -u "${TMPDIR:-/tmp}/pelmar-display.XXXXXX")
     mkfifo "$display_fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_fifo" >/dev/null 2>&1 &
+    # -noreset: by default the server starts over whenever its last client leaves,
+    # and a client that connects meanwhile (openbox, beside the probe below) is refused.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_fifo" >/dev/null 2>&1 &
     display_pid=$!
     # Xvfb writes the number once it accepts clients; the read waits for that.
     number=$(timeout 10 head -n 1 "$display_fifo" || true)

@@ -184,13 +184,15 @@ QString Session::StartEnvironment()
 
 QString Session::StartDisplay()
 {
-    // Xvfb picks a free display itself and writes its number to the pipe.
+    // Xvfb picks a free display itself and writes its number to the pipe. Without
+    // -noreset it starts over whenever its last client leaves, and refuses a client
+    // that connects meanwhile: openbox, while the desktop probe comes and goes.
     int fds[2];
     if (::pipe(fds) != 0)
         return QStringLiteral("no pipe for Xvfb");
     server_.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     ::close(fds[1]);
     QByteArray number;
     if (server_.waitForStarted(5000)) {

@@ -38,14 +38,16 @@ QString RunTool(const QString& program, const QStringList& arguments, const QStr
 }
 
 // Xvfb chooses a free display itself and names it, so tests running at the
-// same time never share one.
+// same time never share one; -noreset keeps it from starting over (and
+// refusing clients meanwhile) each time its last client leaves.
 class VirtualDisplay {
 public:
     VirtualDisplay()
     {
         server_.start(QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                QStringLiteral("-noreset")});
         if (!server_.waitForStarted(5000))
             return;
         QByteArray number;
