@@ -238,11 +238,15 @@ void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, i
             phase[static_cast<std::size_t>(k)] - row[static_cast<std::size_t>(k - 1)].hz * radiansPerHz * step;
     mirror_.resize(reads);
     mirrored_.resize(outputs);
-    for (std::size_t i = 0; i < reads; ++i) {
+    // The mixing tone's turn of the mirror runs on by the same step every sample.
+    const std::complex<double> turnOn = front_.MirrorTurn(1) * std::conj(front_.MirrorTurn(0));
+    std::complex<double> mirrorTurn = front_.MirrorTurn(static_cast<double>(start));
+    for (std::size_t i = 0; i < reads; ++i, mirrorTurn *= turnOn) {
         const double n = static_cast<double>(start) + static_cast<double>(i);
         const auto k = static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor((n - from) / step)), 0, total - 1));
         const double at = phase[k] + (n - from - static_cast<double>(k) * step) * row[k].hz * radiansPerHz;
-        mirror_[i] = std::complex<float>(std::polar(1.0, at) + std::polar(1.0, -at) * front_.MirrorTurn(n));
+        const std::complex<double> tone = std::polar(1.0, at);
+        mirror_[i] = std::complex<float>(tone + std::conj(tone) * mirrorTurn);
     }
     mirrorBand_.Filter(mirror_.data(), mirrored_.size(), mirrored_.data());
     // How far the stream read at each boundary turns from the remade one: a sample's
