@@ -8,6 +8,7 @@
 #include "modem/Encoder.h"
 #include "modem/TestPicture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace kt9 {
@@ -96,7 +97,7 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
         double least;       // dB
     };
     const Case cases[] = {{"m1", 11025, "coffee", 47}, {"s2", 48000, "astronaut", 45}, {"t180", 44100, "rocket", 48},
-        {"pd50", 48000, "chelsea", 44}, {"t2", 48000, "face", 41.5}, {"r36", 48000, nullptr, 33.5}};
+        {"pd50", 48000, "chelsea", 44}, {"t2", 48000, "face", 43}, {"r36", 48000, nullptr, 33.5}};
     for (const Case& c : cases) {
         const AirMode& mode = *FindAirMode(c.mode);
         const QSize size = mode.programMode ? kSize : PictureSize(mode);
@@ -107,6 +108,36 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
                                              : test::PicturePsnr(got->picture, test::Carried(photo, mode));
         EXPECT_GE(psnr, c.least) << c.mode << " at " << c.rate << " Hz, " << (c.photo ? c.photo : "card");
     }
+}
+
+TEST(PictureQuality, ScanEndsComeBackNearlyAsCleanAsTheirMiddles)
+{
+    // Tolvek 2's scans meet each other and the sync with no gap, and its porch is too
+    // short to read clear of the jump into the picture: the samples at the ends, next
+    // to the largest jumps, once came back with over 5.5 levels rms (about 1.7 in the
+    // middles; now about 4 and 1.6), as the pass band's smear was taken out to first
+    // order only, and the picture beyond the porch moved the sync's edge as read.
+    const AirMode& t2 = *FindAirMode("t2");
+    const QImage face = corpus::Photo("face", kSize);
+    const auto got = RoundTrip(face, t2, 48000);
+    ASSERT_TRUE(got);
+    const int n = t2.samplesPerColour;
+    double ends = 0, middles = 0, endCount = 0, middleCount = 0;
+    for (int row = 0; row < kLinesPerPicture; ++row) {
+        const ProtocolLine want = PictureRowToProtocolLine(face, row, t2);
+        ASSERT_EQ(got->grid[static_cast<std::size_t>(row)].size(), want.size());
+        for (int plane = 0; plane < t2.planes; ++plane)
+            for (int i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(plane * n + i);
+                const double d = got->grid[static_cast<std::size_t>(row)][k] - want[k];
+                const bool end = i == 0 || i == n - 1;
+                (end ? ends : middles) += d * d;
+                (end ? endCount : middleCount) += 1;
+            }
+    }
+    const double endRms = std::sqrt(ends / endCount), middleRms = std::sqrt(middles / middleCount);
+    EXPECT_LT(endRms, 5) << "middles " << middleRms;
+    EXPECT_LT(middleRms, 1.65);
 }
 
 TEST(PictureQuality, EdgesStandOutOfModerateNoise)
