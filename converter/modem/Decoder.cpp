@@ -483,7 +483,7 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
                     p.clock.Add(p.nextSync,
-                        RefineSyncEdge(pictureHistory, *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
+                        RefineSyncEdge(pictureHistory, front.PictureSmear(), *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;

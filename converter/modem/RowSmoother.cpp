@@ -17,10 +17,24 @@ constexpr double kFloorHz2 = 1.5 * 1.5;  // below this the noise does not matter
 constexpr double kHzPerReach = 10;       // the row's noise deviation per sample of reach
 constexpr int kMostReach = 16;   // samples to either side at most (Robot 36 and PD: short samples, much noise in each)
 constexpr int kReachAcross = 2;  // ... and in the other rows (the cost grows with the area)
+// A lane's empty samples on either side: the farthest reach and the one beside it that
+// a pair is judged with.
+constexpr int kMargin = kMostReach + 1;
 constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation below this smooth their colours together
 constexpr double kClicksAboveHz = 60;   // rows whose noise clicks: of a typical noise deviation above this
 constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
 constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
+// In the brightness of rows quiet enough to smooth their colours together, where the
+// edges are: a pair is judged with its neighbours along the row against the
+// sample's, each of those counting kSideShare, and by how much more their gaps are
+// than the noise explains. A pair on either side of a faint edge then stands out of
+// the noise of three samples where it would be lost in that of one, and is held to
+// closer agreement, while pairs that differ by their noise alone all count alike.
+// The colour differences, smooth in a photograph, keep the wider agreement.
+constexpr double kEdgeAgreement = 1.4;
+constexpr double kSideShare = 0.5;
+// The wide stream's detail counts over the rows around as far as it agrees within this.
+constexpr double kDetailAgreement = 1.3;
 
 // exp(-x) for x >= 0 in place, and 0 from where a weight no longer counts against a
 // weight of 1: 2^-t as a power of two made in the exponent bits times a short series
@@ -68,7 +82,7 @@ int Reach(const ScanRow& row)
 
 namespace {
 
-// A row as plain arrays with kMostReach empty samples (of no weight) on either side
+// A row as plain arrays with kMargin empty samples (of no weight) on either side
 // and its length rounded up to whole eights, so that each neighbour's offset is one
 // pass over the row eight samples at a time.
 struct Lane {
@@ -80,24 +94,43 @@ Lane LaneOf(const ScanRow& row, int width, double across)
     Lane lane{std::vector<float>(static_cast<std::size_t>(width)), std::vector<float>(static_cast<std::size_t>(width)),
         std::vector<float>(static_cast<std::size_t>(width))};
     for (std::size_t j = 0; j < row.size(); ++j) {
-        lane.hz[kMostReach + j] = row[j].hz;
-        lane.variance[kMostReach + j] = row[j].variance;
+        lane.hz[kMargin + j] = row[j].hz;
+        lane.variance[kMargin + j] = row[j].variance;
         // How far the sample is trusted, once per sample rather than per pair.
-        lane.weight[kMostReach + j] = static_cast<float>(across / (row[j].variance + kFloorHz2));
+        lane.weight[kMargin + j] = static_cast<float>(across / (row[j].variance + kFloorHz2));
+    }
+    if (!row.empty()) {
+        std::fill(lane.hz.begin(), lane.hz.begin() + kMargin, row.front().hz);
+        std::fill(lane.hz.begin() + kMargin + static_cast<std::ptrdiff_t>(row.size()), lane.hz.end(), row.back().hz);
     }
     return lane;
 }
 
+// How a pair's gap is judged: within `agreement` noise deviations, the samples
+// before and after both counting `side`, less what the noise alone leaves in them
+// by `expected` times its mean.
+struct Judging {
+    double agreement = kAgreement;
+    double side = 0;
+    double expected = 0;
+};
+constexpr Judging kEdges{kEdgeAgreement, kSideShare, 1};
+constexpr Judging kColours{kAgreement, kSideShare, 1};
+
 // One neighbour's offset over the whole row: its pairs' weights and weighted
-// frequencies added to the sums.
+// frequencies added to the sums. A pair's gap takes in the samples before and after
+// both by `side` (the arrays hold one sample more on either side), less `expected`.
 KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const float* trust, const float* ownHz,
-    const float* ownScale, float along, float agree, int count, float* sums, float* weights)
+    const float* ownScale, float along, float agree, float side, float expected, int count, float* sums, float* weights)
 {
-    Eight h, own, scale, v, w, sum, weight;
+    Eight h, own, scale, v, w, sum, weight, before, ownBefore, after, ownAfter;
     for (int i = 0; i < count; i += 8) {
         Load(h, hz + i), Load(own, ownHz + i), Load(scale, ownScale + i), Load(v, variance + i);
-        const Eight gap = h - own;
-        Eight x = gap * gap * agree / (scale + v);
+        Load(before, hz + i - 1), Load(ownBefore, ownHz + i - 1), Load(after, hz + i + 1),
+            Load(ownAfter, ownHz + i + 1);
+        const Eight gap = h - own, gapBefore = before - ownBefore, gapAfter = after - ownAfter;
+        Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) / (scale + v) - expected;
+        x = (x > 0 ? x : Eight{}) * agree;
         NegativeExp(x);
         Load(w, trust + i);
         w *= along * x;
@@ -141,26 +174,38 @@ std::vector<float> References(const RowsAround& rows, int eights, Impulses impul
 
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
+namespace {
+
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging judging)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
+    if (n == 0)
+        return {};
     const int reach = Reach(row);
     const double spread = std::max(0.7, 0.5 * reach);
     const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
-    const float agree = static_cast<float>(1 / (2 * kAgreement * kAgreement));
+    // A pair's gap over its samples, scaled to one's.
+    const double samples = 1 + 2 * judging.side;
+    const auto agree = static_cast<float>(1 / (2 * judging.agreement * judging.agreement * samples));
+    const auto side = static_cast<float>(judging.side), expected = static_cast<float>(judging.expected * samples);
 
     const int eights = (n + 7) / 8 * 8;
-    const int width = eights + 2 * kMostReach;
+    const int width = eights + 2 * kMargin;
     std::array<Lane, 2 * kRowsAround + 1> lanes;
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
     const std::vector<float> references = References(rows, eights, impulses);
-    const float* ownHz = references.data();
+    // Padded as the lanes are, the ends repeated, so that a pair's neighbours compare too.
+    std::vector<float> paddedReferences(static_cast<std::size_t>(width));
+    std::copy(references.begin(), references.begin() + n, paddedReferences.begin() + kMargin);
+    std::fill(paddedReferences.begin(), paddedReferences.begin() + kMargin, references[0]);
+    std::fill(paddedReferences.begin() + kMargin + n, paddedReferences.end(), references[n - 1]);
+    const float* ownHz = paddedReferences.data() + kMargin;
     std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
-        ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMostReach + i] + kFloorHz2);
+        ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMargin + i] + kFloorHz2);
 
     std::vector<float> sums(static_cast<std::size_t>(eights)), weights(static_cast<std::size_t>(eights));
     for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
@@ -169,9 +214,9 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
         const Lane& other = lanes[k];
         const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
         for (int d = -r; d <= r; ++d) {
-            const int at = kMostReach + d;
+            const int at = kMargin + d;
             AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz, ownScale.data(),
-                static_cast<float>(gauss(d)), agree, eights, sums.data(), weights.data());
+                static_cast<float>(gauss(d)), agree, side, expected, eights, sums.data(), weights.data());
         }
     }
     std::vector<float> out(static_cast<std::size_t>(n));
@@ -179,6 +224,10 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
         out[i] = sums[i] / weights[i];
     return out;
 }
+
+}  // namespace
+
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses) { return SmoothRow(rows, impulses, {}); }
 
 ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
 {
@@ -198,7 +247,8 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
             const ScanSample &a = (*narrow[k])[i], &b = (*wide[k])[i];
             const double difference = b.hz - a.hz, v = noise(a, b), gap = difference - own;
             const int d = k - kRowsAround;
-            const double w = std::exp(-0.5 * d * d - gap * gap / (2 * kAgreement * kAgreement * (v + ownNoise))) / v;
+            const double w =
+                std::exp(-0.5 * d * d - gap * gap / (2 * kDetailAgreement * kDetailAgreement * (v + ownNoise))) / v;
             weights += w, sum += w * difference, squares += w * w * v;
         }
         // The mean difference's noise, though never below the receive band's.
@@ -256,7 +306,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     if (!partRows[0][kRowsAround])
         return smoothed;
     for (int c = 0; c < 3; ++c)
-        smoothed[c] = SmoothRow(partRows[c], impulses);
+        smoothed[c] = SmoothRow(partRows[c], impulses, c == 0 ? kEdges : kColours);
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p) {
         out[p].assign(smoothed[0].size(), 0);

@@ -38,6 +38,10 @@ constexpr int kReplicaInverseSpan = 8;
 constexpr double kReplicaLeastSize = 0.5;
 constexpr double kInverseStepShare = 0.01;  // the smear's inverse worked out anew for a step this much off
 constexpr std::size_t kInversesKept = 4;
+// The samples at a scan's ends are read again this many times by remaking the signal,
+// each time taking this share of what is left.
+constexpr int kRemakePasses = 2;  // more take a little more out at the syncs, and add some in long samples
+constexpr double kRemakeGain = 0.5;
 // The receive band's blur left in a row read with the picture stream's detail
 // and smoothed: measured on pictures of random samples and two photographs at 20 dB.
 constexpr double kReceiveSmearMs = 0.06;
@@ -234,10 +238,79 @@ ScanRow ScanDemodulator::ReadSharp(
     TakeOutSmear(row, step, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1, exactLast ? end : -1);
     TakeOutMirror(row, from, step, phases[0], begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
         exactLast ? end : -1);
+    // The linear smear leaves most at the ends, where a scan meets a sync or another
+    // scan with the largest jumps: there the samples are read again by remaking the
+    // signal. Not after a short tone: beyond it lies the raw sync.
+    const int window = 1 + static_cast<int>(std::ceil(reach / step));
+    for (int pass = 0; pass < kRemakePasses; ++pass) {
+        RefineByRemaking(row, from, step, std::max(begin, end - window), end - 1);
+        if (!first)
+            RefineByRemaking(row, from, step, begin, std::min(end, begin + window) - 1);
+    }
     if (step < wide_.Samples(kReplicaBelowMs) && Steady(values_) && HasJump(row, begin, end))
         TakeOutFrontEnd(row, from, step, phases, begin - toneBefore, end + toneAfter, exactFirst ? begin : -1,
             exactLast ? end : -1);
     return ScanRow(row.begin() + begin, row.begin() + end);
+}
+
+void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, int firstSample, int lastSample) const
+{
+    // The tone as now read, run on from the phase read at the first boundary, and its
+    // mirror, made at whole samples as far as the filter reads around the boundaries.
+    const int total = static_cast<int>(row.size());
+    const int lastBoundary = lastSample + 1;
+    const double radiansPerHz = 2 * std::numbers::pi / wide_.Rate(), hzPerRadian = wide_.HzPerRadian(false);
+    const int length = static_cast<int>(mirrorBand_.Length());
+    const int centre = static_cast<int>(front_.PictureTaps().size()) / 2;
+    const auto first = static_cast<std::int64_t>(std::floor(from + firstSample * step)) - 1;
+    const auto outputs =
+        static_cast<std::size_t>(std::floor(from + lastBoundary * step) + 3 - static_cast<double>(first));
+    const std::int64_t start = first - (length - 1 - centre);
+    const std::size_t reads = outputs + static_cast<std::size_t>(length) - 1;
+    std::vector<double>& phase = remakePhase_;  // the tone's at each boundary
+    phase.resize(row.size() + 1);
+    phase[static_cast<std::size_t>(firstSample)] = Angle(values_[static_cast<std::size_t>(firstSample)]);
+    for (int k = firstSample; k < total; ++k)
+        phase[static_cast<std::size_t>(k + 1)] =
+            phase[static_cast<std::size_t>(k)] + row[static_cast<std::size_t>(k)].hz * radiansPerHz * step;
+    for (int k = firstSample; k > 0; --k)
+        phase[static_cast<std::size_t>(k - 1)] =
+            phase[static_cast<std::size_t>(k)] - row[static_cast<std::size_t>(k - 1)].hz * radiansPerHz * step;
+    mirror_.resize(reads);
+    mirrored_.resize(outputs);
+    // The mixing tone's turn of the mirror runs on by the same step every sample.
+    const std::complex<double> turnOn = front_.MirrorTurn(1) * std::conj(front_.MirrorTurn(0));
+    std::complex<double> mirrorTurn = front_.MirrorTurn(static_cast<double>(start));
+    for (std::size_t i = 0; i < reads; ++i, mirrorTurn *= turnOn) {
+        const double n = static_cast<double>(start) + static_cast<double>(i);
+        const auto k = static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor((n - from) / step)), 0, total - 1));
+        const double at = phase[k] + (n - from - static_cast<double>(k) * step) * row[k].hz * radiansPerHz;
+        const std::complex<double> tone = std::polar(1.0, at);
+        mirror_[i] = std::complex<float>(tone + std::conj(tone) * mirrorTurn);
+    }
+    mirrorBand_.Filter(mirror_.data(), mirrored_.size(), mirrored_.data());
+    // How far the stream read at each boundary turns from the remade one: a sample's
+    // error is the difference at its two boundaries.
+    std::array<double, 16> off{};
+    const int count = std::min(lastBoundary - firstSample + 1, static_cast<int>(off.size()));
+    for (int q = 0; q < count; ++q) {
+        const double x = from + (firstSample + q) * step;
+        const auto j = static_cast<std::int64_t>(std::floor(x));
+        const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));
+        std::complex<double> made = 0;
+        for (int c = 0; c < 4; ++c)
+            made += w[c] * std::complex<double>(mirrored_[static_cast<std::size_t>(j + c - 1 - first)]);
+        off[static_cast<std::size_t>(q)] = Angle(values_[static_cast<std::size_t>(firstSample + q)] * std::conj(made));
+    }
+    // A sample's change counts as far as it stands out of its noise (a clean signal:
+    // entirely); the step is damped, as a sample at a jump moves the phase read less
+    // than its own turn.
+    for (int q = 0; q + 1 < count; ++q) {
+        auto& sample = row[static_cast<std::size_t>(firstSample + q)];
+        const double d = kRemakeGain * (off[static_cast<std::size_t>(q + 1)] - off[static_cast<std::size_t>(q)]) / step *
+            hzPerRadian;
+        sample.hz += static_cast<float>(d * d / (d * d + sample.variance + 1e-9) * d);
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "modem/Encoder.h"
 #include "modem/TestPicture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace kt9 {
@@ -115,6 +116,36 @@ TEST(PictureQuality, CleanPhotographsComeBackAtFullDetail)
     }
 }
 
+TEST(PictureQuality, ScanEndsComeBackNearlyAsCleanAsTheirMiddles)
+{
+    // Tolvek 2's scans meet each other and the sync with no gap, and its porch is too
+    // short to read clear of the jump into the picture: the samples at the ends, next
+    // to the largest jumps, once came back with over 5.5 levels rms (about 1.7 in the
+    // middles; now about 4 and 1.6), as the pass band's smear was taken out to first
+    // order only, and the picture beyond the porch moved the sync's edge as read.
+    const AirMode& t2 = *FindAirMode("t2");
+    const QImage face = corpus::Photo("face", kSize);
+    const auto got = RoundTrip(face, t2, 48000);
+    ASSERT_TRUE(got);
+    const int n = t2.samplesPerColour;
+    double ends = 0, middles = 0, endCount = 0, middleCount = 0;
+    for (int row = 0; row < kLinesPerPicture; ++row) {
+        const ProtocolLine want = PictureRowToProtocolLine(face, row, t2);
+        ASSERT_EQ(got->grid[static_cast<std::size_t>(row)].size(), want.size());
+        for (int plane = 0; plane < t2.planes; ++plane)
+            for (int i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(plane * n + i);
+                const double d = got->grid[static_cast<std::size_t>(row)][k] - want[k];
+                const bool end = i == 0 || i == n - 1;
+                (end ? ends : middles) += d * d;
+                (end ? endCount : middleCount) += 1;
+            }
+    }
+    const double endRms = std::sqrt(ends / endCount), middleRms = std::sqrt(middles / middleCount);
+    EXPECT_LT(endRms, 5) << "middles " << middleRms;
+    EXPECT_LT(middleRms, 1.65);
+}
+
 TEST(PictureQuality, EdgesStandOutOfModerateNoise)
 {
     // At 20 dB the short samples are read in the receive band with the picture
@@ -133,6 +164,29 @@ TEST(PictureQuality, EdgesStandOutOfModerateNoise)
         const auto got = RoundTrip(card, mode, c.rate, 20);
         ASSERT_TRUE(got) << c.mode;
         EXPECT_GE(test::Psnr(got->grid, card, mode), c.least) << c.mode << " at " << c.rate << " Hz";
+    }
+}
+
+TEST(PictureQuality, FaintEdgesOfAPhotographStandOutOfModerateNoise)
+{
+    // At 20 dB the brightness's pairs are judged with their neighbours along the row
+    // and by how much more they differ than the noise explains: a faint edge stands
+    // out of three samples' noise, so less of a photograph's texture is averaged away
+    // in the short samples. Judged one sample at a time, these came back about 0.6 dB
+    // lower.
+    struct Case {
+        const char* mode;
+        double rate;
+        const char* photo;
+        double least;  // dB
+    };
+    const Case cases[] = {{"t2", 11025, "coffee", 28.9}, {"m2", 48000, "coffee", 30.8}};
+    for (const Case& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const QImage photo = corpus::Photo(c.photo, kSize);
+        const auto got = RoundTrip(photo, mode, c.rate, 20);
+        ASSERT_TRUE(got) << c.mode;
+        EXPECT_GE(test::Psnr(got->grid, photo, mode), c.least) << c.mode << " at " << c.rate << " Hz, " << c.photo;
     }
 }
 
