@@ -255,60 +255,34 @@ ScanRow ScanDemodulator::ReadSharp(
 
 void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, int firstSample, int lastSample) const
 {
-    // The tone as now read, run on from the phase read at the first boundary, and its
-    // mirror, made at whole samples as far as the filter reads around the boundaries.
+    // The stream the samples as now read give, made anew as far as the front end
+    // reaches around them, the tone run on from the phase read at the first boundary.
     const int total = static_cast<int>(row.size());
-    const int lastBoundary = lastSample + 1;
     const double radiansPerHz = 2 * std::numbers::pi / wide_.Rate(), hzPerRadian = wide_.HzPerRadian(false);
-    const int length = static_cast<int>(mirrorBand_.Length());
-    const int centre = static_cast<int>(front_.PictureTaps().size()) / 2;
-    const auto first = static_cast<std::int64_t>(std::floor(from + firstSample * step)) - 1;
-    const auto outputs =
-        static_cast<std::size_t>(std::floor(from + lastBoundary * step) + 3 - static_cast<double>(first));
-    const std::int64_t start = first - (length - 1 - centre);
-    const std::size_t reads = outputs + static_cast<std::size_t>(length) - 1;
-    std::vector<double>& phase = remakePhase_;  // the tone's at each boundary
-    phase.resize(row.size() + 1);
-    phase[static_cast<std::size_t>(firstSample)] = Angle(values_[static_cast<std::size_t>(firstSample)]);
-    for (int k = firstSample; k < total; ++k)
-        phase[static_cast<std::size_t>(k + 1)] =
-            phase[static_cast<std::size_t>(k)] + row[static_cast<std::size_t>(k)].hz * radiansPerHz * step;
-    for (int k = firstSample; k > 0; --k)
-        phase[static_cast<std::size_t>(k - 1)] =
-            phase[static_cast<std::size_t>(k)] - row[static_cast<std::size_t>(k - 1)].hz * radiansPerHz * step;
-    mirror_.resize(reads);
-    mirrored_.resize(outputs);
-    // The mixing tone's turn of the mirror runs on by the same step every sample.
-    const std::complex<double> turnOn = front_.MirrorTurn(1) * std::conj(front_.MirrorTurn(0));
-    std::complex<double> mirrorTurn = front_.MirrorTurn(static_cast<double>(start));
-    for (std::size_t i = 0; i < reads; ++i, mirrorTurn *= turnOn) {
-        const double n = static_cast<double>(start) + static_cast<double>(i);
-        const auto k = static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor((n - from) / step)), 0, total - 1));
-        const double at = phase[k] + (n - from - static_cast<double>(k) * step) * row[k].hz * radiansPerHz;
-        const std::complex<double> tone = std::polar(1.0, at);
-        mirror_[i] = std::complex<float>(tone + std::conj(tone) * mirrorTurn);
+    const double frontReach = static_cast<double>(front_.PictureTaps().size()) / 2 +
+        static_cast<double>(front_.DecimatorTaps().size()) / (2.0 * front_.Decimation());
+    const int margin = 1 + static_cast<int>(std::ceil(frontReach / step));
+    const int a = std::max(0, firstSample - margin), b = std::min(total, lastSample + 1 + margin);
+    std::vector<float>& hz = replicaHz_;
+    hz.resize(static_cast<std::size_t>(b - a));
+    double phase0 = Angle(values_[static_cast<std::size_t>(firstSample)]);
+    for (int k = a; k < b; ++k) {
+        hz[static_cast<std::size_t>(k - a)] = row[static_cast<std::size_t>(k)].hz;
+        if (k < firstSample)
+            phase0 -= row[static_cast<std::size_t>(k)].hz * radiansPerHz * step;
     }
-    mirrorBand_.Filter(mirror_.data(), mirrored_.size(), mirrored_.data());
+    replica_.PhasesAt(from + a * step, step, hz, phase0, replicaPhases_);
     // How far the stream read at each boundary turns from the remade one: a sample's
-    // error is the difference at its two boundaries.
-    std::array<double, 16> off{};
-    const int count = std::min(lastBoundary - firstSample + 1, static_cast<int>(off.size()));
-    for (int q = 0; q < count; ++q) {
-        const double x = from + (firstSample + q) * step;
-        const auto j = static_cast<std::int64_t>(std::floor(x));
-        const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));
-        std::complex<double> made = 0;
-        for (int c = 0; c < 4; ++c)
-            made += w[c] * std::complex<double>(mirrored_[static_cast<std::size_t>(j + c - 1 - first)]);
-        off[static_cast<std::size_t>(q)] = Angle(values_[static_cast<std::size_t>(firstSample + q)] * std::conj(made));
-    }
-    // A sample's change counts as far as it stands out of its noise (a clean signal:
-    // entirely); the step is damped, as a sample at a jump moves the phase read less
-    // than its own turn.
-    for (int q = 0; q + 1 < count; ++q) {
-        auto& sample = row[static_cast<std::size_t>(firstSample + q)];
-        const double d = kRemakeGain * (off[static_cast<std::size_t>(q + 1)] - off[static_cast<std::size_t>(q)]) / step *
-            hzPerRadian;
+    // error is the difference at its two boundaries. A sample's change counts as far
+    // as it stands out of its noise (a clean signal: entirely); the step is damped, as
+    // a sample at a jump moves the phase read less than its own turn.
+    const auto off = [&](int k) {
+        return std::remainder(Angle(values_[static_cast<std::size_t>(k)]) - replicaPhases_[static_cast<std::size_t>(k - a)],
+            2 * std::numbers::pi);
+    };
+    for (int k = firstSample; k <= lastSample; ++k) {
+        auto& sample = row[static_cast<std::size_t>(k)];
+        const double d = kRemakeGain * (off(k + 1) - off(k)) / step * hzPerRadian;
         sample.hz += static_cast<float>(d * d / (d * d + sample.variance + 1e-9) * d);
     }
 }

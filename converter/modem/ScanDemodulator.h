@@ -111,9 +111,8 @@ private:
         int firstBoundary, int lastBoundary, std::vector<double>& shift) const;
 
     // Reads the samples `firstSample` .. `lastSample` of `row` (beginning at `from`)
-    // again by the signal they make: the tone as read and its mirror through the
-    // picture band, read at the boundaries as the stream was; how far the stream turns
-    // from it there is the samples' error.
+    // again by the stream they give made anew (PictureReplica), read at the boundaries
+    // as the stream heard was; how far that turns from it there is the samples' error.
     void RefineByRemaking(ScanRow& row, double from, double step, int firstSample, int lastSample) const;
 
     const SignalHistory& narrow_;
@@ -125,7 +124,6 @@ private:
     // Scratch, kept from one scan to the next.
     mutable std::vector<std::complex<float>> mirror_, mirrored_;
     mutable std::vector<std::complex<double>> values_;  // the wide stream at a scan's boundaries
-    mutable std::vector<double> remakePhase_;
     mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_, replicaHz_;
     mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
     mutable std::deque<std::pair<double, std::vector<double>>> inverses_;  // the smear's inverse by step
