@@ -5,7 +5,6 @@
 #include "modem/SignalHistory.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -110,15 +109,8 @@ void PictureReplica::PhasesAt(
     out_.resize(outputs);
     picture_.Filter(mixed_.data(), outputs, out_.data());
     phases.resize(hz.size() + 1);
-    for (int k = 0; k <= total; ++k) {
-        const double x = from + k * step;
-        const auto j = static_cast<std::int64_t>(std::floor(x));
-        const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));
-        std::complex<double> sum = 0;
-        for (int q = 0; q < 4; ++q)
-            sum += w[q] * std::complex<double>(out_[static_cast<std::size_t>(j + q - 1 - nFirst)]);
-        phases[static_cast<std::size_t>(k)] = Angle(sum);
-    }
+    for (int k = 0; k <= total; ++k)
+        phases[static_cast<std::size_t>(k)] = Angle(CubicAt(out_, nFirst, from + k * step));
 }
 
 }  // namespace kt9

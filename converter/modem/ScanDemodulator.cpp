@@ -4,7 +4,6 @@
 #include "modem/ComplexProduct.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -446,12 +445,7 @@ void ScanDemodulator::MirrorShifts(const ScanRow& row, const std::vector<double>
     }
     mirrorBand_.Filter(mirror_.data(), mirrored_.size(), mirrored_.data());
     for (int b = firstBoundary; b <= lastBoundary; ++b) {
-        const double x = from + b * step;
-        const auto j = static_cast<std::int64_t>(std::floor(x));
-        const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));
-        std::complex<double> leak = 0;
-        for (int q = 0; q < 4; ++q)
-            leak += w[q] * std::complex<double>(mirrored_[static_cast<std::size_t>(j + q - 1 - first)]);
+        const std::complex<double> leak = CubicAt(mirrored_, first, from + b * step);
         const std::complex<double> z = values_[static_cast<std::size_t>(b)];
         if (const double size = std::sqrt(std::norm(z)); size > 0)
             shift[static_cast<std::size_t>(b)] = (leak * std::conj(z)).imag() / size;

@@ -20,6 +20,7 @@
 #include "modem/LargePages.h"
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,17 @@ template <typename T> std::array<T, 4> CubicWeights(T f)
 {
     return {-f * (f - 1) * (f - 2) / 6, (f + 1) * (f - 1) * (f - 2) / 2, -(f + 1) * f * (f - 2) / 2,
         (f + 1) * f * (f - 1) / 6};
+}
+
+// The cubic through the four of `samples` around `x`, the first of them at position `first`.
+inline std::complex<double> CubicAt(const std::vector<std::complex<float>>& samples, std::int64_t first, double x)
+{
+    const auto j = static_cast<std::int64_t>(std::floor(x));
+    const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));
+    std::complex<double> sum = 0;
+    for (int q = 0; q < 4; ++q)
+        sum += w[q] * std::complex<double>(samples[static_cast<std::size_t>(j + q - 1 - first)]);
+    return sum;
 }
 
 struct Powers {
