@@ -51,6 +51,10 @@ constexpr double kToneMostMs = 1.0;
 constexpr double kToneLeastMs = 0.1;
 constexpr double kToneMostOffHz = 40;  // ... and heard within this of its pitch (else it is some other tone)
 
+// A correction `d` of a sample as far as it stands out of the noise `variance` it is
+// read with: a clean signal takes all of it, noise none of its own.
+template <typename T> T OutOfNoise(T d, T variance) { return d * d / (d * d + variance + T(1e-9)) * d; }
+
 }  // namespace
 
 void ScanDemodulator::MeasureNoise(double a, double b)
@@ -282,7 +286,7 @@ void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, i
     for (int k = firstSample; k <= lastSample; ++k) {
         auto& sample = row[static_cast<std::size_t>(k)];
         const double d = kRemakeGain * (off(k + 1) - off(k)) / step * hzPerRadian;
-        sample.hz += static_cast<float>(d * d / (d * d + sample.variance + 1e-9) * d);
+        sample.hz += static_cast<float>(OutOfNoise(d, static_cast<double>(sample.variance)));
     }
 }
 
@@ -388,7 +392,7 @@ void ScanDemodulator::TakeOutFrontEnd(ScanRow& row, double from, double step, co
     for (int k = std::max(1, fixedBefore); k < std::min(total - 1, fixedFrom); ++k) {
         const auto i = static_cast<std::size_t>(k);
         const auto d = static_cast<float>((moved[i + 1] - moved[i]) * hzPerStep);
-        row[i].hz += d * d / (d * d + row[i].variance + 1e-9f) * d;
+        row[i].hz += OutOfNoise(d, row[i].variance);
     }
 }
 
@@ -498,8 +502,7 @@ void ScanDemodulator::TakeOutSmear(ScanRow& row, double step, int fixedBefore, i
         const auto i = static_cast<std::size_t>(k);
         const float d = read[i] - hz[i];
         const float noise = b * b * (row[i + 1].variance + 4 * row[i].variance + row[i - 1].variance);
-        const float w = d * d / (d * d + noise + 1e-9f);
-        row[i].hz = read[i] - w * d;
+        row[i].hz = read[i] - OutOfNoise(d, noise);
     }
 }
 
@@ -512,8 +515,7 @@ void Unsmear(std::span<float> hz, const ScanRow& row, double share)
     for (std::size_t i = 1; i + 1 < hz.size(); ++i) {
         const double d = share * (hz[i + 1] - 2.0 * hz[i] + hz[i - 1]);
         const double noise = share * share * (row[i + 1].variance + 4.0 * row[i].variance + row[i - 1].variance);
-        const double w = d * d / (d * d + noise + 1e-9);
-        out[i] = static_cast<float>(hz[i] - w * d);
+        out[i] = static_cast<float>(hz[i] - OutOfNoise(d, noise));
     }
     for (std::size_t i = 1; i + 1 < hz.size(); ++i)
         hz[i] = out[i];
