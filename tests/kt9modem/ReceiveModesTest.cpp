@@ -142,22 +142,22 @@ std::string Describe(const Trip& t)
 TEST(RoundTrip, ReceiveOnlyModesAtTheirOwnSize)
 {
     const Trip trips[] = {
-        {"r36", 48000, Air::Clean, 39},
-        {"r72", 44100, Air::Clean, 45},
-        {"pd50", 48000, Air::Clean, 53},
-        {"pd90", 44100, Air::Clean, 62},
-        {"pd120", 48000, Air::Clean, 50},
-        {"pd120", 44100, Air::Clean, 49},
-        {"pd160", 44100, Air::Clean, 61},
-        {"pd180", 48000, Air::Clean, 56},
-        {"pd240", 44100, Air::Clean, 60},
-        {"pd290", 48000, Air::Clean, 59},
+        {"r36", 48000, Air::Clean, 42},
+        {"r72", 44100, Air::Clean, 49},
+        {"pd50", 48000, Air::Clean, 61},
+        {"pd90", 44100, Air::Clean, 65.5},
+        {"pd120", 48000, Air::Clean, 52},
+        {"pd120", 44100, Air::Clean, 52},
+        {"pd160", 44100, Air::Clean, 63.5},
+        {"pd180", 48000, Air::Clean, 58},
+        {"pd240", 44100, Air::Clean, 61},
+        {"pd290", 48000, Air::Clean, 65.5},
         {"r36", 48000, Air::Noise10dB, 29},
         {"pd120", 44100, Air::Noise10dB, 31},
-        {"r36", 44100, Air::Plus50Hz, 40},
-        {"pd120", 48000, Air::Minus50Hz, 47},
-        {"r72", 48000, Air::FastClock, 44},
-        {"pd180", 44100, Air::SlowClock, 51},
+        {"r36", 44100, Air::Plus50Hz, 42},
+        {"pd120", 48000, Air::Minus50Hz, 48},
+        {"r72", 48000, Air::FastClock, 45.5},
+        {"pd180", 44100, Air::SlowClock, 52.5},
     };
     unsigned seed = 7;
     for (const Trip& t : trips) {
