@@ -417,7 +417,8 @@ void Decoder::Impl::Deliver()
         for (int d = -kRowsAround; d <= kRowsAround; ++d)
             rows[plane][d + kRowsAround] = RowNear(line, plane, d);
     const std::size_t age = static_cast<std::size_t>(line - (p.nextLine - static_cast<int>(p.recent.size())));
-    const std::optional<LineNoise> noise = age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
+    const std::optional<LineNoise> noise =
+        age < p.recentNoise.size() ? std::optional(p.recentNoise[age]) : std::nullopt;
     if (noise && noise->withDetail) {
         for (int plane = 0; plane < mode.planes; ++plane) {
             RowsAround narrow, wide;
@@ -482,8 +483,9 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
-                    p.clock.Add(p.nextSync,
-                        RefineSyncEdge(pictureHistory, front.PictureSmear(), *p.timing, *at, p.mistuningHz, Scale()).value_or(*at));
+                    const std::optional<double> edge =
+                        RefineSyncEdge(pictureHistory, front.PictureSmear(), *p.timing, *at, p.mistuningHz, Scale());
+                    p.clock.Add(p.nextSync, edge.value_or(*at));
                     p.missed = 0;
                 } else {
                     ++p.missed;

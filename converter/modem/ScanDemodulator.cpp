@@ -55,6 +55,9 @@ constexpr double kToneMostOffHz = 40;  // ... and heard within this of its pitch
 // read with: a clean signal takes all of it, noise none of its own.
 template <typename T> T OutOfNoise(T d, T variance) { return d * d / (d * d + variance + T(1e-9)) * d; }
 
+// A difference of phases within one turn either way.
+double Wrapped(double radians) { return std::remainder(radians, 2 * std::numbers::pi); }
+
 }  // namespace
 
 void ScanDemodulator::MeasureNoise(double a, double b)
@@ -191,8 +194,8 @@ bool Steady(const std::vector<std::complex<double>>& values)
 // without one, the first-order models leave nothing worth the stream made anew.
 bool HasJump(const ScanRow& row, int begin, int end)
 {
-    for (int k = begin + 1; k < end; ++k)
-        if (std::abs(row[static_cast<std::size_t>(k)].hz - row[static_cast<std::size_t>(k - 1)].hz) >= kMirrorLeastJumpHz)
+    for (auto k = static_cast<std::size_t>(begin + 1); k < static_cast<std::size_t>(end); ++k)
+        if (std::abs(row[k].hz - row[k - 1].hz) >= kMirrorLeastJumpHz)
             return true;
     return false;
 }
@@ -243,7 +246,8 @@ ScanRow ScanDemodulator::ReadSharp(
         exactLast ? end : -1);
     // The linear smear leaves most at the ends, where a scan meets a sync or another
     // scan with the largest jumps: there the samples are read again by remaking the
-    // signal. Not after a short tone: beyond it lies the raw sync.
+    // signal. The first ones only where another scan lies before: beyond a porch lies
+    // the raw sync, which the samples as read do not hold.
     const int window = 1 + static_cast<int>(std::ceil(reach / step));
     for (int pass = 0; pass < kRemakePasses; ++pass) {
         RefineByRemaking(row, from, step, std::max(begin, end - window), end - 1);
@@ -256,6 +260,17 @@ ScanRow ScanDemodulator::ReadSharp(
     return ScanRow(row.begin() + begin, row.begin() + end);
 }
 
+const std::vector<double>& ScanDemodulator::Remade(
+    const ScanRow& row, double from, double step, int a, int b, double phase0) const
+{
+    std::vector<float>& hz = replicaHz_;
+    hz.resize(static_cast<std::size_t>(b - a));
+    for (int k = a; k < b; ++k)
+        hz[static_cast<std::size_t>(k - a)] = row[static_cast<std::size_t>(k)].hz;
+    replica_.PhasesAt(from + a * step, step, hz, phase0, replicaPhases_);
+    return replicaPhases_;
+}
+
 void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, int firstSample, int lastSample) const
 {
     // The stream the samples as now read give, made anew as far as the front end
@@ -266,22 +281,16 @@ void ScanDemodulator::RefineByRemaking(ScanRow& row, double from, double step, i
         static_cast<double>(front_.DecimatorTaps().size()) / (2.0 * front_.Decimation());
     const int margin = 1 + static_cast<int>(std::ceil(frontReach / step));
     const int a = std::max(0, firstSample - margin), b = std::min(total, lastSample + 1 + margin);
-    std::vector<float>& hz = replicaHz_;
-    hz.resize(static_cast<std::size_t>(b - a));
     double phase0 = Angle(values_[static_cast<std::size_t>(firstSample)]);
-    for (int k = a; k < b; ++k) {
-        hz[static_cast<std::size_t>(k - a)] = row[static_cast<std::size_t>(k)].hz;
-        if (k < firstSample)
-            phase0 -= row[static_cast<std::size_t>(k)].hz * radiansPerHz * step;
-    }
-    replica_.PhasesAt(from + a * step, step, hz, phase0, replicaPhases_);
+    for (int k = a; k < firstSample; ++k)
+        phase0 -= row[static_cast<std::size_t>(k)].hz * radiansPerHz * step;
+    const std::vector<double>& remade = Remade(row, from, step, a, b, phase0);
     // How far the stream read at each boundary turns from the remade one: a sample's
     // error is the difference at its two boundaries. A sample's change counts as far
     // as it stands out of its noise (a clean signal: entirely); the step is damped, as
     // a sample at a jump moves the phase read less than its own turn.
     const auto off = [&](int k) {
-        return std::remainder(Angle(values_[static_cast<std::size_t>(k)]) - replicaPhases_[static_cast<std::size_t>(k - a)],
-            2 * std::numbers::pi);
+        return Wrapped(Angle(values_[static_cast<std::size_t>(k)]) - remade[static_cast<std::size_t>(k - a)]);
     };
     for (int k = firstSample; k <= lastSample; ++k) {
         auto& sample = row[static_cast<std::size_t>(k)];
@@ -367,17 +376,12 @@ void ScanDemodulator::TakeOutFrontEnd(ScanRow& row, double from, double step, co
     // a tone's stay, as do the outermost samples, whose outer boundary the stream made
     // anew reads without the tones beyond.
     const int total = static_cast<int>(row.size());
-    std::vector<float>& hz = replicaHz_;
-    hz.resize(row.size());
-    for (int k = 0; k < total; ++k)
-        hz[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k)].hz;
-    replica_.PhasesAt(from, step, hz, phases[0], replicaPhases_);
+    const std::vector<double>& remade = Remade(row, from, step, 0, total, phases[0]);
     std::vector<double>& left = replicaLeft_;
     left.resize(row.size() + 1);
     for (int k = 0; k <= total; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        const double off = phases[i] - replicaPhases_[i];
-        left[i] = k == exactA || k == exactB ? 0 : off - 2 * std::numbers::pi * std::nearbyint(off / (2 * std::numbers::pi));
+        left[i] = k == exactA || k == exactB ? 0 : Wrapped(phases[i] - remade[i]);
     }
     const std::vector<double>& inverse = InverseFor(step);
     std::vector<double>& moved = replicaMoved_;
@@ -456,7 +460,8 @@ void ScanDemodulator::MirrorShifts(const ScanRow& row, const std::vector<double>
     }
 }
 
-void ScanDemodulator::TakeOutSmear(ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const
+void ScanDemodulator::TakeOutSmear(
+    ScanRow& row, double step, int fixedBefore, int fixedFrom, int exactA, int exactB) const
 {
     // The pass band moves the phase read at each boundary by every jump of the tone
     // near it, each by its size times the smear at its distance (SmearKernel); the

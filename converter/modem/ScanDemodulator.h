@@ -110,6 +110,10 @@ private:
     void MirrorShifts(const ScanRow& row, const std::vector<double>& boundary, double from, double step,
         int firstBoundary, int lastBoundary, std::vector<double>& shift) const;
 
+    // The phases at boundaries `a` .. `b` (as SignalHistory::ValueOf's angle) of the
+    // picture stream samples `a` .. `b` - 1 of `row` (beginning at `from`) give, made anew
+    // from `phase0` at boundary `a` (PictureReplica).
+    const std::vector<double>& Remade(const ScanRow& row, double from, double step, int a, int b, double phase0) const;
     // Reads the samples `firstSample` .. `lastSample` of `row` (beginning at `from`)
     // again by the stream they give made anew (PictureReplica), read at the boundaries
     // as the stream heard was; how far that turns from it there is the samples' error.

@@ -178,7 +178,8 @@ double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) c
     }
     // A long-lag product is centred Lag() / 2 samples back, a lag-1 product half a sample.
     const double shift = 0.5 * (Lag() - 1);
-    const std::complex<double> sum = At(&Sums::qLong, b + shift) - At(&Sums::qLong, a + shift) - (b - a) * noise * lagNoise_.back();
+    const std::complex<double> sum =
+        At(&Sums::qLong, b + shift) - At(&Sums::qLong, a + shift) - (b - a) * noise * lagNoise_.back();
     return Angle(sum) * rate_ / (2 * std::numbers::pi * Lag());
 }
 
@@ -214,7 +215,8 @@ std::complex<double> SignalHistory::ValueOf(double x) const
     return sum;
 }
 
-double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const
+double SignalHistory::PhaseAdvance(
+    double a, double b, double phaseA, double phaseB, std::complex<double> products) const
 {
     const double advance = phaseB - phaseA;
     const double roughly = Angle(products) * (b - a);

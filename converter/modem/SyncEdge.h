@@ -13,9 +13,10 @@
 
 namespace kt9 {
 
-// `smear`: the wide stream's smear of a jump; `leadingEdge`: the sync's leading edge as found; `timing`: the line as the sender
-// times it, `scale` how much longer the sender's line lasts (its clock), so that an edge
-// after the pulse gives its leading edge where the pulse lasts longer or shorter.
+// `smear`: the wide stream's smear of a jump; `leadingEdge`: the sync's leading edge as
+// found; `timing`: the line as the sender times it, `scale` how much longer the sender's
+// line lasts (its clock), so that an edge after the pulse gives its leading edge where
+// the pulse lasts longer or shorter.
 // Nothing where the mode has no such edge, the signal is too weak, or the edge is not
 // near where it was expected.
 std::optional<double> RefineSyncEdge(const SignalHistory& wide, const SmearKernel& smear, const AirMode& timing,
