@@ -36,7 +36,8 @@ template <typename T> std::array<T, 4> CubicWeights(T f)
 }
 
 // The cubic through the four of `samples` around `x`, the first of them at position `first`.
-inline std::complex<double> CubicAt(const std::vector<std::complex<float>>& samples, std::int64_t first, double x)
+template <typename T>
+std::complex<double> CubicAt(const std::vector<std::complex<T>>& samples, std::int64_t first, double x)
 {
     const auto j = static_cast<std::int64_t>(std::floor(x));
     const std::array<double, 4> w = CubicWeights(x - static_cast<double>(j));

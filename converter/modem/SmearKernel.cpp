@@ -5,7 +5,6 @@
 #include "modem/SignalHistory.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -24,16 +23,7 @@ constexpr int kInverseGrid = 64;         // patterns along the boundaries the in
 constexpr double kLeastKept = 0.15;      // the least share of a pattern the inverse makes up for
 
 // The phase on a cubic through the four samples around x, as the scans read it.
-double CubicPhase(const std::vector<std::complex<double>>& z, double x)
-{
-    const auto j = static_cast<std::ptrdiff_t>(std::floor(x));
-    const double f = x - static_cast<double>(j);
-    const std::array<double, 4> w = CubicWeights(f);
-    std::complex<double> sum = 0;
-    for (int k = 0; k < 4; ++k)
-        sum += w[k] * z[static_cast<std::size_t>(j + k - 1)];
-    return std::arg(sum);
-}
+double CubicPhase(const std::vector<std::complex<double>>& z, double x) { return std::arg(CubicAt(z, 0, x)); }
 
 }  // namespace
 
