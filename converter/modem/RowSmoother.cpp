@@ -1,6 +1,7 @@
 #include "modem/RowSmoother.h"
 
 #include "modem/Simd.h"
+#include "modem/WienerAlongRow.h"
 
 #include <algorithm>
 #include <array>
@@ -305,8 +306,15 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     std::array<std::vector<float>, 3> smoothed;
     if (!partRows[0][kRowsAround])
         return smoothed;
-    for (int c = 0; c < 3; ++c)
+    // The smoothing tells where the signal is; of the detail it averaged away with the
+    // noise, the row as read still holds what stands out of that noise. Not where
+    // impulses are to be expected: there the row as read holds what the smoothing
+    // threw out.
+    for (int c = 0; c < 3; ++c) {
         smoothed[c] = SmoothRow(partRows[c], impulses, c == 0 ? kEdges : kColours);
+        if (impulses.kind == Impulses::None)
+            smoothed[c] = WienerAlongRow(*partRows[c][kRowsAround], smoothed[c]);
+    }
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p) {
         out[p].assign(smoothed[0].size(), 0);
