@@ -35,8 +35,9 @@ void Decode(benchmark::State& state)
     const AirMode& mode = ModeOf(state);
     const auto rate = static_cast<double>(state.range(1));
     auto audio = EncodePicture(TestPicture(), mode, rate);
-    if (state.range(2))
-        WhiteNoise(10, rate, 1).Add(audio.data(), audio.size());
+    const auto snrDb = static_cast<double>(state.range(2));  // 0: clean
+    if (snrDb > 0)
+        WhiteNoise(snrDb, rate, 1).Add(audio.data(), audio.size());
     constexpr std::size_t kBlock = 1024;  // what a sound card hands over
     double seconds = 0;
     for (auto _ : state) {
@@ -56,7 +57,7 @@ void Decode(benchmark::State& state)
         seconds += static_cast<double>(audio.size()) / rate;
     }
     state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(mode.name) + (state.range(2) ? ", 10 dB" : ", clean"));
+    state.SetLabel(std::string(mode.name) + (snrDb > 0 ? ", " + std::to_string(state.range(2)) + " dB" : ", clean"));
 }
 
 // Noise alone: the sync search and the VIS search look at every stretch of it.
@@ -119,14 +120,14 @@ BENCHMARK(FrontEnd)->Arg(11025)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Every mode at both ends of the usual rates, clean and at 10 dB (registered here:
-    // the table of modes is not there yet while static objects are made), and the
-    // rate between.
+    // Every mode at both ends of the usual rates, clean, at 20 dB (the receive band read
+    // with the picture's detail) and at 10 dB (registered here: the table of modes is not
+    // there yet while static objects are made), and the rate between.
     auto* decode = benchmark::RegisterBenchmark("Decode", kt9::Decode);
     for (std::size_t mode = 0; mode < kt9::AllAirModes().size(); ++mode)
         for (int rate : {11025, 48000})
-            for (int noisy : {0, 1})
-                decode->Args({static_cast<std::int64_t>(mode), rate, noisy});
+            for (int snrDb : {0, 20, 10})
+                decode->Args({static_cast<std::int64_t>(mode), rate, snrDb});
     decode->Args({0, 44100, 0})->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

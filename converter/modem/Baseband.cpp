@@ -32,6 +32,16 @@ constexpr double kPictureLowHz = -kCentreHz;
 constexpr double kPictureHighHz = 4500;
 // A gentle edge: a steep one rings at every jump of the tone.
 constexpr double kPictureTransitionHz = 1600;
+// The detail band's top edge, for the picture stream's detail where the receive band
+// is read in noise: the side bands of the shortest samples' patterns (0.23 ms) lie
+// within about 2.2 kHz of a tone at most 550 Hz above the centre, and the picture
+// band's reach beyond that lets in noise the reading then has to smooth away. Its
+// low-pass reaches far below the picture band's bottom edge, which stays.
+constexpr double kDetailHighHz = 3000;
+constexpr double kDetailLowHz = -5000;
+// Gentler than the picture band's edge, whose stop band lies not far beyond: a short
+// filter, made only where the detail is read.
+constexpr double kDetailTransitionHz = 3200;
 constexpr int kNormaliseEvery = 1024;  // mixed samples between corrections of the tone's size
 
 // A Kaiser-windowed low-pass of `length` taps, cut off at `cutoff` of the rate.
@@ -101,20 +111,34 @@ void Baseband::MakeBandFilter()
     lagNoise_ = NoiseCorrelation(h, static_cast<std::size_t>(LongLag()));
     band_.emplace(h);
 
-    // The picture band: a low-pass shifted to the middle of the band wanted, and
-    // delayed to come out with the band filter's output.
-    const double top = std::min(kPictureHighHz, 0.45 * rate_), bottom = std::max(kPictureLowHz, -0.45 * rate_);
-    const double mid = (top + bottom) / 2;
+    // The picture and detail bands: low-passes shifted to the middle of the band
+    // wanted, and delayed to come out with the band filter's output.
     const unsigned pictureLen =
         std::min(len, estimate_req_filter_len(static_cast<float>(kPictureTransitionHz / rate_), kStopBandDb) | 1);
-    const std::vector<float> lowpass =
-        KaiserLowPass(pictureLen, static_cast<float>((top - bottom) / 2 / rate_), kStopBandDb);
-    std::vector<std::complex<float>> p(pictureLen);
-    const double centre = (pictureLen - 1) / 2.0;
-    for (unsigned k = 0; k < pictureLen; ++k)
-        p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
+    const auto shiftedBand = [&](double low, double high, unsigned length) {
+        const double top = std::min(high, 0.45 * rate_), bottom = std::max(low, -0.45 * rate_);
+        const double mid = (top + bottom) / 2;
+        const std::vector<float> lowpass =
+            KaiserLowPass(length, static_cast<float>((top - bottom) / 2 / rate_), kStopBandDb);
+        std::vector<std::complex<float>> p(length);
+        const double centre = (length - 1) / 2.0;
+        for (unsigned k = 0; k < length; ++k)
+            p[k] = lowpass[k] * std::polar(1.0f, static_cast<float>(2 * std::numbers::pi * mid * (k - centre) / rate_));
+        return p;
+    };
+    const std::vector<std::complex<float>> p = shiftedBand(kPictureLowHz, kPictureHighHz, pictureLen);
+    detailTaps_ = shiftedBand(kDetailLowHz, kDetailHighHz,
+        std::min(
+            pictureLen, estimate_req_filter_len(static_cast<float>(kDetailTransitionHz / rate_), kStopBandDb) | 1));
+    // The detail stream is the picture stream through the detail taps.
+    std::vector<std::complex<float>> detail(p.size() + detailTaps_.size() - 1);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        for (std::size_t k = 0; k < detailTaps_.size(); ++k)
+            detail[i + k] += p[i] * detailTaps_[k];
     pictureLagNoise_ = NoiseCorrelation(p, 1);
+    detailLagNoise_ = NoiseCorrelation(detail, 1);
     pictureSmear_ = &SmearKernel::Of(p, rate_);
+    detailSmear_ = &SmearKernel::Of(detail, rate_);
     pictureTaps_ = p;
     outputCentre_ = (len - 1) / 2.0;
     pictureDelay_ = (len - pictureLen) / 2;

@@ -32,6 +32,12 @@ public:
     // Correlation of white input noise between output samples 0 .. LongLag() apart.
     const std::vector<double>& NoiseLag() const { return lagNoise_; }
     const std::vector<double>& PictureNoiseLag() const { return pictureLagNoise_; }
+    // The detail stream: the picture stream through DetailTaps() (centred), its band
+    // cut at about 3000 Hz, for the picture's detail where the receive band is read in
+    // some noise (DetailStream); how it smears a jump, its noise's correlation.
+    const std::vector<std::complex<float>>& DetailTaps() const { return detailTaps_; }
+    const SmearKernel& DetailSmear() const { return *detailSmear_; }
+    const std::vector<double>& DetailNoiseLag() const { return detailLagNoise_; }
     // How the picture stream smears a jump of the tone (kept for good: a reference stays good).
     const SmearKernel& PictureSmear() const { return *pictureSmear_; }
     const std::vector<std::complex<float>>& PictureTaps() const { return pictureTaps_; }
@@ -63,8 +69,11 @@ private:
     bool narrow_ = true;
     std::vector<double> lagNoise_;
     std::vector<double> pictureLagNoise_;
+    std::vector<double> detailLagNoise_;
     const SmearKernel* pictureSmear_ = nullptr;
+    const SmearKernel* detailSmear_ = nullptr;
     std::vector<std::complex<float>> pictureTaps_;
+    std::vector<std::complex<float>> detailTaps_;
     std::vector<std::complex<float>> decimatorTaps_;
     double outputCentre_ = 0;  // (band filter length - 1) / 2
     double decimatorCentre_ = 0;

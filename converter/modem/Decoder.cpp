@@ -1,6 +1,7 @@
 #include "modem/Decoder.h"
 
 #include "modem/Baseband.h"
+#include "modem/DetailStream.h"
 #include "modem/Encoder.h"
 #include "modem/HeaderTiming.h"
 #include "modem/LineClock.h"
@@ -49,6 +50,9 @@ constexpr double kShortEchoMs = 1;              // an echo this long throws no s
 constexpr double kEchoMemoryLines = 8;          // lines over which that evidence is weighed ...
 constexpr double kEchoShare = 0.2;              // ... and the share of them that shows an echo for all
 constexpr double kEchoStretchMs = kMostPathDelayMs / 2;  // how far to either side a long echo garbles a sample
+// The tones around a sync its edge is read from: the gaps on either side and a sample
+// beyond them.
+constexpr double kSyncEdgeAroundMs = 10;
 
 bool CarriesPlane(const AirMode& mode, int line, int plane)
 {
@@ -71,9 +75,10 @@ struct Decoder::Impl {
         : front(rate),
           history(front.Rate(), front.NoiseLag()),
           pictureHistory(front.Rate(), front.PictureNoiseLag()),
+          detail(front),
           vis(history),
           syncs(history),
-          scans(history, pictureHistory, front),
+          scans(history, pictureHistory, detail, front),
           fullScalePower(FullScaleTonePower(rate, true))
     {
         // What is held before forgetting, and a picture's line or two beyond.
@@ -109,6 +114,7 @@ struct Decoder::Impl {
     Baseband front;
     SignalHistory history;
     SignalHistory pictureHistory;
+    DetailStream detail;
     VisDetector vis;
     SyncFinder syncs;
     ScanDemodulator scans;
@@ -483,8 +489,16 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
             const double window = SyncWindow();
             if (guess + window + reach <= usableEnd) {
                 if (auto at = syncs.Measure(guess, window, syncMs, GapBeforeSyncMs(*p.mode), p.mistuningHz)) {
+                    // Where the lines are read with the detail stream's detail, so is the
+                    // sync's edge: it keeps less of the noise.
+                    const bool withDetail = scans.AddsDetail();
+                    const double around = MsToSamples(kSyncEdgeAroundMs);
+                    const SignalHistory& stream = withDetail ? detail.Over(pictureHistory, *at - around,
+                                                                   *at + MsToSamples(syncMs) * Scale() + around)
+                                                             : pictureHistory;
                     const std::optional<double> edge =
-                        RefineSyncEdge(pictureHistory, front.PictureSmear(), *p.timing, *at, p.mistuningHz, Scale());
+                        RefineSyncEdge(stream, withDetail ? front.DetailSmear() : front.PictureSmear(), *p.timing, *at,
+                            p.mistuningHz, Scale());
                     p.clock.Add(p.nextSync, edge.value_or(*at));
                     p.missed = 0;
                 } else {

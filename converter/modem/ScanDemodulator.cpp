@@ -24,6 +24,10 @@ constexpr double kDetailDeviations = 1.2;           // a difference of the strea
                                                     // deviations is taken for noise
 constexpr double kLongLagBelowDb = 14;              // SNR in the receive band below which its long-lag products are
 constexpr double kMostVarianceHz2 = 800.0 * 800.0;  // a sample that says nothing
+// The detail stream is made over a line and this much beyond its ends (a path's delay
+// moves the scans), and a scan wants it this many samples beyond its own ends.
+constexpr double kDetailMarginMs = 5;
+constexpr double kDetailAroundSamples = 3;
 // The picture stream's smear of a jump is taken out as far as this from it: further,
 // it moves the phase by a few microseconds' worth at most.
 constexpr double kSmearReachMs = 0.4;
@@ -67,10 +71,14 @@ void ScanDemodulator::MeasureNoise(double a, double b)
     // counts against it.
     const double wideSnrDb = wide_.PowersOver(a, b).SnrDb();
     source_ = wideSnrDb >= kWideAboveDb ? &wide_ : &narrow_;
-    detail_ = source_ == &narrow_ && wideSnrDb >= kDetailAboveDb;
+    withDetail_ = source_ == &narrow_ && wideSnrDb >= kDetailAboveDb;
     longLag_ = snrDb_ < kLongLagBelowDb;
     noise_ = source_->SteadyNoise(a, b);
-    wideNoise_ = detail_ ? wide_.SteadyNoise(a, b) : 0;
+    if (withDetail_) {
+        const double margin = wide_.Samples(kDetailMarginMs);
+        detail_ = &detailStream_.Over(wide_, a - margin, b + margin);
+        detailNoise_ = detail_->SteadyNoise(a, b);
+    }
 }
 
 ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide)
@@ -99,15 +107,15 @@ ScanSample ScanDemodulator::ReadSample(
     const double variance = scale * scale * lag * noise / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
     // The wide stream is read by its phase advance: exact where the sum of products
     // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
-    const double angle = phases ? wide_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
+    const double angle = phases ? source.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
     return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
 }
 
-std::vector<double> ScanDemodulator::WidePhases(double t0, double step, int count) const
+std::vector<double> ScanDemodulator::DetailPhases(const SignalHistory& detail, double t0, double step, int count) const
 {
     std::vector<double> phases(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        phases[static_cast<std::size_t>(i)] = Angle(wide_.ValueOf(t0 + i * step));
+        phases[static_cast<std::size_t>(i)] = Angle(detail.ValueOf(t0 + i * step));
     return phases;
 }
 
@@ -152,8 +160,13 @@ ScanRow ScanDemodulator::Read(
     // near the scan's ends they would take in the tone of the step beyond, so the
     // samples there take the short ones, noisier but weighed so.
     const double reach = longLag_ ? 0.5 * (source_->Lag() + 1) : 0;
-    const bool detail = detail_ && step < wide_.Samples(kDetailBelowMs);
-    const std::vector<double> phases = detail ? WidePhases(t0, step, count + 1) : std::vector<double>();
+    const bool detail = withDetail_ && step < wide_.Samples(kDetailBelowMs);
+    // The detail stream as made for the line, or made anew where the scan lies beyond
+    // it (or the syncs' edges have had it since).
+    if (detail && (static_cast<double>(detail_->Begin()) > t0 - kDetailAroundSamples ||
+                      static_cast<double>(detail_->End()) < t1 + kDetailAroundSamples))
+        detail_ = &detailStream_.Over(wide_, t0, t1);
+    const std::vector<double> phases = detail ? DetailPhases(*detail_, t0, step, count + 1) : std::vector<double>();
     if (readings) {
         readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
         readings->wide.assign(detail ? row.size() : 0, ScanSample{});
@@ -163,7 +176,8 @@ ScanRow ScanDemodulator::Read(
         const ScanSample narrow =
             ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
         if (detail) {
-            const ScanSample wide = ReadSample(wide_, wideNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
+            const ScanSample wide =
+                ReadSample(*detail_, detailNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
             row[i] = WithDetail(narrow, wide);
             if (readings)
                 readings->narrow[i] = narrow, readings->wide[i] = wide;

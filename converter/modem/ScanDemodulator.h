@@ -3,13 +3,15 @@
 // over exactly its own share of the scan, as the fitted line clock places it, with
 // the error the noise there leaves in it. Where the signal is strong the wide picture
 // stream keeps every sample's detail; in some noise the narrow receive band keeps the
-// noise down and the wide stream adds the edges that stand out of its noise; in more
+// noise down and the detail stream (the picture stream's band cut where the shortest
+// samples' side bands end) adds the edges that stand out of its noise; in more
 // noise the receive band alone, and in strong noise its long-lag products. A clean
 // reading has the pass band's smear of each jump and the mirror image's share (the
 // audio is real) taken back out; in the shortest samples, then all the front end
 // leaves in them, by the stream their tones give made anew.
 
 #include "modem/Baseband.h"
+#include "modem/DetailStream.h"
 #include "modem/Fir.h"
 #include "modem/PictureReplica.h"
 #include "modem/SignalHistory.h"
@@ -58,9 +60,11 @@ double ReceiveBandSmear(double sampleMs);
 
 class ScanDemodulator {
 public:
-    ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide, const Baseband& front)
-        : narrow_(narrow), wide_(wide), front_(front), smear_(front.PictureSmear()), mirrorBand_(front.PictureTaps()),
-          replica_(front)
+    // `detail` makes the detail stream, whose detail the receive band is read with in
+    // some noise.
+    ScanDemodulator(const SignalHistory& narrow, const SignalHistory& wide, DetailStream& detail, const Baseband& front)
+        : narrow_(narrow), wide_(wide), detailStream_(detail), front_(front), smear_(front.PictureSmear()),
+          mirrorBand_(front.PictureTaps()), replica_(front)
     {
     }
 
@@ -71,7 +75,7 @@ public:
     double SnrDb() const { return snrDb_; }
     // The noise there is such that the receive band is read with the picture stream's
     // detail (in samples short enough for it).
-    bool AddsDetail() const { return detail_; }
+    bool AddsDetail() const { return withDetail_; }
 
     // The `count` samples of the scan [t0, t1); `before` and `after`, where given, the
     // steady tones right before and after it. `readings`, where given, receives the
@@ -83,8 +87,8 @@ private:
     // `phases`, in the wide stream: the phase at a and at b.
     ScanSample ReadSample(
         const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
-    // The wide stream's phase at t0, t0 + step, ... (`count` of them).
-    std::vector<double> WidePhases(double t0, double step, int count) const;
+    // The detail stream's phase at t0, t0 + step, ... (`count` of them).
+    std::vector<double> DetailPhases(const SignalHistory& detail, double t0, double step, int count) const;
     // The wide stream's reading of a scan, its phases exact.
     ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
     struct EdgeTone {
@@ -121,6 +125,7 @@ private:
 
     const SignalHistory& narrow_;
     const SignalHistory& wide_;
+    DetailStream& detailStream_;
     const Baseband& front_;
     const SmearKernel& smear_;
     mutable ComplexFir mirrorBand_;  // the picture band, for the mirror made from the tone
@@ -132,10 +137,12 @@ private:
     mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
     mutable std::deque<std::pair<double, std::vector<double>>> inverses_;  // the smear's inverse by step
     const SignalHistory* source_ = &wide_;
-    bool detail_ = false;  // the narrow stream read with the wide one's detail
+    bool withDetail_ = false;  // the narrow stream read with the detail stream's detail
     bool longLag_ = false;
-    double noise_ = 0;      // noise power in the source stream
-    double wideNoise_ = 0;  // ... and in the wide one, where it adds detail
+    double noise_ = 0;        // noise power in the source stream
+    double detailNoise_ = 0;  // ... and in the detail stream, where it adds detail
+    // The detail stream as made last.
+    mutable const SignalHistory* detail_ = nullptr;
     double snrDb_ = 99;
 };
 

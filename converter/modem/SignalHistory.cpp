@@ -41,6 +41,12 @@ void SignalHistory::Clear()
     recent_.assign(static_cast<std::size_t>(Lag()), {0, 0});
 }
 
+void SignalHistory::Restart(std::int64_t position)
+{
+    Clear();
+    base_ = position;
+}
+
 void SignalHistory::Reserve(std::size_t samples)
 {
     sums_.reserve(samples + 1);

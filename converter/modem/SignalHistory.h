@@ -65,6 +65,8 @@ public:
     // Drops what lies before `position`.
     void Forget(std::int64_t position);
     void Clear();
+    // Cleared, the next sample appended at `position`.
+    void Restart(std::int64_t position);
 
     std::int64_t Begin() const { return base_; }
     std::int64_t End() const { return base_ + static_cast<std::int64_t>(sums_.size()) - 1; }
@@ -72,6 +74,8 @@ public:
     void SetNoiseLag(std::vector<double> noiseLag) { lagNoise_ = std::move(noiseLag); }
     int Lag() const { return static_cast<int>(lagNoise_.size()) - 1; }
     double Samples(double ms) const { return ms * rate_ / 1000.0; }
+    // The samples from `position` (at least Begin()) on, to End().
+    const std::complex<float>* SamplesFrom(std::int64_t position) const { return z_.data() + (position - base_); }
 
     Powers PowersOver(double a, double b) const;
     // The noise over [a, b) as the median of short blocks: a fade inside the stretch

@@ -9,6 +9,7 @@
 #include "modem/TestPicture.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace kt9 {
@@ -167,6 +168,26 @@ TEST(PictureQuality, EdgesStandOutOfModerateNoise)
     }
 }
 
+// A photograph sent in a mode at a rate through 20 dB of noise, and the least PSNR
+// it must come back with.
+struct PhotoAtTwentyDb {
+    const char* mode;
+    double rate;
+    const char* photo;
+    double least;  // dB
+};
+
+void ExpectAtLeast(std::initializer_list<PhotoAtTwentyDb> cases)
+{
+    for (const PhotoAtTwentyDb& c : cases) {
+        const AirMode& mode = *FindAirMode(c.mode);
+        const QImage photo = corpus::Photo(c.photo, kSize);
+        const auto got = RoundTrip(photo, mode, c.rate, 20);
+        ASSERT_TRUE(got) << c.mode;
+        EXPECT_GE(test::Psnr(got->grid, photo, mode), c.least) << c.mode << " at " << c.rate << " Hz, " << c.photo;
+    }
+}
+
 TEST(PictureQuality, FaintEdgesOfAPhotographStandOutOfModerateNoise)
 {
     // At 20 dB the brightness's pairs are judged with their neighbours along the row
@@ -174,20 +195,16 @@ TEST(PictureQuality, FaintEdgesOfAPhotographStandOutOfModerateNoise)
     // out of three samples' noise, so less of a photograph's texture is averaged away
     // in the short samples. Judged one sample at a time, these came back about 0.6 dB
     // lower.
-    struct Case {
-        const char* mode;
-        double rate;
-        const char* photo;
-        double least;  // dB
-    };
-    const Case cases[] = {{"t2", 11025, "coffee", 28.9}, {"m2", 48000, "coffee", 30.8}};
-    for (const Case& c : cases) {
-        const AirMode& mode = *FindAirMode(c.mode);
-        const QImage photo = corpus::Photo(c.photo, kSize);
-        const auto got = RoundTrip(photo, mode, c.rate, 20);
-        ASSERT_TRUE(got) << c.mode;
-        EXPECT_GE(test::Psnr(got->grid, photo, mode), c.least) << c.mode << " at " << c.rate << " Hz, " << c.photo;
-    }
+    ExpectAtLeast({{"t2", 11025, "coffee", 28.9}, {"m2", 48000, "coffee", 30.8}});
+}
+
+TEST(PictureQuality, DetailInModerateNoiseKeepsOutTheNoiseAboveItsSideBands)
+{
+    // At 20 dB the picture stream's detail, and the syncs' edges, are read through
+    // the detail band, which ends where the side bands of the shortest samples do:
+    // beyond, the picture band lets in noise only. Through the picture band these
+    // came back about 2 dB lower.
+    ExpectAtLeast({{"m2", 48000, "astronaut", 29.3}, {"m1", 11025, "astronaut", 32.6}});
 }
 
 TEST(PictureQuality, TextureOfAPhotographComesBackFromTheRowAsRead)
