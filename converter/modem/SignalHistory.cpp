@@ -62,13 +62,11 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
     window_.assign(recent_.begin(), recent_.end());
     window_.insert(window_.end(), z, z + count);
     z_.insert(z_.end(), z, z + count);
-    const std::size_t from = sums_.size();
-    sums_.resize(from + count);
-    // Through locals: through the members, every store into the sums might change
-    // them, and the loop would read them back each sample.
-    Sums* out = sums_.data() + from;
+    // Added one by one rather than resized and then written: resizing would zero them
+    // first, as many writes to memory again.
+    sums_.reserve(sums_.size() + count);
     const std::complex<float>* w = window_.data();  // w[lag + i] is z[i]
-    Sums s = out[-1];
+    Sums s = sums_.back();
     for (std::size_t i = 0; i < count; ++i) {
         const std::complex<float> now = w[lag + i];
         const double m = std::norm(std::complex<double>(now));
@@ -76,7 +74,7 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
         s.qLong += TimesConjugate(now, w[i]);
         s.p2 += m;
         s.p4 += m * m;
-        out[i] = s;
+        sums_.push_back(s);
     }
     std::copy(window_.end() - static_cast<std::ptrdiff_t>(lag), window_.end(), recent_.begin());
 }
