@@ -57,15 +57,17 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
 {
     // The last Lag() samples before the block, oldest first, then the block: each
     // sample's partners lie at fixed distances before it. With no lag beyond one,
-    // the long-lag products are the lag-1 ones.
-    const std::size_t lag = recent_.size();
-    window_.assign(recent_.begin(), recent_.end());
-    window_.insert(window_.end(), z, z + count);
+    // the long-lag products are the lag-1 ones. The samples kept hold them, but for
+    // the first few after a start (zeros before the first).
+    const std::size_t lag = recent_.size(), kept = z_.size();
     z_.insert(z_.end(), z, z + count);
+    if (kept < lag) {
+        window_.assign(recent_.begin(), recent_.end());
+        window_.insert(window_.end(), z, z + count);
+    }
+    const std::complex<float>* w = kept < lag ? window_.data() : z_.data() + (kept - lag);  // w[lag + i] is z[i]
     // Added one by one rather than resized and then written: resizing would zero them
     // first, as many writes to memory again.
-    sums_.reserve(sums_.size() + count);
-    const std::complex<float>* w = window_.data();  // w[lag + i] is z[i]
     Sums s = sums_.back();
     for (std::size_t i = 0; i < count; ++i) {
         const std::complex<float> now = w[lag + i];
@@ -76,7 +78,7 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
         s.p4 += m * m;
         sums_.push_back(s);
     }
-    std::copy(window_.end() - static_cast<std::ptrdiff_t>(lag), window_.end(), recent_.begin());
+    std::copy(w + count, w + count + lag, recent_.begin());
 }
 
 namespace {
