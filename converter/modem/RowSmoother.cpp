@@ -1,6 +1,7 @@
 #include "modem/RowSmoother.h"
 
 #include "modem/Simd.h"
+#include "modem/WienerAlongRow.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,8 @@ constexpr double kJointBelowHz = 100;   // rows of a typical noise deviation bel
 constexpr double kClicksAboveHz = 60;   // rows whose noise clicks: of a typical noise deviation above this
 constexpr float kJointMostRatio = 4;    // ... where the planes' noise variances differ by no more than this
 constexpr double kClickDeviations = 2;  // a sample this many noise deviations off its neighbours' median may be one
+// Rows of a typical noise deviation above this have their detail looked for again.
+constexpr double kSecondLookAboveHz = 20;
 // In the brightness of rows quiet enough to smooth their colours together, where the
 // edges are: a pair is judged with its neighbours along the row against the
 // sample's, each of those counting kSideShare, and by how much more their gaps are
@@ -222,7 +225,14 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         out[i] = sums[i] / weights[i];
-    return out;
+    // The smoothing tells where the signal is; of the detail it averaged away with the
+    // noise, the row as read still holds what stands out of that noise. Not where
+    // impulses are to be expected (there the row as read holds what the smoothing threw
+    // out, far beyond its noise), nor in rows this quiet, where what the smoothing took
+    // out is mostly the reading's own small errors at hard edges, not its noise.
+    if (impulses.kind != Impulses::None || TypicalDeviation(row) < kSecondLookAboveHz)
+        return out;
+    return WienerAlongRow(row, out);
 }
 
 }  // namespace

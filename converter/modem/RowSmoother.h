@@ -8,6 +8,9 @@
 // tone where the two arrivals meet, a sample far off the median of its 3 x 3
 // neighbours is judged against that median, so an impulse is filled from around it
 // instead of keeping itself.
+// In noise, where no impulses are expected, the detail averaged away with the noise
+// is looked for again in the row as read, as far as it stands out of that noise
+// (WienerAlongRow).
 
 #include "modem/ScanDemodulator.h"
 

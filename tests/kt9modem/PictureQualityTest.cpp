@@ -226,6 +226,26 @@ TEST(PictureQuality, DetailInModerateNoiseKeepsOutTheNoiseAboveItsSideBands)
     ExpectAtLeast({{"m2", 48000, "astronaut", 29.3}, {"m1", 11025, "astronaut", 32.6}});
 }
 
+TEST(PictureQuality, TextureOfAPhotographComesBackFromTheRowAsRead)
+{
+    // At 20 dB the smoothed row only tells which cosines of short stretches carry
+    // signal; their share of the row as read comes back where the smoothing had
+    // averaged texture away. With the smoothed row alone these came back 28.9 and
+    // 25.7 dB.
+    struct Case {
+        const char* photo;
+        double least;  // dB
+    };
+    const Case cases[] = {{"coffee", 29.1}, {"face", 26.0}};
+    const AirMode& t2 = *FindAirMode("t2");
+    for (const Case& c : cases) {
+        const QImage photo = corpus::Photo(c.photo, kSize);
+        const auto got = RoundTrip(photo, t2, 48000, 20);
+        ASSERT_TRUE(got) << c.photo;
+        EXPECT_GE(test::Psnr(got->grid, photo, t2), c.least) << c.photo;
+    }
+}
+
 TEST(PictureQuality, NoLineOfACleanPictureIsTorn)
 {
     // A sync read a little off beside dark picture content, between syncs on the
