@@ -76,9 +76,9 @@ double TypicalDeviation(const ScanRow& row)
 }
 
 // How far along the row to look: more the noisier the row.
-int Reach(const ScanRow& row)
+int Reach(double typicalDeviation)
 {
-    return std::clamp(1 + static_cast<int>(TypicalDeviation(row) / kHzPerReach), 1, kMostReach);
+    return std::clamp(1 + static_cast<int>(typicalDeviation / kHzPerReach), 1, kMostReach);
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const fl
 // short enough for a click to stand out (their typical deviation): elsewhere the
 // finest line pairs would pass for clicks. An echo's impulses come where the
 // arrivals meet, whatever the noise.
-std::vector<float> References(const RowsAround& rows, int eights, Impulses impulses)
+std::vector<float> References(const RowsAround& rows, double typicalDeviation, int eights, Impulses impulses)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
@@ -158,7 +158,7 @@ std::vector<float> References(const RowsAround& rows, int eights, Impulses impul
     for (int i = 0; i < n; ++i)
         out[i] = row[i].hz;
     if (impulses.kind == Impulses::None ||
-        (impulses.kind == Impulses::Clicks && TypicalDeviation(row) < kClicksAboveHz))
+        (impulses.kind == Impulses::Clicks && typicalDeviation < kClicksAboveHz))
         return out;
     std::vector<float> around;
     for (int i = 0; i < n; ++i) {
@@ -185,7 +185,8 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     const int n = static_cast<int>(row.size());
     if (n == 0)
         return {};
-    const int reach = Reach(row);
+    const double typicalDeviation = TypicalDeviation(row);
+    const int reach = Reach(typicalDeviation);
     const double spread = std::max(0.7, 0.5 * reach);
     const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
     // A pair's gap over its samples, scaled to one's.
@@ -199,7 +200,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
             lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
-    const std::vector<float> references = References(rows, eights, impulses);
+    const std::vector<float> references = References(rows, typicalDeviation, eights, impulses);
     // Padded as the lanes are, the ends repeated, so that a pair's neighbours compare too.
     std::vector<float> paddedReferences(static_cast<std::size_t>(width));
     std::copy(references.begin(), references.begin() + n, paddedReferences.begin() + kMargin);
@@ -230,7 +231,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     // impulses are to be expected (there the row as read holds what the smoothing threw
     // out, far beyond its noise), nor in rows this quiet, where what the smoothing took
     // out is mostly the reading's own small errors at hard edges, not its noise.
-    if (impulses.kind != Impulses::None || TypicalDeviation(row) < kSecondLookAboveHz)
+    if (impulses.kind != Impulses::None || typicalDeviation < kSecondLookAboveHz)
         return out;
     return WienerAlongRow(row, out);
 }
@@ -239,31 +240,64 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
 
 std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses) { return SmoothRow(rows, impulses, {}); }
 
+namespace {
+
+// One row's readings against the middle row's, eight samples at a time: each
+// sample's weight (its nearness across, and how far its difference agrees with the
+// middle row's within what the noise of both explains, by the trust its noise leaves)
+// and what it adds to the weighted differences and their noise.
+KT9_VECTOR_CLONES void AddDetailRow(const float* difference, const float* noise, const float* own,
+    const float* ownNoise, float nearness, int count, float* weights, float* sums, float* squares)
+{
+    constexpr float kAgree = static_cast<float>(1 / (2 * kDetailAgreement * kDetailAgreement));
+    Eight d, v, o, on, weight, sum, square;
+    for (int i = 0; i < count; i += 8) {
+        Load(d, difference + i), Load(v, noise + i), Load(o, own + i), Load(on, ownNoise + i);
+        const Eight gap = d - o;
+        Eight x = nearness + gap * gap * kAgree / (v + on);
+        NegativeExp(x);
+        const Eight w = x / v;
+        Load(weight, weights + i), Load(sum, sums + i), Load(square, squares + i);
+        Store(weights + i, weight + w);
+        Store(sums + i, sum + w * d);
+        Store(squares + i, square + w * w * v);
+    }
+}
+
+}  // namespace
+
 ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
 {
     const ScanRow& ownNarrow = *narrow[kRowsAround];
-    const ScanRow& ownWide = *wide[kRowsAround];
-    ScanRow out(ownNarrow.size());
+    const int n = static_cast<int>(ownNarrow.size());
+    const int eights = (n + 7) / 8 * 8;
+    // Each row's difference of the readings and its noise (the larger of the two), the
+    // samples past the row's end of no weight (and of a noise that divides).
+    const auto size = static_cast<std::size_t>(eights);
+    std::vector<float> difference(size), noise(size, 1), own(size), ownNoise(size, 1);
+    std::vector<float> weights(size), sums(size), squares(size);
+    const auto take = [n, &difference, &noise](const ScanRow& a, const ScanRow& b) {
+        for (int i = 0; i < n; ++i)
+            difference[i] = b[i].hz - a[i].hz, noise[i] = std::max(b[i].variance, a[i].variance);
+    };
+    take(ownNarrow, *wide[kRowsAround]);
+    own = difference, ownNoise = noise;
     // Each row's difference weighed by how far the noise lets it be trusted, and only
     // as far as it agrees with the middle row's.
-    const auto noise = [](const ScanSample& n, const ScanSample& w) { return std::max(w.variance, n.variance); };
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const ScanSample& n = ownNarrow[i];
-        const double own = ownWide[i].hz - n.hz, ownNoise = noise(n, ownWide[i]);
-        double weights = 0, sum = 0, squares = 0;
-        for (int k = 0; k < static_cast<int>(narrow.size()); ++k) {
-            if (!narrow[k] || !wide[k])
-                continue;
-            const ScanSample &a = (*narrow[k])[i], &b = (*wide[k])[i];
-            const double difference = b.hz - a.hz, v = noise(a, b), gap = difference - own;
-            const int d = k - kRowsAround;
-            const double w =
-                std::exp(-0.5 * d * d - gap * gap / (2 * kDetailAgreement * kDetailAgreement * (v + ownNoise))) / v;
-            weights += w, sum += w * difference, squares += w * w * v;
-        }
+    for (int k = 0; k < static_cast<int>(narrow.size()); ++k) {
+        if (!narrow[k] || !wide[k])
+            continue;
+        take(*narrow[k], *wide[k]);
+        const int d = k - kRowsAround;
+        AddDetailRow(difference.data(), noise.data(), own.data(), ownNoise.data(), 0.5f * static_cast<float>(d * d),
+            eights, weights.data(), sums.data(), squares.data());
+    }
+    ScanRow out(ownNarrow.size());
+    for (int i = 0; i < n; ++i) {
+        const ScanSample& s = ownNarrow[i];
         // The mean difference's noise, though never below the receive band's.
-        const double variance = std::max<double>(squares / (weights * weights), n.variance);
-        out[i] = WithDetail(n, {static_cast<float>(n.hz + sum / weights), static_cast<float>(variance)});
+        const double variance = std::max<double>(squares[i] / (weights[i] * weights[i]), s.variance);
+        out[i] = WithDetail(s, {static_cast<float>(s.hz + sums[i] / weights[i]), static_cast<float>(variance)});
     }
     return out;
 }

@@ -57,18 +57,18 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
 {
     // The last Lag() samples before the block, oldest first, then the block: each
     // sample's partners lie at fixed distances before it. With no lag beyond one,
-    // the long-lag products are the lag-1 ones.
-    const std::size_t lag = recent_.size();
-    window_.assign(recent_.begin(), recent_.end());
-    window_.insert(window_.end(), z, z + count);
+    // the long-lag products are the lag-1 ones. The samples kept hold them, but for
+    // the first few after a start (zeros before the first).
+    const std::size_t lag = recent_.size(), kept = z_.size();
     z_.insert(z_.end(), z, z + count);
-    const std::size_t from = sums_.size();
-    sums_.resize(from + count);
-    // Through locals: through the members, every store into the sums might change
-    // them, and the loop would read them back each sample.
-    Sums* out = sums_.data() + from;
-    const std::complex<float>* w = window_.data();  // w[lag + i] is z[i]
-    Sums s = out[-1];
+    if (kept < lag) {
+        window_.assign(recent_.begin(), recent_.end());
+        window_.insert(window_.end(), z, z + count);
+    }
+    const std::complex<float>* w = kept < lag ? window_.data() : z_.data() + (kept - lag);  // w[lag + i] is z[i]
+    // Added one by one rather than resized and then written: resizing would zero them
+    // first, as many writes to memory again.
+    Sums s = sums_.back();
     for (std::size_t i = 0; i < count; ++i) {
         const std::complex<float> now = w[lag + i];
         const double m = std::norm(std::complex<double>(now));
@@ -76,9 +76,9 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
         s.qLong += TimesConjugate(now, w[i]);
         s.p2 += m;
         s.p4 += m * m;
-        out[i] = s;
+        sums_.push_back(s);
     }
-    std::copy(window_.end() - static_cast<std::ptrdiff_t>(lag), window_.end(), recent_.begin());
+    std::copy(w + count, w + count + lag, recent_.begin());
 }
 
 namespace {
