@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <numeric>
 
 namespace kt9 {
 
@@ -35,10 +36,11 @@ constexpr double kFirstWindowMs = 12;           // where sync 0 may lie around i
 constexpr double kMostStartWindow = 0.25;       // ... at most, in lines, while no sync has been found
 constexpr double kFlushMs = 20;                 // silence that pushes the last audio through the filters
 constexpr double kMarginMs = 3;                 // audio needed past a stretch before it is read
-constexpr int kLinesForTiming = 4;              // lines that decide between a mode's timings
+constexpr int kLinesForTiming = 16;             // lines that decide between a mode's timings (the first
+                                                // line waits for them)
 constexpr double kBoundarySideMs = 1.0;         // the tone this long on either side of a scan boundary
 constexpr double kVariantMargin = 1.5;          // a variant's boundaries must stand out this much more ...
-constexpr double kVariantLeastSharpness = 1.5;  // ... and this much against the scans around them
+constexpr double kVariantLeastSharpness = 1.6;  // ... and this much against the scans around them
 constexpr double kVariantLeastSnrDb = 10;       // SNR in the band below which no variant is taken
 constexpr double kMostPathDelayMs = 3;          // a sync further off the fit than a path's echo is not followed
 constexpr double kSyncNoiseMsAt20Db = 0.6;      // how far noise moves a sync at most (measured), at 20 dB SNR
@@ -149,7 +151,8 @@ struct Decoder::Impl {
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
-    double BoundarySharpness(const AirMode& timing, int lines) const;
+    // By scan boundary of `timing`, in the order of the line.
+    std::vector<double> BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
     // The steady tone of a step as heard (none for a scan).
     std::optional<SteadyTone> ToneOf(const LineStep& step) const;
@@ -238,45 +241,61 @@ double Decoder::Impl::SyncWindow() const
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
-double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const
+std::vector<double> Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const
 {
     // Where one scan ends and the next begins, the tone jumps from the right edge of
     // one colour to the left edge of the next, against how much it moves over the
     // same span a few milliseconds to either side, inside the scans: a texture moves
-    // it everywhere, a scan boundary only where the sender put one.
+    // it everywhere, a scan boundary only where the sender put one, in every line.
     const double side = MsToSamples(kBoundarySideMs) * Scale();
     auto jump = [&](double b, double noise) {
         return std::abs(history.OffsetHz(b, b + side, noise, true) - history.OffsetHz(b - side, b, noise, true));
     };
-    double at = 0, around = 0;
+    std::vector<double> at, around;
     for (int line = 0; line < lines; ++line) {
         const double start = LineStart(line);
         const double noise = history.PowersOver(start, LineEnd(line)).noise;
         const std::span<const LineStep> steps = StepsOfLine(timing, line);
+        std::size_t boundary = 0;
         for (std::size_t i = 1; i < steps.size(); ++i) {
             if (steps[i].kind != LineStep::Scan || steps[i - 1].kind != LineStep::Scan)
                 continue;
+            if (boundary == at.size())
+                at.push_back(0), around.push_back(0);
             const double b = start + MsToSamples(ScanStartMs(timing, steps[i].plane)) * Scale();
-            at += jump(b, noise);
+            at[boundary] += jump(b, noise);
             for (int k : {-2, -1, 1, 2})
-                around += jump(b + 2 * k * side, noise) / 4;
+                around[boundary] += jump(b + 2 * k * side, noise) / 4;
+            ++boundary;
         }
     }
-    return around > 0 ? at / around : 0;
+    for (std::size_t i = 0; i < at.size(); ++i)
+        at[i] = around[i] > 0 ? at[i] / around[i] : 0;
+    return at;
 }
 
 void Decoder::Impl::ChooseTiming(int lines)
 {
     // Some senders split the scans of this mode differently: the split whose scan
-    // boundaries stand out as jumps of the tone is the one on air. In strong noise
-    // they cannot be told from the noise, and the usual split stays.
+    // boundaries stand out as jumps of the tone, where its timing puts them in every
+    // line, is the one on air. A picture's own edges and texture make such jumps
+    // too, now and then where a boundary of the other split lies, and a picture whose
+    // colours meet evenly at a boundary hides it: so the lines weighed are many, and
+    // the usual split stays unless the other's boundaries stand out clearly, and
+    // clearly more than the usual's (below the texture around them they show no
+    // split at all). In strong noise they cannot be told from the noise.
     const AirMode* variant = ReceiveVariant(*picture->mode);
     if (!variant || lines <= 0)
         return;
     if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb)
         return;
-    const double usual = BoundarySharpness(*picture->mode, lines), other = BoundarySharpness(*variant, lines);
-    if (other > kVariantLeastSharpness && other > kVariantMargin * usual)
+    auto sharpness = [&](const AirMode& timing) {
+        const std::vector<double> boundaries = BoundarySharpness(timing, lines);
+        return boundaries.empty() ? 0.0 : std::reduce(boundaries.begin(), boundaries.end()) /
+                                                       static_cast<double>(boundaries.size());
+    };
+    const double other = sharpness(*variant);
+    if (other > kVariantLeastSharpness && other > kVariantMargin * std::max(1.0, sharpness(*picture->mode)))
         picture->timing = variant;
 }
 
@@ -481,7 +500,11 @@ void Decoder::Impl::Advance(double usableEnd, bool final)
     const double reach = MsToSamples(SyncFinder::LookAheadMs(syncMs));
     for (;;) {
         bool progress = false;
-        const int lead = p.clock.Found() >= 3 ? 2 : 4;  // syncs wanted past a line before it is read
+        // Syncs wanted past a line before it is read; before the first line of a mode
+        // with a variant, those of all the lines that decide between its timings.
+        const int lead = p.nextLine == 0 && ReceiveVariant(*p.mode) ? kLinesForTiming
+                         : p.clock.Found() >= 3                     ? 2
+                                                                    : 4;
         // No further: a line is then read with the same syncs however the audio
         // arrives, in one piece or in many.
         if (p.nextSync < lines && p.nextSync < p.nextLine + lead) {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace kt9 {
@@ -17,11 +18,12 @@ namespace {
 
 const QSize kSize(kPictureWidth, kPictureHeight);
 
-std::optional<DecodedPicture> RoundTrip(const QImage& picture, const AirMode& mode, double rate, double snrDb = 99)
+std::optional<DecodedPicture> RoundTrip(
+    const QImage& picture, const AirMode& mode, double rate, double snrDb = 99, unsigned seed = 7)
 {
     auto audio = test::WithSilence(EncodePicture(picture, mode, rate), rate);
     if (snrDb < 99)
-        test::AddNoise(audio, snrDb, rate, 7);
+        test::AddNoise(audio, snrDb, rate, seed);
     return DecodeSamples(audio, rate, nullptr);
 }
 
@@ -34,27 +36,44 @@ QImage OnTheGrid(const QImage& picture, const AirMode& mode)
     return ProtocolLinesToPicture(lines, mode);
 }
 
-TEST(PictureQuality, TolvekTwoDecodesAFurryFaceInItsColours)
+TEST(PictureQuality, TolvekDecodesPhotographsInTheirColoursInEitherSplit)
 {
-    // A photograph full of fine texture: its jumps inside the scans once passed for
-    // the boundaries of the other split of the scans.
-    const QImage face = corpus::Photo("face", kSize);
-    const AirMode& t2 = *FindAirMode("t2");
-    const auto got = RoundTrip(face, t2, 48000);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->mode, &t2);
-    EXPECT_GE(test::Psnr(got->grid, face, t2), 30);
-    // The colours in the middle of the picture, where the split matters most.
-    double difference[3] = {0, 0, 0};
-    for (int y = 64; y < 192; ++y) {
-        for (int x = 100; x < 240; ++x) {
-            const QRgb a = got->picture.pixel(x, y), b = face.pixel(x, y);
-            difference[0] += qRed(a) - qRed(b), difference[1] += qGreen(a) - qGreen(b),
-                difference[2] += qBlue(a) - qBlue(b);
+    // The face is full of fine texture, and its colours meet evenly where our scans
+    // meet: its jumps inside the scans once passed for the boundaries of the other
+    // split, clean and in some noise, and a few lines did not show the 2 : 4 : 2
+    // split a sender used. The noise of these seeds swayed the choice.
+    struct Case {
+        const char* mode;
+        bool split242;
+        const char* photo;
+        double snrDb;  // 99: clean
+        unsigned seed;
+        double least;  // dB
+    };
+    const Case cases[] = {{"t2", false, "face", 99, 0, 30}, {"t2", false, "face", 20, 1370124836, 22},
+        {"t1", false, "face", 20, 2377347836, 22}, {"t2", true, "face", 99, 0, 30},
+        {"t1", true, "rocket", 15, 3261242758, 22}};
+    for (const Case& c : cases) {
+        const QImage photo = corpus::Photo(c.photo, kSize);
+        const AirMode& mode = *FindAirMode(c.mode);
+        const auto got = RoundTrip(photo, c.split242 ? *ReceiveVariant(mode) : mode, 48000, c.snrDb, c.seed);
+        const std::string what = std::string(c.mode) + (c.split242 ? " 2:4:2 " : " equal ") + c.photo + " at " +
+                                 std::to_string(static_cast<int>(c.snrDb)) + " dB";
+        ASSERT_TRUE(got) << what;
+        EXPECT_EQ(got->mode, &mode) << what;
+        EXPECT_GE(test::Psnr(got->grid, photo, mode), c.least) << what;
+        // The colours in the middle of the picture, where the split matters most.
+        double difference[3] = {0, 0, 0};
+        for (int y = 64; y < 192; ++y) {
+            for (int x = 100; x < 240; ++x) {
+                const QRgb a = got->picture.pixel(x, y), b = photo.pixel(x, y);
+                difference[0] += qRed(a) - qRed(b), difference[1] += qGreen(a) - qGreen(b),
+                    difference[2] += qBlue(a) - qBlue(b);
+            }
         }
+        for (double d : difference)
+            EXPECT_LT(std::abs(d) / (128 * 140), 4) << what;
     }
-    for (double d : difference)
-        EXPECT_LT(std::abs(d) / (128 * 140), 4);
 }
 
 TEST(PictureQuality, CleanRoundTripsKeepTheCardsLinePairs)
