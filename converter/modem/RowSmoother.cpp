@@ -179,13 +179,14 @@ std::vector<float> References(const RowsAround& rows, double typicalDeviation, i
 
 namespace {
 
-std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging judging)
+// `typicalDeviation`: TypicalDeviation of the middle row, taken once by the caller,
+// which also judges by it.
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging judging, double typicalDeviation)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
     if (n == 0)
         return {};
-    const double typicalDeviation = TypicalDeviation(row);
     const int reach = Reach(typicalDeviation);
     const double spread = std::max(0.7, 0.5 * reach);
     const auto gauss = [spread](int d) { return std::exp(-0.5 * d * d / (spread * spread)); };
@@ -238,7 +239,10 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
 
 }  // namespace
 
-std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses) { return SmoothRow(rows, impulses, {}); }
+std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses)
+{
+    return SmoothRow(rows, impulses, {}, TypicalDeviation(*rows[kRowsAround]));
+}
 
 namespace {
 
@@ -304,12 +308,13 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
 
 namespace {
 
-std::array<std::vector<float>, 3> EachAlone(const ColourRowsAround& planes, Impulses impulses)
+std::array<std::vector<float>, 3> EachAlone(
+    const ColourRowsAround& planes, Impulses impulses, const std::array<double, 3>& deviations)
 {
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p)
         if (planes[p][kRowsAround])
-            out[p] = SmoothRow(planes[p], impulses);
+            out[p] = SmoothRow(planes[p], impulses, {}, deviations[p]);
     return out;
 }
 
@@ -323,11 +328,15 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     static constexpr float kParts[3][3] = {{kS3, kS3, kS3}, {kS2, 0, -kS2}, {kS6, -2 * kS6, kS6}};
     // In strong noise the FM clicks of one plane would spread into all three parts,
     // where each plane alone throws them out as not agreeing with its neighbours.
+    std::array<double, 3> deviations{};
     bool quiet = true;
-    for (int p = 0; p < 3; ++p)
-        quiet = quiet && planes[p][kRowsAround] && TypicalDeviation(*planes[p][kRowsAround]) < kJointBelowHz;
+    for (int p = 0; p < 3; ++p) {
+        if (planes[p][kRowsAround])
+            deviations[p] = TypicalDeviation(*planes[p][kRowsAround]);
+        quiet = quiet && planes[p][kRowsAround] && deviations[p] < kJointBelowHz;
+    }
     if (!quiet)
-        return EachAlone(planes, impulses);
+        return EachAlone(planes, impulses, deviations);
     std::array<std::array<ScanRow, 2 * kRowsAround + 1>, 3> parts;
     std::array<RowsAround, 3> partRows{};
     for (std::size_t k = 0; k < partRows[0].size(); ++k) {
@@ -350,7 +359,8 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
     if (!partRows[0][kRowsAround])
         return smoothed;
     for (int c = 0; c < 3; ++c)
-        smoothed[c] = SmoothRow(partRows[c], impulses, c == 0 ? kEdges : kColours);
+        smoothed[c] =
+            SmoothRow(partRows[c], impulses, c == 0 ? kEdges : kColours, TypicalDeviation(*partRows[c][kRowsAround]));
     std::array<std::vector<float>, 3> out;
     for (int p = 0; p < 3; ++p) {
         out[p].assign(smoothed[0].size(), 0);
@@ -370,7 +380,7 @@ std::array<std::vector<float>, 3> SmoothColourRows(const ColourRowsAround& plane
         if (most <= kJointMostRatio * (least + kFloorHz2))
             continue;
         if (alone[0].empty())
-            alone = EachAlone(planes, impulses);
+            alone = EachAlone(planes, impulses, deviations);
         for (int p = 0; p < 3; ++p)
             out[p][i] = alone[p][i];
     }
