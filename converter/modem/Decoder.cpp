@@ -17,7 +17,6 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <numeric>
 
 namespace kt9 {
 
@@ -151,8 +150,8 @@ struct Decoder::Impl {
     void Advance(double usableEnd, bool final);
     void EndPicture();
     double SyncWindow() const;
-    // By scan boundary of `timing`, in the order of the line.
-    std::vector<double> BoundarySharpness(const AirMode& timing, int lines) const;
+    // The mean over the scan boundaries of `timing` of how sharply each stands out.
+    double BoundarySharpness(const AirMode& timing, int lines) const;
     void ChooseTiming(int lines);
     // The steady tone of a step as heard (none for a scan).
     std::optional<SteadyTone> ToneOf(const LineStep& step) const;
@@ -241,7 +240,7 @@ double Decoder::Impl::SyncWindow() const
     return std::min(wide, narrow * (1 + 0.5 * p.missed));
 }
 
-std::vector<double> Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const
+double Decoder::Impl::BoundarySharpness(const AirMode& timing, int lines) const
 {
     // Where one scan ends and the next begins, the tone jumps from the right edge of
     // one colour to the left edge of the next, against how much it moves over the
@@ -269,9 +268,12 @@ std::vector<double> Decoder::Impl::BoundarySharpness(const AirMode& timing, int 
             ++boundary;
         }
     }
+    // Each boundary against its own surroundings, so that one amid strong texture does
+    // not outweigh the others.
+    double sum = 0;
     for (std::size_t i = 0; i < at.size(); ++i)
-        at[i] = around[i] > 0 ? at[i] / around[i] : 0;
-    return at;
+        sum += around[i] > 0 ? at[i] / around[i] : 0;
+    return at.empty() ? 0 : sum / static_cast<double>(at.size());
 }
 
 void Decoder::Impl::ChooseTiming(int lines)
@@ -289,13 +291,9 @@ void Decoder::Impl::ChooseTiming(int lines)
         return;
     if (history.PowersOver(LineStart(0), LineEnd(lines - 1)).SnrDb() < kVariantLeastSnrDb)
         return;
-    auto sharpness = [&](const AirMode& timing) {
-        const std::vector<double> boundaries = BoundarySharpness(timing, lines);
-        return boundaries.empty() ? 0.0 : std::reduce(boundaries.begin(), boundaries.end()) /
-                                                       static_cast<double>(boundaries.size());
-    };
-    const double other = sharpness(*variant);
-    if (other > kVariantLeastSharpness && other > kVariantMargin * std::max(1.0, sharpness(*picture->mode)))
+    const double other = BoundarySharpness(*variant, lines);
+    if (other > kVariantLeastSharpness &&
+        other > kVariantMargin * std::max(1.0, BoundarySharpness(*picture->mode, lines)))
         picture->timing = variant;
 }
 
