@@ -4,7 +4,10 @@
 // mode's own size against what it carries, the resolution card too. Prints Markdown
 // tables; runs on several threads.
 //
-//   bench_kt9quality [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail]
+//   bench_kt9quality [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail] [--digest]
+//
+// --digest adds a checksum of each decoded picture: a change meant to make decoding
+// faster, not different, shows that no pixel of any case moved.
 
 #include "Corpus.h"
 #include "Fixtures.h"
@@ -71,26 +74,43 @@ struct Job {
     double snr;
     const Fading* fading;  // null: white noise only
     double psnr = 0;
+    std::uint32_t digest = 0;  // of the decoded picture's pixels
 };
+
+void Mix(std::uint32_t& h, const unsigned char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        h = (h ^ bytes[i]) * 16777619u;
+}
+
+void Mix(std::uint32_t& h, std::string_view text)
+{
+    Mix(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
 
 // The noise and fades of a case follow from the case alone, so a run of a few
 // modes or of one table meets the same channel as the whole report does.
 unsigned SeedOf(const Job& job, const std::vector<Picture>& pictures)
 {
     std::uint32_t h = 2166136261u;
-    auto mix = [&h](std::string_view text) {
-        for (const char c : text)
-            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    };
-    mix(job.mode->shortName);
-    mix(pictures[job.picture].name);
-    mix(std::to_string(static_cast<int>(job.rate)) + "/" + std::to_string(static_cast<int>(job.snr)));
+    Mix(h, job.mode->shortName);
+    Mix(h, pictures[job.picture].name);
+    Mix(h, std::to_string(static_cast<int>(job.rate)) + "/" + std::to_string(static_cast<int>(job.snr)));
     if (job.fading)
-        mix(job.fading->name);
+        Mix(h, job.fading->name);
     return h;
 }
 
-double Measure(const Job& job, const Picture& picture, unsigned seed)
+std::uint32_t DigestOf(const QImage& picture)
+{
+    std::uint32_t h = 2166136261u;
+    const auto rowBytes = static_cast<std::size_t>(picture.width()) * static_cast<std::size_t>(picture.depth()) / 8;
+    for (int y = 0; y < picture.height(); ++y)
+        Mix(h, picture.constScanLine(y), rowBytes);
+    return h;
+}
+
+void Measure(Job& job, const Picture& picture, unsigned seed)
 {
     const QImage source = SourceFor(picture, *job.mode);
     std::vector<float> audio = test::WithSilence(EncodePicture(source, *job.mode, job.rate), job.rate);
@@ -102,9 +122,10 @@ double Measure(const Job& job, const Picture& picture, unsigned seed)
     }
     const auto got = DecodeSamples(audio, job.rate, nullptr);
     if (!got)
-        return 0;
-    return job.mode->programMode ? test::Psnr(got->grid, source, *job.mode)
-                                 : test::PicturePsnr(got->picture, test::Carried(source, *job.mode));
+        return;
+    job.psnr = job.mode->programMode ? test::Psnr(got->grid, source, *job.mode)
+                                     : test::PicturePsnr(got->picture, test::Carried(source, *job.mode));
+    job.digest = DigestOf(got->picture);
 }
 
 void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int threads)
@@ -114,7 +135,7 @@ void RunAll(std::vector<Job>& jobs, const std::vector<Picture>& pictures, int th
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (std::size_t i; (i = next++) < jobs.size();)
-                jobs[i].psnr = Measure(jobs[i], pictures[jobs[i].picture], SeedOf(jobs[i], pictures));
+                Measure(jobs[i], pictures[jobs[i].picture], SeedOf(jobs[i], pictures));
         });
     for (auto& t : pool)
         t.join();
@@ -167,7 +188,7 @@ int main(int argc, char** argv)
     int threads = 6;
     std::string only;
     QStringList modes;
-    bool detail = false;
+    bool detail = false, digest = false;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (!std::strcmp(argv[i], "--threads") && more)
@@ -178,8 +199,11 @@ int main(int argc, char** argv)
             modes = QString(argv[++i]).split(',');
         else if (!std::strcmp(argv[i], "--detail"))
             detail = true;
+        else if (!std::strcmp(argv[i], "--digest"))
+            digest = true;
         else {
-            std::fprintf(stderr, "usage: %s [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail]\n",
+            std::fprintf(stderr,
+                "usage: %s [--threads N] [--only noise|fading|native] [--modes m1,pd120] [--detail] [--digest]\n",
                 argv[0]);
             return 2;
         }
@@ -269,6 +293,17 @@ int main(int argc, char** argv)
             PrintTable("PSNR (dB) through a fading path by picture, 48000 Hz", fading, fadingSnrs, [&](const Job& j) {
                 return std::string(j.mode->name) + ", " + j.fading->name + ", " + pictures[j.picture].name;
             });
+    }
+    if (digest) {
+        std::uint32_t all = 2166136261u;
+        std::printf("\nDecoded pictures' checksums\n\n| case | checksum |\n|---|---|\n");
+        for (const Job& j : jobs) {
+            std::printf("| %s %s %d Hz %s%s%s | %08x |\n", j.mode->name, pictures[j.picture].name.c_str(),
+                static_cast<int>(j.rate), SnrLabel(j.snr).c_str(), j.fading ? ", " : "", j.fading ? j.fading->name : "",
+                j.digest);
+            Mix(all, reinterpret_cast<const unsigned char*>(&j.digest), sizeof j.digest);
+        }
+        std::printf("\nAll %zu cases: %08x\n", jobs.size(), all);
     }
     return 0;
 }
