@@ -120,26 +120,40 @@ struct Judging {
 constexpr Judging kEdges{kEdgeAgreement, kSideShare, 1};
 constexpr Judging kColours{kAgreement, kSideShare, 1};
 
-// One neighbour's offset over the whole row: its pairs' weights and weighted
-// frequencies added to the sums. A pair's gap takes in the samples before and after
-// both by `side` (the arrays hold one sample more on either side), less `expected`.
-KT9_VECTOR_CLONES void AddPairs(const float* hz, const float* variance, const float* trust, const float* ownHz,
-    const float* ownScale, float along, float agree, float side, float expected, int count, float* sums, float* weights)
+// One neighbour's offset in one of the rows: its samples lined up with the row's
+// (the arrays hold one sample more on either side) and how near along it counts.
+struct Neighbour {
+    const float* hz;
+    const float* variance;
+    const float* trust;
+    float along;
+};
+
+// The row smoothed, eight samples at a time: each pair with every neighbour in turn
+// weighed and the weighted mean of the neighbours' frequencies taken, the sums held
+// in the vector unit rather than carried over the row once per neighbour. A pair's
+// gap takes in the samples before and after both by `side`, less `expected`.
+KT9_VECTOR_CLONES void AddPairs(const Neighbour* neighbours, int neighbourCount, const float* ownHz,
+    const float* ownScale, float agree, float side, float expected, int count, float* out)
 {
-    Eight h, own, scale, v, w, sum, weight, before, ownBefore, after, ownAfter;
     for (int i = 0; i < count; i += 8) {
-        Load(h, hz + i), Load(own, ownHz + i), Load(scale, ownScale + i), Load(v, variance + i);
-        Load(before, hz + i - 1), Load(ownBefore, ownHz + i - 1), Load(after, hz + i + 1),
-            Load(ownAfter, ownHz + i + 1);
-        const Eight gap = h - own, gapBefore = before - ownBefore, gapAfter = after - ownAfter;
-        Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) / (scale + v) - expected;
-        x = (x > 0 ? x : Eight{}) * agree;
-        NegativeExp(x);
-        Load(w, trust + i);
-        w *= along * x;
-        Load(sum, sums + i), Load(weight, weights + i);
-        Store(sums + i, sum + w * h);
-        Store(weights + i, weight + w);
+        Eight own, scale, ownBefore, ownAfter;
+        Load(own, ownHz + i), Load(scale, ownScale + i), Load(ownBefore, ownHz + i - 1), Load(ownAfter, ownHz + i + 1);
+        Eight sum{}, weight{};
+        for (int k = 0; k < neighbourCount; ++k) {
+            const Neighbour& n = neighbours[k];
+            Eight h, v, w, before, after;
+            Load(h, n.hz + i), Load(v, n.variance + i), Load(before, n.hz + i - 1), Load(after, n.hz + i + 1);
+            const Eight gap = h - own, gapBefore = before - ownBefore, gapAfter = after - ownAfter;
+            Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) / (scale + v) - expected;
+            x = (x > 0 ? x : Eight{}) * agree;
+            NegativeExp(x);
+            Load(w, n.trust + i);
+            w *= n.along * x;
+            sum = sum + w * h;
+            weight = weight + w;
+        }
+        Store(out + i, sum / weight);
     }
 }
 
@@ -212,7 +226,7 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
     for (int i = 0; i < eights; ++i)
         ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMargin + i] + kFloorHz2);
 
-    std::vector<float> sums(static_cast<std::size_t>(eights)), weights(static_cast<std::size_t>(eights));
+    std::vector<Neighbour> neighbours;
     for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
         if (!rows[k])
             continue;
@@ -220,13 +234,14 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
         const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
         for (int d = -r; d <= r; ++d) {
             const int at = kMargin + d;
-            AddPairs(other.hz.data() + at, other.variance.data() + at, other.weight.data() + at, ownHz, ownScale.data(),
-                static_cast<float>(gauss(d)), agree, side, expected, eights, sums.data(), weights.data());
+            neighbours.push_back({other.hz.data() + at, other.variance.data() + at, other.weight.data() + at,
+                static_cast<float>(gauss(d))});
         }
     }
-    std::vector<float> out(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        out[i] = sums[i] / weights[i];
+    std::vector<float> out(static_cast<std::size_t>(eights));
+    AddPairs(neighbours.data(), static_cast<int>(neighbours.size()), ownHz, ownScale.data(), agree, side, expected,
+        eights, out.data());
+    out.resize(static_cast<std::size_t>(n));
     // The smoothing tells where the signal is; of the detail it averaged away with the
     // noise, the row as read still holds what stands out of that noise. Not where
     // impulses are to be expected (there the row as read holds what the smoothing threw
