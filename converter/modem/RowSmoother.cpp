@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 
@@ -62,17 +64,51 @@ inline void NegativeExp(Eight& x)
     std::memcpy(&x, &e, sizeof x);
 }
 
+// A float's bits turned so that as unsigned numbers they order floats as their values:
+// the sign bit set on numbers not negative, all bits flipped on negative ones.
+std::uint32_t Ordered(float x)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+float FromOrdered(std::uint32_t bits)
+{
+    return std::bit_cast<float>(bits & 0x80000000u ? bits & 0x7fffffffu : ~bits);
+}
+
+// The row's variance of rank `rank` (0: the least), as a sort would place it, found a
+// byte of its Ordered bits at a time from the highest, by counting the samples that
+// share the bytes found so far by their next byte. Far quicker than a selection by
+// comparing, whose branches a row's noise makes impossible to foresee.
+float VarianceOfRank(const ScanRow& row, std::size_t rank)
+{
+    std::vector<std::uint32_t> left(row.size());  // the samples sharing the bytes found so far
+    for (std::size_t i = 0; i < row.size(); ++i)
+        left[i] = Ordered(row[i].variance);
+    std::uint32_t found = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        std::array<std::uint32_t, 256> count{};
+        for (const std::uint32_t bits : left)
+            ++count[(bits >> shift) & 0xff];
+        std::uint32_t byte = 0;
+        while (rank >= count[byte])
+            rank -= count[byte++];
+        found |= byte << shift;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            left[kept] = left[i];
+            kept += ((left[i] >> shift) & 0xff) == byte;
+        }
+        left.resize(kept);
+    }
+    return FromOrdered(found);
+}
+
 // The noise deviation of most of the row's samples.
 double TypicalDeviation(const ScanRow& row)
 {
-    std::vector<float> v;
-    v.reserve(row.size());
-    for (const ScanSample& s : row)
-        v.push_back(s.variance);
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return std::sqrt(v[v.size() / 2]);
+    return row.empty() ? 0 : std::sqrt(VarianceOfRank(row, row.size() / 2));
 }
 
 // How far along the row to look: more the noisier the row.
