@@ -72,10 +72,7 @@ std::uint32_t Ordered(float x)
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-float FromOrdered(std::uint32_t bits)
-{
-    return std::bit_cast<float>(bits & 0x80000000u ? bits & 0x7fffffffu : ~bits);
-}
+float FromOrdered(std::uint32_t bits) { return std::bit_cast<float>(bits & 0x80000000u ? bits & 0x7fffffffu : ~bits); }
 
 // The row's variance of rank `rank` (0: the least), as a sort would place it, found a
 // byte of its Ordered bits at a time from the highest, by counting the samples that
@@ -106,10 +103,7 @@ float VarianceOfRank(const ScanRow& row, std::size_t rank)
 }
 
 // The noise deviation of most of the row's samples.
-double TypicalDeviation(const ScanRow& row)
-{
-    return row.empty() ? 0 : std::sqrt(VarianceOfRank(row, row.size() / 2));
-}
+double TypicalDeviation(const ScanRow& row) { return row.empty() ? 0 : std::sqrt(VarianceOfRank(row, row.size() / 2)); }
 
 // How far along the row to look: more the noisier the row.
 int Reach(double typicalDeviation)
@@ -128,10 +122,13 @@ struct Lane {
     std::vector<float> hz, variance, weight;
 };
 
-Lane LaneOf(const ScanRow& row, int width, double across)
+// `lane` made the row's (its arrays `width` long); `across`: how near the row counts.
+void FillLane(Lane& lane, const ScanRow& row, int width, double across)
 {
-    Lane lane{std::vector<float>(static_cast<std::size_t>(width)), std::vector<float>(static_cast<std::size_t>(width)),
-        std::vector<float>(static_cast<std::size_t>(width))};
+    const auto size = static_cast<std::size_t>(width);
+    lane.hz.resize(size);
+    lane.variance.assign(size, 0);
+    lane.weight.assign(size, 0);
     for (std::size_t j = 0; j < row.size(); ++j) {
         lane.hz[kMargin + j] = row[j].hz;
         lane.variance[kMargin + j] = row[j].variance;
@@ -142,7 +139,6 @@ Lane LaneOf(const ScanRow& row, int width, double across)
         std::fill(lane.hz.begin(), lane.hz.begin() + kMargin, row.front().hz);
         std::fill(lane.hz.begin() + kMargin + static_cast<std::ptrdiff_t>(row.size()), lane.hz.end(), row.back().hz);
     }
-    return lane;
 }
 
 // How a pair's gap is judged: within `agreement` noise deviations, the samples
@@ -199,17 +195,16 @@ KT9_VECTOR_CLONES void AddPairs(const Neighbour* neighbours, int neighbourCount,
 // keeps itself. Clicking noise is near the FM threshold (the line's SNR) in samples
 // short enough for a click to stand out (their typical deviation): elsewhere the
 // finest line pairs would pass for clicks. An echo's impulses come where the
-// arrivals meet, whatever the noise.
-std::vector<float> References(const RowsAround& rows, double typicalDeviation, int eights, Impulses impulses)
+// arrivals meet, whatever the noise. Written to `out`, as many as the row's samples.
+void References(const RowsAround& rows, double typicalDeviation, Impulses impulses, float* out)
 {
     const ScanRow& row = *rows[kRowsAround];
     const int n = static_cast<int>(row.size());
-    std::vector<float> out(static_cast<std::size_t>(eights));
     for (int i = 0; i < n; ++i)
         out[i] = row[i].hz;
     if (impulses.kind == Impulses::None ||
         (impulses.kind == Impulses::Clicks && typicalDeviation < kClicksAboveHz))
-        return out;
+        return;
     std::vector<float> around;
     for (int i = 0; i < n; ++i) {
         around.clear();
@@ -222,8 +217,16 @@ std::vector<float> References(const RowsAround& rows, double typicalDeviation, i
         if (std::abs(row[i].hz - median) > kClickDeviations * std::sqrt(row[i].variance + kFloorHz2))
             out[i] = median;
     }
-    return out;
 }
+
+// A row's working arrays, kept from one row to the next by each thread (a picture's
+// rows are as long as each other), so that smoothing a row allocates only its result.
+struct Workspace {
+    std::array<Lane, 2 * kRowsAround + 1> lanes;
+    std::vector<float> ownHz, ownScale;
+    std::vector<Neighbour> neighbours;
+};
+thread_local Workspace workspace;
 
 }  // namespace
 
@@ -247,36 +250,34 @@ std::vector<float> SmoothRow(const RowsAround& rows, Impulses impulses, Judging 
 
     const int eights = (n + 7) / 8 * 8;
     const int width = eights + 2 * kMargin;
-    std::array<Lane, 2 * kRowsAround + 1> lanes;
+    Workspace& work = workspace;
     for (std::size_t k = 0; k < rows.size(); ++k)
         if (rows[k])
-            lanes[k] = LaneOf(*rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
-    const std::vector<float> references = References(rows, typicalDeviation, eights, impulses);
+            FillLane(work.lanes[k], *rows[k], width, gauss(static_cast<int>(k) - kRowsAround));
     // Padded as the lanes are, the ends repeated, so that a pair's neighbours compare too.
-    std::vector<float> paddedReferences(static_cast<std::size_t>(width));
-    std::copy(references.begin(), references.begin() + n, paddedReferences.begin() + kMargin);
-    std::fill(paddedReferences.begin(), paddedReferences.begin() + kMargin, references[0]);
-    std::fill(paddedReferences.begin() + kMargin + n, paddedReferences.end(), references[n - 1]);
-    const float* ownHz = paddedReferences.data() + kMargin;
-    std::vector<float> ownScale(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
+    work.ownHz.resize(static_cast<std::size_t>(width));
+    References(rows, typicalDeviation, impulses, work.ownHz.data() + kMargin);
+    std::fill(work.ownHz.begin(), work.ownHz.begin() + kMargin, work.ownHz[kMargin]);
+    std::fill(work.ownHz.begin() + kMargin + n, work.ownHz.end(), work.ownHz[kMargin + n - 1]);
+    work.ownScale.resize(static_cast<std::size_t>(eights));  // the sample's own part of a pair's scale
     for (int i = 0; i < eights; ++i)
-        ownScale[i] = static_cast<float>(lanes[kRowsAround].variance[kMargin + i] + kFloorHz2);
+        work.ownScale[i] = static_cast<float>(work.lanes[kRowsAround].variance[kMargin + i] + kFloorHz2);
 
-    std::vector<Neighbour> neighbours;
+    work.neighbours.clear();
     for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
         if (!rows[k])
             continue;
-        const Lane& other = lanes[k];
+        const Lane& other = work.lanes[k];
         const int r = k == kRowsAround ? reach : std::min(reach, kReachAcross);
         for (int d = -r; d <= r; ++d) {
             const int at = kMargin + d;
-            neighbours.push_back({other.hz.data() + at, other.variance.data() + at, other.weight.data() + at,
+            work.neighbours.push_back({other.hz.data() + at, other.variance.data() + at, other.weight.data() + at,
                 static_cast<float>(gauss(d))});
         }
     }
     std::vector<float> out(static_cast<std::size_t>(eights));
-    AddPairs(neighbours.data(), static_cast<int>(neighbours.size()), ownHz, ownScale.data(), agree, side, expected,
-        eights, out.data());
+    AddPairs(work.neighbours.data(), static_cast<int>(work.neighbours.size()), work.ownHz.data() + kMargin,
+        work.ownScale.data(), agree, side, expected, eights, out.data());
     out.resize(static_cast<std::size_t>(n));
     // The smoothing tells where the signal is; of the detail it averaged away with the
     // noise, the row as read still holds what stands out of that noise. Not where
@@ -326,17 +327,21 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
     const ScanRow& ownNarrow = *narrow[kRowsAround];
     const int n = static_cast<int>(ownNarrow.size());
     const int eights = (n + 7) / 8 * 8;
+    // Kept from one row to the next by each thread, as SmoothRow's.
+    thread_local struct {
+        std::vector<float> difference, noise, own, ownNoise, weights, sums, squares;
+    } work;
     // Each row's difference of the readings and its noise (the larger of the two), the
     // samples past the row's end of no weight (and of a noise that divides).
     const auto size = static_cast<std::size_t>(eights);
-    std::vector<float> difference(size), noise(size, 1), own(size), ownNoise(size, 1);
-    std::vector<float> weights(size), sums(size), squares(size);
-    const auto take = [n, &difference, &noise](const ScanRow& a, const ScanRow& b) {
+    work.difference.assign(size, 0), work.noise.assign(size, 1);
+    work.weights.assign(size, 0), work.sums.assign(size, 0), work.squares.assign(size, 0);
+    const auto take = [n](const ScanRow& a, const ScanRow& b) {
         for (int i = 0; i < n; ++i)
-            difference[i] = b[i].hz - a[i].hz, noise[i] = std::max(b[i].variance, a[i].variance);
+            work.difference[i] = b[i].hz - a[i].hz, work.noise[i] = std::max(b[i].variance, a[i].variance);
     };
     take(ownNarrow, *wide[kRowsAround]);
-    own = difference, ownNoise = noise;
+    work.own = work.difference, work.ownNoise = work.noise;
     // Each row's difference weighed by how far the noise lets it be trusted, and only
     // as far as it agrees with the middle row's.
     for (int k = 0; k < static_cast<int>(narrow.size()); ++k) {
@@ -344,15 +349,16 @@ ScanRow WithDetailAcross(const RowsAround& narrow, const RowsAround& wide)
             continue;
         take(*narrow[k], *wide[k]);
         const int d = k - kRowsAround;
-        AddDetailRow(difference.data(), noise.data(), own.data(), ownNoise.data(), 0.5f * static_cast<float>(d * d),
-            eights, weights.data(), sums.data(), squares.data());
+        AddDetailRow(work.difference.data(), work.noise.data(), work.own.data(), work.ownNoise.data(),
+            0.5f * static_cast<float>(d * d), eights, work.weights.data(), work.sums.data(), work.squares.data());
     }
     ScanRow out(ownNarrow.size());
     for (int i = 0; i < n; ++i) {
         const ScanSample& s = ownNarrow[i];
         // The mean difference's noise, though never below the receive band's.
-        const double variance = std::max<double>(squares[i] / (weights[i] * weights[i]), s.variance);
-        out[i] = WithDetail(s, {static_cast<float>(s.hz + sums[i] / weights[i]), static_cast<float>(variance)});
+        const double variance = std::max<double>(work.squares[i] / (work.weights[i] * work.weights[i]), s.variance);
+        out[i] =
+            WithDetail(s, {static_cast<float>(s.hz + work.sums[i] / work.weights[i]), static_cast<float>(variance)});
     }
     return out;
 }

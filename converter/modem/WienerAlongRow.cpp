@@ -118,25 +118,32 @@ std::vector<float> WienerAlongRow(const ScanRow& read, const std::vector<float>&
     constexpr int kPad = kStretch - 1;
     const int starts = (n + kPad + 7) / 8 * 8;
     const int width = starts + kStretch + 8;
-    std::vector<float> own(static_cast<std::size_t>(width)), pilot(own.size()), variance(own.size());
+    // Kept from one row to the next by each thread (a picture's rows are as long as
+    // each other), so that a row allocates only its result.
+    thread_local struct {
+        std::vector<float> own, pilot, variance, cosines, pilots, noise, sums, weights;
+    } work;
+    const auto size = static_cast<std::size_t>(width);
+    work.own.resize(size), work.pilot.resize(size), work.variance.resize(size);
     for (int j = 0; j < width; ++j) {
         const int i = std::clamp(j - kPad, 0, n - 1);
-        own[j] = read[i].hz, pilot[j] = smoothed[i], variance[j] = read[i].variance;
+        work.own[j] = read[i].hz, work.pilot[j] = smoothed[i], work.variance[j] = read[i].variance;
     }
-    std::vector<float> cosines(static_cast<std::size_t>(kStretch * starts)), pilots(cosines.size()),
-        noise(static_cast<std::size_t>(starts));
+    work.cosines.resize(static_cast<std::size_t>(kStretch * starts)), work.pilots.resize(work.cosines.size());
+    work.noise.resize(static_cast<std::size_t>(starts));
     std::array<double, kStretch> gaps{};
     double noiseSum = 0;
-    TakeApart(own.data(), pilot.data(), variance.data(), starts, cosines.data(), pilots.data(), noise.data(),
-        gaps.data(), &noiseSum);
+    TakeApart(work.own.data(), work.pilot.data(), work.variance.data(), starts, work.cosines.data(), work.pilots.data(),
+        work.noise.data(), gaps.data(), &noiseSum);
     std::array<float, kStretch> shares{};
     for (int k = 0; k < kStretch; ++k)
         shares[k] = static_cast<float>(gaps[k] / (noiseSum + kLeastNoise));
-    std::vector<float> sums(own.size()), weights(own.size());
-    PutTogether(cosines.data(), pilots.data(), noise.data(), shares.data(), starts, sums.data(), weights.data());
+    work.sums.assign(size, 0), work.weights.assign(size, 0);
+    PutTogether(work.cosines.data(), work.pilots.data(), work.noise.data(), shares.data(), starts, work.sums.data(),
+        work.weights.data());
     std::vector<float> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        out[i] = sums[i + kPad] / weights[i + kPad];
+        out[i] = work.sums[i + kPad] / work.weights[i + kPad];
     return out;
 }
 
