@@ -74,32 +74,37 @@ std::uint32_t Ordered(float x)
 
 float FromOrdered(std::uint32_t bits) { return std::bit_cast<float>(bits & 0x80000000u ? bits & 0x7fffffffu : ~bits); }
 
-// The row's variance of rank `rank` (0: the least), as a sort would place it, found a
-// byte of its Ordered bits at a time from the highest, by counting the samples that
-// share the bytes found so far by their next byte. Far quicker than a selection by
-// comparing, whose branches a row's noise makes impossible to foresee.
+// The row's variance of rank `rank` (0: the least), as a sort would place it. The
+// variances still in question share their Ordered bits above the highest bit where
+// the least and the greatest of them differ; counted by the eight bits from there
+// down, those of the count that holds the rank stay in question, until all left are
+// equal. Far quicker than selecting by comparisons, whose branches a row's noise
+// makes impossible to foresee.
 float VarianceOfRank(const ScanRow& row, std::size_t rank)
 {
-    std::vector<std::uint32_t> left(row.size());  // the samples sharing the bytes found so far
+    std::vector<std::uint32_t> left(row.size());
     for (std::size_t i = 0; i < row.size(); ++i)
         left[i] = Ordered(row[i].variance);
-    std::uint32_t found = 0;
-    for (int shift = 24; shift >= 0; shift -= 8) {
+    for (;;) {
+        std::uint32_t least = left[0], greatest = left[0];
+        for (const std::uint32_t bits : left)
+            least = std::min(least, bits), greatest = std::max(greatest, bits);
+        if (least == greatest)
+            return FromOrdered(least);
+        const int shift = std::max(0, static_cast<int>(std::bit_width(least ^ greatest)) - 8);
         std::array<std::uint32_t, 256> count{};
         for (const std::uint32_t bits : left)
             ++count[(bits >> shift) & 0xff];
-        std::uint32_t byte = 0;
-        while (rank >= count[byte])
-            rank -= count[byte++];
-        found |= byte << shift;
+        std::uint32_t part = 0;
+        while (rank >= count[part])
+            rank -= count[part++];
         std::size_t kept = 0;
         for (std::size_t i = 0; i < left.size(); ++i) {
             left[kept] = left[i];
-            kept += ((left[i] >> shift) & 0xff) == byte;
+            kept += ((left[i] >> shift) & 0xff) == part;
         }
         left.resize(kept);
     }
-    return FromOrdered(found);
 }
 
 // The noise deviation of most of the row's samples.
