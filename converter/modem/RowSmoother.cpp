@@ -179,10 +179,17 @@ KT9_VECTOR_CLONES void AddPairs(const Neighbour* neighbours, int neighbourCount,
         Eight sum{}, weight{};
         for (int k = 0; k < neighbourCount; ++k) {
             const Neighbour& n = neighbours[k];
-            Eight h, v, w, before, after;
-            Load(h, n.hz + i), Load(v, n.variance + i), Load(before, n.hz + i - 1), Load(after, n.hz + i + 1);
-            const Eight gap = h - own, gapBefore = before - ownBefore, gapAfter = after - ownAfter;
-            Eight x = (gap * gap + side * (gapBefore * gapBefore + gapAfter * gapAfter)) / (scale + v) - expected;
+            Eight h, v, w;
+            Load(h, n.hz + i), Load(v, n.variance + i);
+            const Eight gap = h - own;
+            Eight sides{};  // where they do not count, they would add exactly nothing
+            if (side != 0) {
+                Eight before, after;
+                Load(before, n.hz + i - 1), Load(after, n.hz + i + 1);
+                const Eight gapBefore = before - ownBefore, gapAfter = after - ownAfter;
+                sides = side * (gapBefore * gapBefore + gapAfter * gapAfter);
+            }
+            Eight x = (gap * gap + sides) / (scale + v) - expected;
             x = (x > 0 ? x : Eight{}) * agree;
             NegativeExp(x);
             Load(w, n.trust + i);
