@@ -58,15 +58,18 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         std::sort(pieces.begin(), pieces.end());
         return pieces[1];
     };
-    const double start = bitHz(0), stop = bitHz(9);
-
+    // The cheap tests first: most places fail the first of them.
     const double leader = hz(leadA, leadB);
     const double mistuning = leader - kLeaderHz;
     if (std::abs(mistuning) > kMaxMistuningHz)
         return std::nullopt;
     const double syncHz = kSyncHz + mistuning;
     auto isSync = [&](double tone) { return std::abs(tone - syncHz) <= kSyncToleranceHz; };
-    if (!isSync(start) || !isSync(stop) || !isSync(middlePieceHz(0)) || !isSync(middlePieceHz(9)))
+    const double start = bitHz(0);
+    if (!isSync(start))
+        return std::nullopt;
+    const double stop = bitHz(9);
+    if (!isSync(stop) || !isSync(middlePieceHz(0)) || !isSync(middlePieceHz(9)))
         return std::nullopt;
     double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
     if (coarse)
