@@ -75,6 +75,18 @@ KT9_VECTOR_CLONES void WeighGroupTwice(
     Load(v, im + 24), Store(im + 24, v + b3);
 }
 
+// out += i z for the sixteen complex numbers z of `byImag`: i(x + iy) = -y + ix.
+KT9_VECTOR_CLONES void AddTimesI(const float* byImag, float* out)
+{
+    const Eight sign = {-1, 1, -1, 1, -1, 1, -1, 1};
+    for (std::size_t f = 0; f < 2 * kGroup; f += 8) {
+        Eight z, v;
+        Load(z, byImag + f), Load(v, out + f);
+        const Eight swapped = __builtin_shuffle(z, EightInts{1, 0, 3, 2, 5, 4, 7, 6});
+        Store(out + f, v + swapped * sign);
+    }
+}
+
 }  // namespace
 
 Decimator::Decimator(const std::vector<std::complex<float>>& taps, std::size_t factor) : factor_(factor)
@@ -136,14 +148,10 @@ void ComplexFir::FilterGroup(const float* oldest, float* out) const
         WeighGroup(oldest, 2, real_.data(), real_.size(), out);
         return;
     }
-    // (x + iy)(a + ib) = (xa - yb) + i(ya + xb): the imaginary taps' sums, their parts
-    // swapped, the real part's taken away.
+    // (x + iy)(a + ib) = (xa - yb) + i(ya + xb): the sums by the imaginary taps, times i.
     float byImag[2 * kGroup] = {};
     WeighGroupTwice(oldest, 2, real_.data(), imag_.data(), real_.size(), out, byImag);
-    for (std::size_t f = 0; f < 2 * kGroup; f += 2) {
-        out[f] -= byImag[f + 1];
-        out[f + 1] += byImag[f];
-    }
+    AddTimesI(byImag, out);
 }
 
 void ComplexFir::Filter(const std::complex<float>* oldest, std::size_t count, std::complex<float>* out)
