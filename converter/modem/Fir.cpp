@@ -82,7 +82,7 @@ KT9_VECTOR_CLONES void AddTimesI(const float* byImag, float* out)
     for (std::size_t f = 0; f < 2 * kGroup; f += 8) {
         Eight z, v;
         Load(z, byImag + f), Load(v, out + f);
-        const Eight swapped = __builtin_shuffle(z, EightInts{1, 0, 3, 2, 5, 4, 7, 6});
+        const Eight swapped = __builtin_shufflevector(z, z, 1, 0, 3, 2, 5, 4, 7, 6);
         Store(out + f, v + swapped * sign);
     }
 }
