@@ -62,6 +62,51 @@ template <typename T> T OutOfNoise(T d, T variance) { return d * d / (d * d + va
 // A difference of phases within one turn either way.
 double Wrapped(double radians) { return std::remainder(radians, 2 * std::numbers::pi); }
 
+// Reads one stream's samples of a scan in turn. A sample's end is, mostly to the last
+// bit, the next one's start: the running sum of products there is then looked up once.
+class SampleReader {
+public:
+    SampleReader(const SignalHistory& source, double noise, bool longLag)
+        : source_(source), noise_(noise), longLag_(longLag), scale_(source.HzPerRadian(longLag)),
+          // Measured on white noise: the long-lag products' error is about three times what
+          // independent noise samples would leave, as the narrow band's noise is correlated.
+          spread_(scale_ * scale_ * (longLag ? 3.0 * source.Lag() : 1) * noise)
+    {
+    }
+
+    // The sample [a, b); `phases`, in the wide stream: the phase at a and at b.
+    ScanSample operator()(double a, double b, const double* phases)
+    {
+        const double step = b - a;
+        const std::complex<double> toA = ProductsTo(a);
+        const std::complex<double> p = source_.ProductsBetween(toA, ProductsTo(b), a, b, noise_, longLag_);
+        // The angle's error: the noise over the signal power, over the products summed.
+        const double variance = spread_ / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
+        // The wide stream is read by its phase advance: exact where the sum of products
+        // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
+        const double angle = phases ? source_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
+        return {static_cast<float>(angle * scale_), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+    }
+
+private:
+    std::complex<double> ProductsTo(double x)
+    {
+        if (x != lastX_) {
+            lastX_ = x;
+            lastSum_ = source_.ProductsTo(x, longLag_);
+        }
+        return lastSum_;
+    }
+
+    const SignalHistory& source_;
+    double noise_;
+    bool longLag_;
+    double scale_;
+    double spread_;  // the noise's share of a sample's variance, over its products' size and length
+    double lastX_ = std::numeric_limits<double>::quiet_NaN();
+    std::complex<double> lastSum_;
+};
+
 }  // namespace
 
 void ScanDemodulator::MeasureNoise(double a, double b)
@@ -92,31 +137,6 @@ ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide)
     const double g = std::max(0.0, 1 - kDetailDeviations * kDetailDeviations * wideVariance / (d * d + 1e-9));
     return {static_cast<float>(narrow.hz + g * d),
         static_cast<float>(narrow.variance + g * g * (wideVariance - narrow.variance))};
-}
-
-ScanSample ScanDemodulator::ReadSample(
-    const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const
-{
-    const double step = b - a;
-    const double scale = source.HzPerRadian(longLag);
-    // Measured on white noise: the long-lag products' error is about three times what
-    // independent noise samples would leave, as the narrow band's noise is correlated.
-    const double lag = longLag ? 3.0 * source.Lag() : 1;
-    const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
-    // The angle's error: the noise over the signal power, over the products summed.
-    const double variance = scale * scale * lag * noise / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
-    // The wide stream is read by its phase advance: exact where the sum of products
-    // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
-    const double angle = phases ? source.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
-    return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
-}
-
-std::vector<double> ScanDemodulator::DetailPhases(const SignalHistory& detail, double t0, double step, int count) const
-{
-    std::vector<double> phases(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        phases[static_cast<std::size_t>(i)] = Angle(detail.ValueOf(t0 + i * step));
-    return phases;
 }
 
 std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::ToneAt(const SteadyTone* tone, double edge, double side) const
@@ -166,23 +186,29 @@ ScanRow ScanDemodulator::Read(
     if (detail && (static_cast<double>(detail_->Begin()) > t0 - kDetailAroundSamples ||
                       static_cast<double>(detail_->End()) < t1 + kDetailAroundSamples))
         detail_ = &detailStream_.Over(wide_, t0, t1);
-    const std::vector<double> phases = detail ? DetailPhases(*detail_, t0, step, count + 1) : std::vector<double>();
     if (readings) {
         readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
         readings->wide.assign(detail ? row.size() : 0, ScanSample{});
     }
+    SampleReader narrow(narrow_, noise_, false), narrowLong(narrow_, noise_, true);
+    SampleReader wide(detail ? *detail_ : wide_, detailNoise_, false);
+    // The detail stream's phases at the samples' boundaries, the one at a sample's end
+    // kept for the next.
+    auto phaseAt = [&](int k) { return Angle(detail_->ValueOf(t0 + k * step)); };
+    double phases[2] = {detail ? phaseAt(0) : 0, 0};
     for (int i = 0; i < count; ++i) {
         const double a = t0 + i * step, b = a + step;
-        const ScanSample narrow =
-            ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
+        const bool useLong = longLag_ && a - reach >= t0 && b + reach <= t1;
+        const ScanSample n = useLong ? narrowLong(a, b, nullptr) : narrow(a, b, nullptr);
         if (detail) {
-            const ScanSample wide =
-                ReadSample(*detail_, detailNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
-            row[i] = WithDetail(narrow, wide);
+            phases[1] = phaseAt(i + 1);
+            const ScanSample w = wide(a, b, phases);
+            phases[0] = phases[1];
+            row[i] = WithDetail(n, w);
             if (readings)
-                readings->narrow[i] = narrow, readings->wide[i] = wide;
+                readings->narrow[i] = n, readings->wide[i] = w;
         } else {
-            row[i] = narrow;
+            row[i] = n;
         }
     }
     return row;
@@ -240,9 +266,10 @@ ScanRow ScanDemodulator::ReadSharp(
     if (exactLast)
         phases[static_cast<std::size_t>(end)] = *last->phase;
     ScanRow row(static_cast<std::size_t>(total));
+    SampleReader read(wide_, noise_, false);
     for (int k = 0; k < total; ++k)
-        row[static_cast<std::size_t>(k)] = ReadSample(
-            wide_, noise_, from + k * step, from + (k + 1) * step, false, &phases[static_cast<std::size_t>(k)]);
+        row[static_cast<std::size_t>(k)] =
+            read(from + k * step, from + (k + 1) * step, &phases[static_cast<std::size_t>(k)]);
     // The samples wholly inside a tone beyond an end, which keep its pitch.
     int toneBefore = 0, toneAfter = 0;
     if (first) {

@@ -84,11 +84,6 @@ public:
         DetailReadings* readings = nullptr) const;
 
 private:
-    // `phases`, in the wide stream: the phase at a and at b.
-    ScanSample ReadSample(
-        const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
-    // The detail stream's phase at t0, t0 + step, ... (`count` of them).
-    std::vector<double> DetailPhases(const SignalHistory& detail, double t0, double step, int count) const;
     // The wide stream's reading of a scan, its phases exact.
     ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
     struct EdgeTone {
