@@ -136,6 +136,7 @@ double SignalHistory::SteadyNoise(double a, double b) const
     constexpr double kBlockMs = 8;  // short against a fade, long enough for the moments
     const double block = Samples(kBlockMs);
     std::vector<double> noise;
+    noise.reserve(static_cast<std::size_t>(std::max(0.0, (b - a) / block)) + 1);  // grown once
     Moments start = MomentsAt(a);
     for (double t = a; t + block <= b; t += block) {
         const Moments end = MomentsAt(t + block);
