@@ -74,18 +74,24 @@ public:
     {
     }
 
-    // The sample [a, b); `phases`, in the wide stream: the phase at a and at b.
-    ScanSample operator()(double a, double b, const double* phases)
+    // The products over [a, b), the noise's share taken out.
+    std::complex<double> Products(double a, double b)
+    {
+        const std::complex<double> toA = ProductsTo(a);
+        return source_.ProductsBetween(toA, ProductsTo(b), a, b, noise_, longLag_);
+    }
+
+    // The sample [a, b) from its products `p` and their angle; `phases`, in the wide
+    // stream: the phase at a and at b.
+    ScanSample Sample(double a, double b, std::complex<double> p, double angle, const double* phases) const
     {
         const double step = b - a;
-        const std::complex<double> toA = ProductsTo(a);
-        const std::complex<double> p = source_.ProductsBetween(toA, ProductsTo(b), a, b, noise_, longLag_);
         // The angle's error: the noise over the signal power, over the products summed.
         const double variance = spread_ / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
         // The wide stream is read by its phase advance: exact where the sum of products
         // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
-        const double angle = phases ? source_.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
-        return {static_cast<float>(angle * scale_), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+        const double hz = phases ? source_.PhaseAdvance(a, b, phases[0], phases[1], angle) / step : angle;
+        return {static_cast<float>(hz * scale_), static_cast<float>(std::min(variance, kMostVarianceHz2))};
     }
 
 private:
@@ -190,25 +196,37 @@ ScanRow ScanDemodulator::Read(
         readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
         readings->wide.assign(detail ? row.size() : 0, ScanSample{});
     }
+    // The angles of the products and the detail stream's phases at the samples'
+    // boundaries, taken together: first the values, then their angles, then the samples.
     SampleReader narrow(narrow_, noise_, false), narrowLong(narrow_, noise_, true);
     SampleReader wide(detail ? *detail_ : wide_, detailNoise_, false);
-    // The detail stream's phases at the samples' boundaries, the one at a sample's end
-    // kept for the next.
-    auto phaseAt = [&](int k) { return Angle(detail_->ValueOf(t0 + k * step)); };
-    double phases[2] = {detail ? phaseAt(0) : 0, 0};
-    for (int i = 0; i < count; ++i) {
-        const double a = t0 + i * step, b = a + step;
-        const bool useLong = longLag_ && a - reach >= t0 && b + reach <= t1;
-        const ScanSample n = useLong ? narrowLong(a, b, nullptr) : narrow(a, b, nullptr);
+    const auto n = static_cast<std::size_t>(count);
+    const std::size_t wideAt = n, phasesAt = 2 * n;
+    angles_.Resize(detail ? 3 * n + 1 : n);
+    auto narrowOf = [&](double a, double b) -> SampleReader& {
+        return longLag_ && a - reach >= t0 && b + reach <= t1 ? narrowLong : narrow;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = t0 + static_cast<double>(i) * step, b = a + step;
+        angles_.Put(i, narrowOf(a, b).Products(a, b));
+        if (detail)
+            angles_.Put(wideAt + i, wide.Products(a, b));
+    }
+    if (detail)
+        for (std::size_t k = 0; k <= n; ++k)
+            angles_.Put(phasesAt + k, detail_->ValueOf(t0 + static_cast<double>(k) * step));
+    angles_.Take();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = t0 + static_cast<double>(i) * step, b = a + step;
+        const ScanSample s = narrowOf(a, b).Sample(a, b, angles_.Value(i), angles_[i], nullptr);
         if (detail) {
-            phases[1] = phaseAt(i + 1);
-            const ScanSample w = wide(a, b, phases);
-            phases[0] = phases[1];
-            row[i] = WithDetail(n, w);
+            const ScanSample w =
+                wide.Sample(a, b, angles_.Value(wideAt + i), angles_[wideAt + i], angles_.Angles() + phasesAt + i);
+            row[i] = WithDetail(s, w);
             if (readings)
-                readings->narrow[i] = n, readings->wide[i] = w;
+                readings->narrow[i] = s, readings->wide[i] = w;
         } else {
-            row[i] = n;
+            row[i] = s;
         }
     }
     return row;
@@ -253,23 +271,30 @@ ScanRow ScanDemodulator::ReadSharp(
     const int extra = 1 + static_cast<int>(std::ceil(reach / step));
     const int total = count + 2 * extra, begin = extra, end = extra + count;
     const double from = t0 - extra * step;
-    std::vector<double> phases(static_cast<std::size_t>(total + 1));
-    values_.resize(phases.size());
-    for (int k = 0; k <= total; ++k) {
-        values_[static_cast<std::size_t>(k)] = wide_.ValueOf(from + k * step);
-        phases[static_cast<std::size_t>(k)] = Angle(values_[static_cast<std::size_t>(k)]);
+    // The products of the samples and the values at their boundaries, then all their
+    // angles together.
+    const auto n = static_cast<std::size_t>(total), valuesAt = n;
+    SampleReader read(wide_, noise_, false);
+    angles_.Resize(2 * n + 1);
+    values_.resize(n + 1);
+    for (std::size_t k = 0; k < n; ++k)
+        angles_.Put(k, read.Products(from + static_cast<double>(k) * step, from + static_cast<double>(k + 1) * step));
+    for (std::size_t k = 0; k <= n; ++k) {
+        values_[k] = wide_.ValueOf(from + static_cast<double>(k) * step);
+        angles_.Put(valuesAt + k, values_[k]);
     }
+    angles_.Take();
+    std::vector<double> phases(angles_.Angles() + valuesAt, angles_.Angles() + valuesAt + n + 1);
     const std::optional<EdgeTone> first = ToneAt(before, t0, -1), last = ToneAt(after, t0 + count * step, 1);
     const bool exactFirst = first && first->phase, exactLast = last && last->phase;
     if (exactFirst)
         phases[static_cast<std::size_t>(begin)] = *first->phase;
     if (exactLast)
         phases[static_cast<std::size_t>(end)] = *last->phase;
-    ScanRow row(static_cast<std::size_t>(total));
-    SampleReader read(wide_, noise_, false);
-    for (int k = 0; k < total; ++k)
-        row[static_cast<std::size_t>(k)] =
-            read(from + k * step, from + (k + 1) * step, &phases[static_cast<std::size_t>(k)]);
+    ScanRow row(n);
+    for (std::size_t k = 0; k < n; ++k)
+        row[k] = read.Sample(from + static_cast<double>(k) * step, from + static_cast<double>(k + 1) * step,
+            angles_.Value(k), angles_[k], &phases[k]);
     // The samples wholly inside a tone beyond an end, which keep its pitch.
     int toneBefore = 0, toneAfter = 0;
     if (first) {

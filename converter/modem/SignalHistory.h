@@ -17,11 +17,9 @@
 // on a cubic through four of them (the sums of products, taken linearly between
 // samples, blur a jump of the tone that falls inside one).
 
-#include "modem/Angle.h"
 #include "modem/LargePages.h"
 
 #include <algorithm>
-
 #include <array>
 #include <cmath>
 #include <complex>
@@ -109,10 +107,10 @@ public:
     // the phase at x).
     std::complex<double> ValueOf(double x) const;
     // The phase advance over [a, b) from the phases at its ends (ValueOf, or a steady
-    // tone's phase run on to the end), in radians; `products` (CentredProducts over the
-    // same stretch) settles the whole turns, so that a noise click that slips the phase
-    // by a turn costs nothing.
-    double PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const;
+    // tone's phase run on to the end), in radians; `productsAngle` (the angle of
+    // CentredProducts over the same stretch) settles the whole turns, so that a noise
+    // click that slips the phase by a turn costs nothing.
+    double PhaseAdvance(double a, double b, double phaseA, double phaseB, double productsAngle) const;
 
 private:
     // The running sums up to a sample, side by side: a stretch reads them at its two ends.
@@ -187,11 +185,10 @@ inline std::complex<double> SignalHistory::ValueOf(double x) const
     return sum;
 }
 
-inline double SignalHistory::PhaseAdvance(
-    double a, double b, double phaseA, double phaseB, std::complex<double> products) const
+inline double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, double productsAngle) const
 {
     const double advance = phaseB - phaseA;
-    const double roughly = Angle(products) * (b - a);
+    const double roughly = productsAngle * (b - a);
     constexpr double kTurn = 2 * std::numbers::pi;
     return advance - kTurn * std::nearbyint((advance - roughly) / kTurn);
 }
