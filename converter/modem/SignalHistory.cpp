@@ -4,20 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 
 namespace kt9 {
-
-namespace {
-
-// a * conj(b), written out: the library's product checks for infinities on every call.
-std::complex<double> TimesConjugate(std::complex<float> a, std::complex<float> b)
-{
-    const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
-    return {ar * br + ai * bi, ai * br - ar * bi};
-}
-
-}  // namespace
 
 double Powers::SnrDb() const
 {
@@ -53,6 +44,24 @@ void SignalHistory::Reserve(std::size_t samples)
     z_.reserve(samples);
 }
 
+namespace {
+
+// Two doubles side by side (SSE2, which every x86-64 has and which has no fused
+// multiply-add: each product and sum is rounded as the plain expression would be).
+typedef double Two __attribute__((vector_size(16)));
+
+Two Widened(std::complex<float> z) { return Two{z.real(), z.imag()}; }
+
+// a * conj(b) for a and b widened from floats: their products are exact in doubles,
+// so this is the plain product to the last bit.
+Two TimesConjugate(Two a, Two b)
+{
+    const Two straight = a * b, crossed = a * Two{b[1], b[0]};
+    return Two{straight[0], crossed[1]} + Two{straight[1], -crossed[0]};
+}
+
+}  // namespace
+
 void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
 {
     // The last Lag() samples before the block, oldest first, then the block: each
@@ -66,17 +75,26 @@ void SignalHistory::Append(const std::complex<float>* z, std::size_t count)
         window_.insert(window_.end(), z, z + count);
     }
     const std::complex<float>* w = kept < lag ? window_.data() : z_.data() + (kept - lag);  // w[lag + i] is z[i]
-    // Added one by one rather than resized and then written: resizing would zero them
-    // first, as many writes to memory again.
-    Sums s = sums_.back();
+    // The sums side by side in pairs (products, long-lag products, |z|^2 and |z|^4),
+    // each pair's running sum one vector addition a sample.
+    static_assert(sizeof(Sums) == 3 * sizeof(Two) && offsetof(Sums, p4) == offsetof(Sums, p2) + sizeof(double));
+    Two products, longProducts, powers;
+    std::memcpy(&products, &sums_.back().q, sizeof products);
+    std::memcpy(&longProducts, &sums_.back().qLong, sizeof longProducts);
+    std::memcpy(&powers, &sums_.back().p2, sizeof powers);
+    const std::size_t first = sums_.size();
+    sums_.resize(first + count);
+    Sums* out = sums_.data() + first;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::complex<float> now = w[lag + i];
-        const double m = std::norm(std::complex<double>(now));
-        s.q += TimesConjugate(now, w[lag + i - 1]);
-        s.qLong += TimesConjugate(now, w[i]);
-        s.p2 += m;
-        s.p4 += m * m;
-        sums_.push_back(s);
+        const Two now = Widened(w[lag + i]);
+        const Two squares = now * now;
+        const double m = squares[0] + squares[1];
+        products += TimesConjugate(now, Widened(w[lag + i - 1]));
+        longProducts += TimesConjugate(now, Widened(w[i]));
+        powers += Two{m, m * m};
+        std::memcpy(static_cast<void*>(&out[i].q), &products, sizeof products);
+        std::memcpy(static_cast<void*>(&out[i].qLong), &longProducts, sizeof longProducts);
+        std::memcpy(static_cast<void*>(&out[i].p2), &powers, sizeof powers);
     }
     std::copy(w + count, w + count + lag, recent_.begin());
 }
