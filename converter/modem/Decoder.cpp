@@ -653,6 +653,7 @@ void Decoder::Impl::Trim()
     double from = static_cast<double>(history.End() - keep);
     if (picture)
         from = std::min(from, LineStart(picture->nextLine) - MsToSamples(100));
+    vis.BeforeForget();
     history.Forget(static_cast<std::int64_t>(from));
     pictureHistory.Forget(static_cast<std::int64_t>(from));
 }

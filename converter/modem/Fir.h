@@ -11,7 +11,7 @@ namespace kt9 {
 
 // Complex taps over real samples, keeping every `factor`-th output: the first stage,
 // which mixes down and decimates in one (the mixing is taken into the taps). The input
-// is split by phase, so that sixteen outputs side by side read neighbouring samples.
+// is split by phase, so that thirty-two outputs side by side read neighbouring samples.
 class Decimator {
 public:
     // `taps[0]` weighs the newest sample.
@@ -31,7 +31,7 @@ private:
     std::vector<float> phases_;  // the input split by phase
 };
 
-// Real or complex taps over complex samples, a block at a time: eight outputs side by
+// Real or complex taps over complex samples, a block at a time: sixteen outputs side by
 // side in the vector unit, each tap's weight applied to all of them at once.
 class ComplexFir {
 public:

@@ -28,15 +28,35 @@ constexpr double kWeakBitShare = 0.1;  // a bit whose stronger tone holds less o
 
 }  // namespace
 
-double VisDetector::NoiseNear(double startBit)
+void VisDetector::NoiseNear(double startBit)
+{
+    if (std::abs(startBit - noiseAt_) >= history_.Samples(kNoiseEveryMs)) {
+        noiseAt_ = startBit;
+        noiseMeasured_ = false;
+    }
+}
+
+double VisDetector::NoiseNow()
 {
     const SignalHistory& h = history_;
-    if (std::abs(startBit - noiseAt_) >= h.Samples(kNoiseEveryMs)) {
-        const double from = startBit - h.Samples(kLeaderMs) + 2 * h.Samples(kEdgeMs);
-        noise_ = h.SteadyNoise(from, startBit + 10 * h.Samples(kBitMs));
-        noiseAt_ = startBit;
+    if (!noiseMeasured_) {
+        const double from = noiseAt_ - h.Samples(kLeaderMs) + 2 * h.Samples(kEdgeMs);
+        noise_ = h.SteadyNoise(from, noiseAt_ + 10 * h.Samples(kBitMs));
+        noiseMeasured_ = true;
     }
     return noise_;
+}
+
+bool VisDetector::SyncBitsAboveCentre(double startBit) const
+{
+    // The noise's share is taken from the real part of the products alone: a bit read
+    // at or above the centre without it (a positive angle) reads there with it too,
+    // and the sync tone lies below the centre however far the sender is mistuned.
+    static_assert(kSyncHz + kMaxMistuningHz + kSyncToleranceHz < kCentreHz);
+    const SignalHistory& h = history_;
+    const double bit = h.Samples(kBitMs), edge = h.Samples(kEdgeMs);
+    auto above = [&](int k) { return h.OffsetHz(startBit + k * bit + edge, startBit + (k + 1) * bit - edge, 0, true) > 0; };
+    return above(0) || above(9);
 }
 
 std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coarse, double noise) const
@@ -58,15 +78,18 @@ std::optional<VisDetector::Reading> VisDetector::Read(double startBit, bool coar
         std::sort(pieces.begin(), pieces.end());
         return pieces[1];
     };
-    const double start = bitHz(0), stop = bitHz(9);
-
+    // The cheap tests first: most places fail the first of them.
     const double leader = hz(leadA, leadB);
     const double mistuning = leader - kLeaderHz;
     if (std::abs(mistuning) > kMaxMistuningHz)
         return std::nullopt;
     const double syncHz = kSyncHz + mistuning;
     auto isSync = [&](double tone) { return std::abs(tone - syncHz) <= kSyncToleranceHz; };
-    if (!isSync(start) || !isSync(stop) || !isSync(middlePieceHz(0)) || !isSync(middlePieceHz(9)))
+    const double start = bitHz(0);
+    if (!isSync(start))
+        return std::nullopt;
+    const double stop = bitHz(9);
+    if (!isSync(stop) || !isSync(middlePieceHz(0)) || !isSync(middlePieceHz(9)))
         return std::nullopt;
     double score = (start - syncHz) * (start - syncHz) + (stop - syncHz) * (stop - syncHz);
     if (coarse)
@@ -179,7 +202,8 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
     while (next_ + reach + span <= static_cast<double>(h.End())) {
         const double t = next_;
         next_ += step;
-        if (!Read(t, true, NoiseNear(t)))
+        NoiseNear(t);
+        if (SyncBitsAboveCentre(t) || !Read(t, true, NoiseNow()))
             continue;
         // A coarse hit: read around it, half a bit either way on the coarse grid,
         // then on a finer grid around the best reading, and keep the best (the
@@ -188,7 +212,7 @@ std::optional<VisHit> VisDetector::Scan(const AirMode* only, bool receiveOnlyToo
         // their edges. A code some mode has beats one none has, whatever their
         // scores: such a place read off by part of a bit has a code at random. The
         // candidates read here are not looked at again.
-        const double noise = NoiseNear(t);
+        const double noise = NoiseNow();
         std::optional<Reading> best;
         double bestAt = t;
         auto better = [](const Reading& r, const Reading& than) {

@@ -37,7 +37,12 @@ public:
     {
         next_ = position;
         noiseAt_ = -1e18;
+        noiseMeasured_ = true;  // nothing due: the next place measures anew
     }
+    // To be called before the history forgets: the noise due is measured on the
+    // sums as they are (forgetting shifts them, and a measurement afterwards could
+    // differ in its last bits).
+    void BeforeForget() { NoiseNow(); }
 
 private:
     struct Reading {
@@ -51,15 +56,22 @@ private:
     double StartEdge(double near) const;
     // The modes whose codes the reading's weak bits could also spell.
     static std::vector<const AirMode*> SpelledByWeakBits(const Reading& reading);
+    // Whether the start or the stop bit reads at or above the band centre, where
+    // neither can be the sync tone: a test that needs no noise.
+    bool SyncBitsAboveCentre(double startBit) const;
     // The noise around a header starting its start bit at `startBit`, by short blocks
     // (a fade's changing level does not fool them), measured anew only every few
-    // candidates: it changes slowly along the audio.
-    double NoiseNear(double startBit);
+    // candidates: it changes slowly along the audio. NoiseNear moves the place to
+    // measure at; NoiseNow measures there when a reading needs it (most candidates
+    // fail before one does).
+    void NoiseNear(double startBit);
+    double NoiseNow();
 
     const SignalHistory& history_;
     double next_ = 0;
     double noise_ = 0;
     double noiseAt_ = -1e18;
+    bool noiseMeasured_ = true;
 };
 
 }  // namespace kt9

@@ -49,7 +49,7 @@ TEST(FirTest, DecimatorKeepsEveryFactorthOutputOfTheFullFilter)
             std::vector<float> x(lead + 200);
             for (std::size_t i = lead; i < x.size(); ++i)
                 x[i] = u(random);
-            for (std::size_t count : {1, 15, 16, 17, 40}) {
+            for (std::size_t count : {1, 15, 16, 17, 31, 32, 33, 40}) {
                 std::vector<Complex> out(count);
                 decimator.Filter(x.data(), count, out.data());
                 for (std::size_t j = 0; j < count; ++j)
@@ -72,7 +72,7 @@ TEST(FirTest, ComplexFirGivesEachOutputOfItsBlock)
             std::vector<Complex> x(lead + 200);
             for (std::size_t i = lead; i < x.size(); ++i)
                 x[i] = {u(random), u(random)};
-            for (std::size_t count : {1, 7, 8, 9, 100}) {
+            for (std::size_t count : {1, 7, 8, 9, 15, 16, 17, 100}) {
                 std::vector<Complex> out(count);
                 fir.Filter(x.data(), count, out.data());
                 for (std::size_t j = 0; j < count; ++j)
