@@ -9,17 +9,23 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <numbers>
+#include <vector>
 
 namespace kt9 {
+
+// The rational approximation's coefficients.
+inline constexpr double kArcTangentP[] = {-8.750608600031904122785e-1, -1.615753718733365076637e1,
+    -7.500855792314704667340e1, -1.228866684490136173410e2, -6.485021904942025371773e1};
+inline constexpr double kArcTangentQ[] = {2.485846490142306297962e1, 1.650270098316988542046e2,
+    4.328810604912902668951e2, 4.853903996359136964868e2, 1.945506571482613964425e2};
 
 // atan2(y, x), signs of zero included.
 inline double Angle(double y, double x)
 {
-    constexpr double kP[] = {-8.750608600031904122785e-1, -1.615753718733365076637e1, -7.500855792314704667340e1,
-        -1.228866684490136173410e2, -6.485021904942025371773e1};
-    constexpr double kQ[] = {2.485846490142306297962e1, 1.650270098316988542046e2, 4.328810604912902668951e2,
-        4.853903996359136964868e2, 1.945506571482613964425e2};
+    const auto& kP = kArcTangentP;
+    const auto& kQ = kArcTangentQ;
     const double ax = std::abs(x), ay = std::abs(y);
     const double large = std::max(ax, ay), small = std::min(ax, ay);
     // The tangent of an angle within [0, pi/4], and where it is large, that of the
@@ -37,5 +43,25 @@ inline double Angle(double y, double x)
 }
 
 inline double Angle(std::complex<double> z) { return Angle(z.imag(), z.real()); }
+
+// Values whose angles are taken together, to the same bits as Angle, four at a time:
+// put them in, take the angles, read them out.
+class AngleBatch {
+public:
+    void Resize(std::size_t count)
+    {
+        y_.resize(count);
+        x_.resize(count);
+        angles_.resize(count);
+    }
+    void Put(std::size_t i, std::complex<double> v) { y_[i] = v.imag(), x_[i] = v.real(); }
+    std::complex<double> Value(std::size_t i) const { return {x_[i], y_[i]}; }
+    void Take();
+    double operator[](std::size_t i) const { return angles_[i]; }
+    const double* Angles() const { return angles_.data(); }
+
+private:
+    std::vector<double> y_, x_, angles_;
+};
 
 }  // namespace kt9

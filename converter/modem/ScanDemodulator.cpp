@@ -62,6 +62,57 @@ template <typename T> T OutOfNoise(T d, T variance) { return d * d / (d * d + va
 // A difference of phases within one turn either way.
 double Wrapped(double radians) { return std::remainder(radians, 2 * std::numbers::pi); }
 
+// Reads one stream's samples of a scan in turn. A sample's end is, mostly to the last
+// bit, the next one's start: the running sum of products there is then looked up once.
+class SampleReader {
+public:
+    SampleReader(const SignalHistory& source, double noise, bool longLag)
+        : source_(source), noise_(noise), longLag_(longLag), scale_(source.HzPerRadian(longLag)),
+          // Measured on white noise: the long-lag products' error is about three times what
+          // independent noise samples would leave, as the narrow band's noise is correlated.
+          spread_(scale_ * scale_ * (longLag ? 3.0 * source.Lag() : 1) * noise)
+    {
+    }
+
+    // The products over [a, b), the noise's share taken out.
+    std::complex<double> Products(double a, double b)
+    {
+        const std::complex<double> toA = ProductsTo(a);
+        return source_.ProductsBetween(toA, ProductsTo(b), a, b, noise_, longLag_);
+    }
+
+    // The sample [a, b) from its products `p` and their angle; `phases`, in the wide
+    // stream: the phase at a and at b.
+    ScanSample Sample(double a, double b, std::complex<double> p, double angle, const double* phases) const
+    {
+        const double step = b - a;
+        // The angle's error: the noise over the signal power, over the products summed.
+        const double variance = spread_ / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
+        // The wide stream is read by its phase advance: exact where the sum of products
+        // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
+        const double hz = phases ? source_.PhaseAdvance(a, b, phases[0], phases[1], angle) / step : angle;
+        return {static_cast<float>(hz * scale_), static_cast<float>(std::min(variance, kMostVarianceHz2))};
+    }
+
+private:
+    std::complex<double> ProductsTo(double x)
+    {
+        if (x != lastX_) {
+            lastX_ = x;
+            lastSum_ = source_.ProductsTo(x, longLag_);
+        }
+        return lastSum_;
+    }
+
+    const SignalHistory& source_;
+    double noise_;
+    bool longLag_;
+    double scale_;
+    double spread_;  // the noise's share of a sample's variance, over its products' size and length
+    double lastX_ = std::numeric_limits<double>::quiet_NaN();
+    std::complex<double> lastSum_;
+};
+
 }  // namespace
 
 void ScanDemodulator::MeasureNoise(double a, double b)
@@ -92,31 +143,6 @@ ScanSample WithDetail(const ScanSample& narrow, const ScanSample& wide)
     const double g = std::max(0.0, 1 - kDetailDeviations * kDetailDeviations * wideVariance / (d * d + 1e-9));
     return {static_cast<float>(narrow.hz + g * d),
         static_cast<float>(narrow.variance + g * g * (wideVariance - narrow.variance))};
-}
-
-ScanSample ScanDemodulator::ReadSample(
-    const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const
-{
-    const double step = b - a;
-    const double scale = source.HzPerRadian(longLag);
-    // Measured on white noise: the long-lag products' error is about three times what
-    // independent noise samples would leave, as the narrow band's noise is correlated.
-    const double lag = longLag ? 3.0 * source.Lag() : 1;
-    const std::complex<double> p = source.CentredProducts(a, b, noise, longLag);
-    // The angle's error: the noise over the signal power, over the products summed.
-    const double variance = scale * scale * lag * noise / std::max(std::sqrt(std::norm(p)) * step, 1e-12);
-    // The wide stream is read by its phase advance: exact where the sum of products
-    // blurs, and its noise, at the ends, cancels between neighbours as they are smoothed.
-    const double angle = phases ? source.PhaseAdvance(a, b, phases[0], phases[1], p) / step : Angle(p);
-    return {static_cast<float>(angle * scale), static_cast<float>(std::min(variance, kMostVarianceHz2))};
-}
-
-std::vector<double> ScanDemodulator::DetailPhases(const SignalHistory& detail, double t0, double step, int count) const
-{
-    std::vector<double> phases(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        phases[static_cast<std::size_t>(i)] = Angle(detail.ValueOf(t0 + i * step));
-    return phases;
 }
 
 std::optional<ScanDemodulator::EdgeTone> ScanDemodulator::ToneAt(const SteadyTone* tone, double edge, double side) const
@@ -166,23 +192,41 @@ ScanRow ScanDemodulator::Read(
     if (detail && (static_cast<double>(detail_->Begin()) > t0 - kDetailAroundSamples ||
                       static_cast<double>(detail_->End()) < t1 + kDetailAroundSamples))
         detail_ = &detailStream_.Over(wide_, t0, t1);
-    const std::vector<double> phases = detail ? DetailPhases(*detail_, t0, step, count + 1) : std::vector<double>();
     if (readings) {
         readings->narrow.assign(detail ? row.size() : 0, ScanSample{});
         readings->wide.assign(detail ? row.size() : 0, ScanSample{});
     }
-    for (int i = 0; i < count; ++i) {
-        const double a = t0 + i * step, b = a + step;
-        const ScanSample narrow =
-            ReadSample(narrow_, noise_, a, b, longLag_ && a - reach >= t0 && b + reach <= t1, nullptr);
+    // The angles of the products and the detail stream's phases at the samples'
+    // boundaries, taken together: first the values, then their angles, then the samples.
+    SampleReader narrow(narrow_, noise_, false), narrowLong(narrow_, noise_, true);
+    SampleReader wide(detail ? *detail_ : wide_, detailNoise_, false);
+    const auto n = static_cast<std::size_t>(count);
+    const std::size_t wideAt = n, phasesAt = 2 * n;
+    angles_.Resize(detail ? 3 * n + 1 : n);
+    auto narrowOf = [&](double a, double b) -> SampleReader& {
+        return longLag_ && a - reach >= t0 && b + reach <= t1 ? narrowLong : narrow;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = t0 + static_cast<double>(i) * step, b = a + step;
+        angles_.Put(i, narrowOf(a, b).Products(a, b));
+        if (detail)
+            angles_.Put(wideAt + i, wide.Products(a, b));
+    }
+    if (detail)
+        for (std::size_t k = 0; k <= n; ++k)
+            angles_.Put(phasesAt + k, detail_->ValueOf(t0 + static_cast<double>(k) * step));
+    angles_.Take();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = t0 + static_cast<double>(i) * step, b = a + step;
+        const ScanSample s = narrowOf(a, b).Sample(a, b, angles_.Value(i), angles_[i], nullptr);
         if (detail) {
-            const ScanSample wide =
-                ReadSample(*detail_, detailNoise_, a, b, false, &phases[static_cast<std::size_t>(i)]);
-            row[i] = WithDetail(narrow, wide);
+            const ScanSample w =
+                wide.Sample(a, b, angles_.Value(wideAt + i), angles_[wideAt + i], angles_.Angles() + phasesAt + i);
+            row[i] = WithDetail(s, w);
             if (readings)
-                readings->narrow[i] = narrow, readings->wide[i] = wide;
+                readings->narrow[i] = s, readings->wide[i] = w;
         } else {
-            row[i] = narrow;
+            row[i] = s;
         }
     }
     return row;
@@ -227,22 +271,30 @@ ScanRow ScanDemodulator::ReadSharp(
     const int extra = 1 + static_cast<int>(std::ceil(reach / step));
     const int total = count + 2 * extra, begin = extra, end = extra + count;
     const double from = t0 - extra * step;
-    std::vector<double> phases(static_cast<std::size_t>(total + 1));
-    values_.resize(phases.size());
-    for (int k = 0; k <= total; ++k) {
-        values_[static_cast<std::size_t>(k)] = wide_.ValueOf(from + k * step);
-        phases[static_cast<std::size_t>(k)] = Angle(values_[static_cast<std::size_t>(k)]);
+    // The products of the samples and the values at their boundaries, then all their
+    // angles together.
+    const auto n = static_cast<std::size_t>(total), valuesAt = n;
+    SampleReader read(wide_, noise_, false);
+    angles_.Resize(2 * n + 1);
+    values_.resize(n + 1);
+    for (std::size_t k = 0; k < n; ++k)
+        angles_.Put(k, read.Products(from + static_cast<double>(k) * step, from + static_cast<double>(k + 1) * step));
+    for (std::size_t k = 0; k <= n; ++k) {
+        values_[k] = wide_.ValueOf(from + static_cast<double>(k) * step);
+        angles_.Put(valuesAt + k, values_[k]);
     }
+    angles_.Take();
+    std::vector<double> phases(angles_.Angles() + valuesAt, angles_.Angles() + valuesAt + n + 1);
     const std::optional<EdgeTone> first = ToneAt(before, t0, -1), last = ToneAt(after, t0 + count * step, 1);
     const bool exactFirst = first && first->phase, exactLast = last && last->phase;
     if (exactFirst)
         phases[static_cast<std::size_t>(begin)] = *first->phase;
     if (exactLast)
         phases[static_cast<std::size_t>(end)] = *last->phase;
-    ScanRow row(static_cast<std::size_t>(total));
-    for (int k = 0; k < total; ++k)
-        row[static_cast<std::size_t>(k)] = ReadSample(
-            wide_, noise_, from + k * step, from + (k + 1) * step, false, &phases[static_cast<std::size_t>(k)]);
+    ScanRow row(n);
+    for (std::size_t k = 0; k < n; ++k)
+        row[k] = read.Sample(from + static_cast<double>(k) * step, from + static_cast<double>(k + 1) * step,
+            angles_.Value(k), angles_[k], &phases[k]);
     // The samples wholly inside a tone beyond an end, which keep its pitch.
     int toneBefore = 0, toneAfter = 0;
     if (first) {

@@ -10,6 +10,7 @@
 // audio is real) taken back out; in the shortest samples, then all the front end
 // leaves in them, by the stream their tones give made anew.
 
+#include "modem/Angle.h"
 #include "modem/Baseband.h"
 #include "modem/DetailStream.h"
 #include "modem/Fir.h"
@@ -84,11 +85,6 @@ public:
         DetailReadings* readings = nullptr) const;
 
 private:
-    // `phases`, in the wide stream: the phase at a and at b.
-    ScanSample ReadSample(
-        const SignalHistory& source, double noise, double a, double b, bool longLag, const double* phases) const;
-    // The detail stream's phase at t0, t0 + step, ... (`count` of them).
-    std::vector<double> DetailPhases(const SignalHistory& detail, double t0, double step, int count) const;
     // The wide stream's reading of a scan, its phases exact.
     ScanRow ReadSharp(double t0, double step, int count, const SteadyTone* before, const SteadyTone* after) const;
     struct EdgeTone {
@@ -133,6 +129,7 @@ private:
     // Scratch, kept from one scan to the next.
     mutable std::vector<std::complex<float>> mirror_, mirrored_;
     mutable std::vector<std::complex<double>> values_;  // the wide stream at a scan's boundaries
+    mutable AngleBatch angles_;                         // of a scan's products and values
     mutable std::vector<float> smearRead_, smearHz_, smearShift_, smearJumps_, replicaHz_;
     mutable std::vector<double> replicaPhases_, replicaLeft_, replicaMoved_;  // by boundary
     mutable std::deque<std::pair<double, std::vector<double>>> inverses_;  // the smear's inverse by step

@@ -126,24 +126,15 @@ void SignalHistory::Forget(std::int64_t position)
     base_ += cut;
 }
 
-template <typename T> inline T SignalHistory::At(T Sums::*part, double x) const
-{
-    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums_.size() - 1));
-    const auto i = static_cast<std::size_t>(rel);
-    if (i + 1 >= sums_.size())
-        return sums_.back().*part;
-    const double f = rel - static_cast<double>(i);
-    return sums_[i].*part + (sums_[i + 1].*part - sums_[i].*part) * f;
-}
-
 SignalHistory::Moments SignalHistory::MomentsAt(double x) const
 {
-    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(sums_.size() - 1));
-    const auto i = static_cast<std::size_t>(rel);
-    if (i + 1 >= sums_.size())
+    const auto last = static_cast<std::ptrdiff_t>(sums_.size()) - 1;
+    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(last));
+    const auto i = static_cast<std::ptrdiff_t>(rel);
+    if (i >= last)
         return {sums_.back().p2, sums_.back().p4};
     const double f = rel - static_cast<double>(i);
-    const Sums &s = sums_[i], &next = sums_[i + 1];
+    const Sums &s = sums_[static_cast<std::size_t>(i)], &next = sums_[static_cast<std::size_t>(i + 1)];
     return {s.p2 + (next.p2 - s.p2) * f, s.p4 + (next.p4 - s.p4) * f};
 }
 
@@ -163,6 +154,7 @@ double SignalHistory::SteadyNoise(double a, double b) const
     constexpr double kBlockMs = 8;  // short against a fade, long enough for the moments
     const double block = Samples(kBlockMs);
     std::vector<double> noise;
+    noise.reserve(static_cast<std::size_t>(std::max(0.0, (b - a) / block)) + 1);  // grown once
     Moments start = MomentsAt(a);
     for (double t = a; t + block <= b; t += block) {
         const Moments end = MomentsAt(t + block);
@@ -209,43 +201,12 @@ double SignalHistory::OffsetHz(double a, double b, double noise, bool longLag) c
 
 std::complex<double> SignalHistory::CentredProducts(double a, double b, double noise, bool longLag) const
 {
-    // The product of z[n] and z[n - lag] sits lag / 2 samples before n, and a running
-    // sum at x has taken in the product of sample floor(x) as far as x's fraction:
-    // the product whose middle lies at m is taken in around m + (lag + 1) / 2.
-    if (!longLag || Lag() <= 1)
-        return At(&Sums::q, b + 1) - At(&Sums::q, a + 1) - (b - a) * noise * lagNoise_[1];
-    const double shift = 0.5 * (Lag() + 1);
-    return At(&Sums::qLong, b + shift) - At(&Sums::qLong, a + shift) - (b - a) * noise * lagNoise_.back();
+    return ProductsBetween(ProductsTo(a, longLag), ProductsTo(b, longLag), a, b, noise, longLag);
 }
 
 double SignalHistory::HzPerRadian(bool longLag) const
 {
     return rate_ / (2 * std::numbers::pi * (longLag ? std::max(1, Lag()) : 1));
-}
-
-std::complex<double> SignalHistory::ValueOf(double x) const
-{
-    // The tones turn by a fraction of a radian from one sample to the next, which a
-    // cubic follows to within a thousandth of one.
-    const auto last = static_cast<std::ptrdiff_t>(z_.size()) - 1;
-    if (last < 3)
-        return last < 0 ? 0 : std::complex<double>(z_.back());
-    const double rel = std::clamp(x - static_cast<double>(base_), 1.0, static_cast<double>(last - 1));
-    const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
-    const std::array<double, 4> w = CubicWeights(rel - static_cast<double>(j));
-    std::complex<double> sum = 0;
-    for (int k = 0; k < 4; ++k)
-        sum += w[k] * std::complex<double>(z_[static_cast<std::size_t>(j + k - 1)]);
-    return sum;
-}
-
-double SignalHistory::PhaseAdvance(
-    double a, double b, double phaseA, double phaseB, std::complex<double> products) const
-{
-    const double advance = phaseB - phaseA;
-    const double roughly = Angle(products) * (b - a);
-    constexpr double kTurn = 2 * std::numbers::pi;
-    return advance - kTurn * std::nearbyint((advance - roughly) / kTurn);
 }
 
 }  // namespace kt9

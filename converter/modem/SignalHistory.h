@@ -19,10 +19,12 @@
 
 #include "modem/LargePages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace kt9 {
@@ -95,15 +97,20 @@ public:
     // their angle times HzPerRadian(longLag) is the mean frequency over exactly that
     // stretch, their size about (b - a) times the signal power.
     std::complex<double> CentredProducts(double a, double b, double noise, bool longLag) const;
+    // CentredProducts in two steps: the running sum of products at each end of the
+    // stretch, then the stretch's share. Samples read in turn share their ends.
+    std::complex<double> ProductsTo(double x, bool longLag) const;
+    std::complex<double> ProductsBetween(
+        std::complex<double> toA, std::complex<double> toB, double a, double b, double noise, bool longLag) const;
     double HzPerRadian(bool longLag) const;
     // The signal at x, between samples on a cubic through the four around it (its angle:
     // the phase at x).
     std::complex<double> ValueOf(double x) const;
     // The phase advance over [a, b) from the phases at its ends (ValueOf, or a steady
-    // tone's phase run on to the end), in radians; `products` (CentredProducts over the
-    // same stretch) settles the whole turns, so that a noise click that slips the phase
-    // by a turn costs nothing.
-    double PhaseAdvance(double a, double b, double phaseA, double phaseB, std::complex<double> products) const;
+    // tone's phase run on to the end), in radians; `productsAngle` (the angle of
+    // CentredProducts over the same stretch) settles the whole turns, so that a noise
+    // click that slips the phase by a turn costs nothing.
+    double PhaseAdvance(double a, double b, double phaseA, double phaseB, double productsAngle) const;
 
 private:
     // The running sums up to a sample, side by side: a stretch reads them at its two ends.
@@ -129,5 +136,61 @@ private:
     std::vector<std::complex<float>> window_;  // while appending: those, then the new ones
     std::vector<std::complex<float>, LargePageAllocator<std::complex<float>>> z_;  // the samples, z_[0] at base_
 };
+
+// Inline: a row's samples read them several times each.
+
+template <typename T> T SignalHistory::At(T Sums::*part, double x) const
+{
+    // Signed indices: they convert to and from double in fewer steps.
+    const auto last = static_cast<std::ptrdiff_t>(sums_.size()) - 1;
+    const double rel = std::clamp(x - static_cast<double>(base_), 0.0, static_cast<double>(last));
+    const auto i = static_cast<std::ptrdiff_t>(rel);
+    if (i >= last)
+        return sums_.back().*part;
+    const double f = rel - static_cast<double>(i);
+    const Sums &s = sums_[static_cast<std::size_t>(i)], &next = sums_[static_cast<std::size_t>(i + 1)];
+    return s.*part + (next.*part - s.*part) * f;
+}
+
+inline std::complex<double> SignalHistory::ProductsTo(double x, bool longLag) const
+{
+    // The product of z[n] and z[n - lag] sits lag / 2 samples before n, and a running
+    // sum at x has taken in the product of sample floor(x) as far as x's fraction:
+    // the product whose middle lies at m is taken in around m + (lag + 1) / 2.
+    if (!longLag || Lag() <= 1)
+        return At(&Sums::q, x + 1);
+    return At(&Sums::qLong, x + 0.5 * (Lag() + 1));
+}
+
+inline std::complex<double> SignalHistory::ProductsBetween(
+    std::complex<double> toA, std::complex<double> toB, double a, double b, double noise, bool longLag) const
+{
+    const double lagNoise = !longLag || Lag() <= 1 ? lagNoise_[1] : lagNoise_.back();
+    return toB - toA - (b - a) * noise * lagNoise;
+}
+
+inline std::complex<double> SignalHistory::ValueOf(double x) const
+{
+    // The tones turn by a fraction of a radian from one sample to the next, which a
+    // cubic follows to within a thousandth of one.
+    const auto last = static_cast<std::ptrdiff_t>(z_.size()) - 1;
+    if (last < 3)
+        return last < 0 ? 0 : std::complex<double>(z_.back());
+    const double rel = std::clamp(x - static_cast<double>(base_), 1.0, static_cast<double>(last - 1));
+    const auto j = std::min(static_cast<std::ptrdiff_t>(rel), last - 2);
+    const std::array<double, 4> w = CubicWeights(rel - static_cast<double>(j));
+    std::complex<double> sum = 0;
+    for (int k = 0; k < 4; ++k)
+        sum += w[k] * std::complex<double>(z_[static_cast<std::size_t>(j + k - 1)]);
+    return sum;
+}
+
+inline double SignalHistory::PhaseAdvance(double a, double b, double phaseA, double phaseB, double productsAngle) const
+{
+    const double advance = phaseB - phaseA;
+    const double roughly = productsAngle * (b - a);
+    constexpr double kTurn = 2 * std::numbers::pi;
+    return advance - kTurn * std::nearbyint((advance - roughly) / kTurn);
+}
 
 }  // namespace kt9
